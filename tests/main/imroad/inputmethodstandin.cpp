@@ -55,11 +55,11 @@ void InputMethodStandIn::giveUp()
     ++interrupted;
     const QString word = m_composition;
     m_composition.clear();
-    if (answer == Answer::AtOnce) {
+    if (answer != Answer::Later) {
         QInputMethodEvent e;
         e.setCommitString(word);
         if (m_object) QCoreApplication::sendEvent(m_object, &e);
-        return;
+        if (answer == Answer::AtOnce) return;
     }
     // The engine's answer, posted: it reaches the focus object of its time.
     ++lateCommits;

@@ -4,7 +4,9 @@
 // move of the focus under a composition as the desktop's methods do. `AtOnce` (as fcitx5):
 // what it holds is committed to the object it was composing in, there and then. `Later` (as
 // ibus with its engines): it drops what it holds from the field, and its engine's commit of it
-// comes later over the bus, to whatever has the focus then.
+// comes later over the bus, to whatever has the focus then. `AtOnceAndLater` (as the toolkit's
+// ibus plugin asked to commit): the word shown is committed at once, and the engine, reset,
+// commits it again later.
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -13,7 +15,7 @@
 
 class InputMethodStandIn : public QPlatformInputContext {
 public:
-    enum class Answer { AtOnce, Later };
+    enum class Answer { AtOnce, Later, AtOnceAndLater };
     // The program's input context; null when the toolkit did not take the stand-in.
     static InputMethodStandIn* instance();
 

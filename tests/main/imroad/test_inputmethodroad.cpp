@@ -220,7 +220,9 @@ TEST_F(InputMethodRoad, AWordStillBeingConvertedWhenARowButtonIsClickedStaysWith
     // typed there before.
     const QStringList words = {QStringLiteral("護岸"), QStringLiteral("堤防"), QStringLiteral("水路"), QStringLiteral("側溝"),
                                QStringLiteral("舗装"), QStringLiteral("橋梁"), QStringLiteral("擁壁"), QStringLiteral("床版"),
-                               QStringLiteral("法面"), QStringLiteral("盛土"), QStringLiteral("切土"), QStringLiteral("暗渠")};
+                               QStringLiteral("法面"), QStringLiteral("盛土"), QStringLiteral("切土"), QStringLiteral("暗渠"),
+                               QStringLiteral("縁石"), QStringLiteral("路盤"), QStringLiteral("築堤"), QStringLiteral("護床"),
+                               QStringLiteral("根固"), QStringLiteral("水門")};
     const struct {
         const char* button;
         bool description;  // 説明文; else the title's cell
@@ -231,7 +233,7 @@ TEST_F(InputMethodRoad, AWordStillBeingConvertedWhenARowButtonIsClickedStaysWith
         InputMethodStandIn::Answer answer;
     };
     QList<Case> cases;
-    for (const auto answer : {InputMethodStandIn::Answer::AtOnce, InputMethodStandIn::Answer::Later})
+    for (const auto answer : {InputMethodStandIn::Answer::AtOnce, InputMethodStandIn::Answer::Later, InputMethodStandIn::Answer::AtOnceAndLater})
         for (const auto& b : buttons) cases.append({b.button, b.description, answer});
     int row = 0;
     ASSERT_LE(cases.size(), words.size());
@@ -239,7 +241,9 @@ TEST_F(InputMethodRoad, AWordStillBeingConvertedWhenARowButtonIsClickedStaysWith
         const QString word = words[int(&c - cases.data())];
         const QStringList preedits = {QStringLiteral("か"), QStringLiteral("かん"), word};
         SCOPED_TRACE(std::string(c.button) + (c.description ? " 説明文" : " title") +
-                     (c.answer == InputMethodStandIn::Answer::Later ? ", the method's commit later" : ", the method's commit at once"));
+                     (c.answer == InputMethodStandIn::Answer::AtOnce ? ", the method's commit at once"
+                      : c.answer == InputMethodStandIn::Answer::Later ? ", the method's commit later"
+                                                                      : ", the method's commit at once and again later"));
         const int lateBefore = InputMethodStandIn::instance() ? InputMethodStandIn::instance()->lateCommits : 0;
         row = (row + 1) % list->count();
         qint32 photo = list->GetRowPhotoId(row);
@@ -298,7 +302,7 @@ TEST_F(InputMethodRoad, AWordStillBeingConvertedWhenARowButtonIsClickedStaysWith
         }));
         EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
         messages.clear();
-        if (c.answer == InputMethodStandIn::Answer::Later)
+        if (c.answer != InputMethodStandIn::Answer::AtOnce)
             EXPECT_GT(InputMethodStandIn::instance()->lateCommits, lateBefore) << "the method's own commit came, later";
     }
 }
