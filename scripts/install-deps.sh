@@ -5,6 +5,7 @@ set -euo pipefail
 PKGS=(
   build-essential clang cmake ninja-build pkg-config ccache lld
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-image-formats-plugins
+  qt6-base-private-dev  # a test program's stand-in input method is a platform input context
   libgl-dev
   libsqlite3-dev sqlite3 libxml2-dev libxml2-utils libexiv2-dev libtiff-dev libpng-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev

@@ -1,5 +1,6 @@
 #include "headertableinput.h"
 
+#include "compositionconfirm.h"
 #include "messagebox.h"
 #include "plaintextedit.h"
 #include "vidavudoc.h"
@@ -78,6 +79,7 @@ CHeaderTableDlg::CHeaderTableDlg(const QList<HeaderTableRow>& rows, QWidget* par
     m_grid->setSelectionMode(QAbstractItemView::ContiguousSelection);
     m_grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_grid->setAttribute(Qt::WA_InputMethodEnabled);
+    m_composition = new CCompositionConfirm(this);
     const int twipsPerPixelY = 1440 / qMax(1, logicalDpiY());
     for (int i = 0; i < rows.size(); ++i) {
         const HeaderTableRow& r = rows[i];
@@ -256,6 +258,9 @@ bool CHeaderTableDlg::eventFilter(QObject* watched, QEvent* event)
             if (event->type() == QEvent::FocusOut) {
                 const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
                 if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason) return false;
+                // The word still shown goes into the box (a method may drop it from the field
+                // at the move of the focus and commit it later, wherever the focus is then).
+                m_composition->Confirm();
                 endComposing();  // the focus went elsewhere: the box's text is the cell's
                 return false;
             }
@@ -393,6 +398,7 @@ QStringList CHeaderTableDlg::texts() const
 
 void CHeaderTableDlg::accept()
 {
+    m_composition->Confirm();
     endEditing();
     QDialog::accept();
 }

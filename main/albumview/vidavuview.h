@@ -35,6 +35,7 @@
 #include <functional>
 #include <utility>
 #include <memory>
+#include <optional>
 
 class CPageOleMap;
 class CPictureDecodeQueue;
@@ -372,10 +373,21 @@ public:
     // for copies); numbers outside the album are left out. Each page takes its layout's paper
     // in that paper's own direction, whatever direction the device was set to.
     bool PrintPages(QPagedPaintDevice& device, const QList<int>& printedPages, bool duplex, const PrintProgress& progress = {});
+    // What a print dialog was asked about the pages, read from the dialog itself: the toolkit
+    // keeps no page list for a text it cannot read ("10-") and counts 奇数/偶数 on the job's
+    // sheets rather than on the album's pages.
+    struct PageChoice {
+        std::optional<QString> pagesText;  // ページ指定's text; none for all pages or a from-to range
+        enum PageSet { AllPages, OddPages, EvenPages };
+        std::optional<PageSet> pageSet;  // none: as the print system's options say
+    };
+    static PageChoice ReadPageChoice(const class QPrintDialog& dialog);
     // The printed page numbers a print dialog's choice stands for (its page ranges, once each,
-    // in order), repeated for copies the device cannot make itself; the choice is then taken
-    // from the printer, so that the print system does not pick pages again out of the job.
-    static QList<int> TakeChosenPages(class QPrinter& printer, int first, int last);
+    // in order, of the odd or even numbers when asked), repeated for copies the device cannot
+    // make itself; the choice is then taken from the printer, so that the print system does
+    // not pick pages again out of the job. Empty when the text names no page of the album or
+    // cannot be read.
+    static QList<int> TakeChosenPages(class QPrinter& printer, int first, int last, const PageChoice& choice = {});
     // Puts a PDF that a job printed beside its name in its place, when the file ends whole (a
     // full disk cuts it short without a word from the PDF writer). False leaves the earlier file.
     static bool PlacePrintedPdf(class CFileBeside& beside);

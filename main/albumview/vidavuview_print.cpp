@@ -9,6 +9,7 @@
 #include "killpoint.h"
 #include "layoutcache.h"
 #include "messagebox.h"
+#include "pagerangetext.h"
 #include "printsettingsdlg.h"
 #include "progressdlg.h"
 #include "registry.h"
@@ -30,6 +31,9 @@
 #include <QPrintEngine>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QRadioButton>
 #include <QStandardPaths>
 
 #include <algorithm>
@@ -247,10 +251,44 @@ bool CVidavuView::PrintPages(QPagedPaintDevice& device, const QList<int>& printe
     return ok;
 }
 
-QList<int> CVidavuView::TakeChosenPages(QPrinter& printer, int first, int last)
+namespace {
+// The job's options for the print system without `name`; its value, empty when it has none.
+QString takePrintSystemOption(QPrinter& printer, QLatin1String name)
+{
+    QPrintEngine* engine = printer.printEngine();
+    if (!engine) return QString();
+    const QStringList options = engine->property(kPrintSystemOptions).toStringList();
+    QStringList kept;
+    QString value;
+    for (int i = 0; i + 1 < options.size(); i += 2) {
+        if (options[i] == name) value = options[i + 1];
+        else kept << options[i] << options[i + 1];
+    }
+    if (kept.size() != options.size()) engine->setProperty(kPrintSystemOptions, kept);
+    return value;
+}
+}  // namespace
+
+CVidavuView::PageChoice CVidavuView::ReadPageChoice(const QPrintDialog& dialog)
+{
+    PageChoice choice;
+    const auto* pagesButton = dialog.findChild<QRadioButton*>(QStringLiteral("pagesRadioButton"));
+    const auto* pagesText = dialog.findChild<QLineEdit*>(QStringLiteral("pagesLineEdit"));
+    if (pagesButton && pagesText && pagesButton->isChecked()) choice.pagesText = pagesText->text();
+    // Its entries: all, odd, even; a page set the dialog does not offer (a file) is not asked.
+    if (const auto* pageSet = dialog.findChild<QComboBox*>(QStringLiteral("pageSetCombo")); pageSet && pageSet->count() == 3) {
+        const int i = pageSet->isEnabled() ? pageSet->currentIndex() : 0;
+        choice.pageSet = i == 1 ? PageChoice::OddPages : i == 2 ? PageChoice::EvenPages : PageChoice::AllPages;
+    }
+    return choice;
+}
+
+QList<int> CVidavuView::TakeChosenPages(QPrinter& printer, int first, int last, const PageChoice& choice)
 {
     QList<int> pages;
-    if (printer.printRange() == QPrinter::PageRange) {
+    if (choice.pagesText) {
+        pages = rz::pagesOfRangeText(*choice.pagesText, first, last).value_or(QList<int>());
+    } else if (printer.printRange() == QPrinter::PageRange) {
         const QPageRanges ranges = printer.pageRanges();
         if (!ranges.isEmpty()) {
             for (int p = first; p <= last; ++p)
@@ -261,17 +299,17 @@ QList<int> CVidavuView::TakeChosenPages(QPrinter& printer, int first, int last)
     } else {
         for (int p = first; p <= last; ++p) pages << p;
     }
-    // The job holds the chosen pages only: a range left on the printer would be applied to it
-    // once more by the print system.
+    // The job holds the chosen pages only: a range or page set left on the printer would be
+    // applied to it once more by the print system, on its sheets.
     printer.setPageRanges(QPageRanges());
     printer.setPrintRange(QPrinter::AllPages);
-    if (QPrintEngine* engine = printer.printEngine()) {
-        const QStringList options = engine->property(kPrintSystemOptions).toStringList();
-        QStringList kept;
-        for (int i = 0; i + 1 < options.size(); i += 2)
-            if (options[i] != QLatin1String("page-ranges")) kept << options[i] << options[i + 1];
-        if (kept.size() != options.size()) engine->setProperty(kPrintSystemOptions, kept);
-    }
+    takePrintSystemOption(printer, QLatin1String("page-ranges"));
+    const QString systemPageSet = takePrintSystemOption(printer, QLatin1String("page-set"));
+    const PageChoice::PageSet pageSet = choice.pageSet.value_or(systemPageSet == QLatin1String("odd")    ? PageChoice::OddPages
+                                                                : systemPageSet == QLatin1String("even") ? PageChoice::EvenPages
+                                                                                                         : PageChoice::AllPages);
+    if (pageSet != PageChoice::AllPages)
+        pages.removeIf([&](int p) { return (p % 2 == 1) != (pageSet == PageChoice::OddPages); });
     // A file has no copies of its own: they are pages of the file.
     const int copies = printer.copyCount();
     if (printer.outputFormat() == QPrinter::PdfFormat && copies > 1) {
@@ -301,7 +339,7 @@ void CVidavuView::OnFilePrint()
     dialog.setMinMax(m_pageNumberOffset + 1, GetPageCount() + m_pageNumberOffset);
     dialog.setOption(QAbstractPrintDialog::PrintPageRange);
     if (dialog.exec() != QDialog::Accepted) return;
-    const QList<int> pages = TakeChosenPages(printer, m_pageNumberOffset + 1, GetPageCount() + m_pageNumberOffset);
+    const QList<int> pages = TakeChosenPages(printer, m_pageNumberOffset + 1, GetPageCount() + m_pageNumberOffset, ReadPageChoice(dialog));
     if (pages.isEmpty()) {
         MessageBoxEx(kPrintFailed + QStringLiteral("\n指定されたページがありません。"), MB_OK | MB_ICONERROR, {}, this);
         return;

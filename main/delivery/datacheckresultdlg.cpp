@@ -163,9 +163,9 @@ std::function<void(qint32, QWidget*)>& CDataCheckResultDlg::PhotoDetailRunner()
     return runner;
 }
 
-std::function<void(QWidget*)>& CDataCheckResultDlg::WorkInfoRunner()
+std::function<void(QWidget*, const QString&)>& CDataCheckResultDlg::WorkInfoRunner()
 {
-    static std::function<void(QWidget*)> runner;
+    static std::function<void(QWidget*, const QString&)> runner;
     return runner;
 }
 
@@ -239,7 +239,9 @@ void CDataCheckResultDlg::JumpAndRecheck()
     if (!key.isEmpty()) {
         if (PhotoDetailRunner()) PhotoDetailRunner()(key.toInt(), this);
     } else if (WorkInfoRunner()) {
-        WorkInfoRunner()(this);
+        // The item a work-information finding is about: "[name] value".
+        const qsizetype end = row->Item.indexOf(QStringLiteral("] "));
+        WorkInfoRunner()(this, row->Item.startsWith(QLatin1Char('[')) && end > 0 ? row->Item.mid(1, end - 1) : QString());
     }
     if (m_context) {
         CCheckResultList fresh;

@@ -64,9 +64,10 @@ public:
     static QString DefaultCsvName(const QDateTime& time);
 
     // The detail screens (set by the main frame): the photo detail screen on one photo, the
-    // work-information sheet; each runs modally.
+    // work-information sheet on the field of the item the finding names (empty: none); each runs
+    // modally.
     static std::function<void(qint32 photoId, QWidget* parent)>& PhotoDetailRunner();
-    static std::function<void(QWidget* parent)>& WorkInfoRunner();
+    static std::function<void(QWidget* parent, const QString& itemName)>& WorkInfoRunner();
     // The save dialog: the chosen path, empty for a cancel (tests put their answer here).
     static std::function<QString(QWidget* parent, const QString& defaultName)>& SaveFileChooser();
 

@@ -17,6 +17,10 @@
 #include <QDir>
 #include <QFileInfo>
 
+namespace {
+const qint32 kPhotoTitleItem = 4;  // 写真タイトル
+}  // namespace
+
 void CAPhotoViewEx::noteUnreadSmallImage(qint32 photoId)
 {
     // Looked at when the worker has drawn every row in hand (its jobsDone): one look, one
@@ -87,10 +91,12 @@ void CAPhotoViewEx::remakeUnreadSmallImages()
         const bool photoWhole = !photo.isEmpty() && (judged.picture || drawing);
         // A small folder removed is made again for the images it held.
         if (photoWhole && !smallInfo.absoluteDir().exists()) QDir().mkpath(smallInfo.absolutePath());
-        // The user knows the photo by the name it came with and its title, not by the files the
-        // work keeps it in.
+        // The user knows the photo by the name it came with and the title typed for it (写真タイトル),
+        // not by the files the work keeps it in.
         QString named = infoRead && !info.MasterName.isEmpty() ? info.MasterName : photo.isEmpty() ? base : QFileInfo(photo).fileName();
-        if (infoRead && !info.Title.isEmpty()) named += QStringLiteral("「%1」").arg(info.Title);
+        QString title;
+        if (store->ItemValues()->GetPhotoItemValue(info.PhotoID, QString::number(kPhotoTitleItem), &title, 0, 1) == 0 && !title.trimmed().isEmpty())
+            named += QStringLiteral("「%1」").arg(title.trimmed());
         // A drawing's small image is its drawn preview, as after its import.
         if (photoWhole && registrar.RepairSmallImage(photo) && (!drawing || MakeSvgPreviews({photo}, nullptr) == 1) &&
             CPictureSource(small).IsReadable()) {

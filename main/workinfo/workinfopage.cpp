@@ -149,6 +149,19 @@ void CItemBoundPage::OnInitDialog()
     LoadValues();
 }
 
+QWidget* CItemBoundPage::ControlOfItem(const QString& itemName) const
+{
+    for (const ItemControlEntry& e : m_entries)
+        for (int i = 0; i < e.items.size(); ++i) {
+            const auto def = m_definitions.constFind(e.items[i]);
+            if (def == m_definitions.cend() || def->ItemName != itemName) continue;
+            // An entry's items have a control each, or share its first.
+            QWidget* control = item(e.controls.value(i, e.controls.value(0, -1)));
+            if (control && control->isVisibleTo(this)) return control;
+        }
+    return nullptr;
+}
+
 int CItemBoundPage::BindItemControls()
 {
     m_definitions.clear();

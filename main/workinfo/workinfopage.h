@@ -82,6 +82,9 @@ public:
     QLabel* guidance() const { return m_guidance; }
     // The page's control or label by its number (tests and the sheet); null when none.
     QWidget* item(int id) const { return m_widgets.value(id); }
+    // The control where the item of that name (as the standard names it) is entered; null when
+    // the page shows none.
+    virtual QWidget* ControlOfItem(const QString& /*itemName*/) const { return nullptr; }
 
 protected:
     virtual void OnInitDialog() = 0;
@@ -133,6 +136,7 @@ public:
     // grid cell stored): the colours only, the blanks being typed are left alone.
     void FollowValues();
     bool IsActive(int key) const { return m_active.contains(key); }
+    QWidget* ControlOfItem(const QString& itemName) const override;
     const ItemDefinition* definition(qint32 itemId) const;
 
 protected:

@@ -316,6 +316,25 @@ bool CWorkInfoSheet::SelectTab(int tab)
     return m_current == tab;
 }
 
+bool CWorkInfoSheet::ShowItem(const QString& itemName)
+{
+    for (int tab = 0; tab < m_tabSlots.size(); ++tab) {
+        CWorkInfoPage* page = GetPage(GetTabSlot(tab));
+        QWidget* control = page ? page->ControlOfItem(itemName) : nullptr;
+        if (!control) continue;
+        // Nothing was typed yet: no page to test before leaving it.
+        {
+            const QSignalBlocker block(m_tabs);
+            m_tabs->setCurrentIndex(tab);
+        }
+        m_stack->setCurrentWidget(page);
+        m_current = tab;
+        control->setFocus(Qt::OtherFocusReason);
+        return true;
+    }
+    return false;
+}
+
 void CWorkInfoSheet::accept()
 {
     // Every page's values are checked, the shown page first: values imported into a page never

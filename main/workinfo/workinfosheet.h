@@ -51,6 +51,9 @@ public:
     QTabBar* tabBar() const { return m_tabs; }
     // Switches to tab i as a click would (the current page is tested first); false when refused.
     bool SelectTab(int tab);
+    // Before the sheet is shown: the tab that holds the item of that name shown, the focus in its
+    // field. False when no page shows it (the sheet opens as usual).
+    bool ShowItem(const QString& itemName);
 
     // Runs an external-media import for button 1038 and returns the confirmed values, or null
     // when cancelled or refused. By default: a registration file chosen through

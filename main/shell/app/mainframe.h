@@ -271,6 +271,7 @@ private:
     std::unique_ptr<IWorkAlbumSide> m_albumSide;
     std::unique_ptr<CWorkPhotoStore> m_workPhotoStore;
     QString m_savedWorkName;  // the work's name as last opened or saved
+    QString m_workInfoItem;   // the item 工事情報 opens on (a data check's finding); empty: none
     std::unique_ptr<CExplorerLauncher> m_explorer;
     bool m_besideExplorer = false;  // the frame was put beside the file manager
     // The sorting trees' width the user gave them with the bar beside them (0: none yet), kept

@@ -16,7 +16,11 @@ void CMainFrame::registerCheckCommands()
     CDataCheckResultDlg::PhotoDetailRunner() = [this](qint32 photoId, QWidget* parent) {
         if (m_doc) CPhotoDetailDlg::RunSinglePhoto(m_doc, parent, quint32(photoId));
     };
-    CDataCheckResultDlg::WorkInfoRunner() = [this](QWidget*) { runCommand(ID_WORK_INFO); };
+    CDataCheckResultDlg::WorkInfoRunner() = [this](QWidget*, const QString& itemName) {
+        m_workInfoItem = itemName;
+        runCommand(ID_WORK_INFO);
+        m_workInfoItem.clear();
+    };
 
     onCommand(ID_EXIF_BULK, [this] {
         if (!m_doc) return;

@@ -242,6 +242,8 @@ void CMainFrame::buildMenus()
         context.definitions = GetWorkPhotoStore();
         context.extraRanges = CInputChecker::LoadExtraCharRanges();
         CWorkInfoSheet sheet(context, this);
+        // Opened from a finding of the data check: on the field it names.
+        if (!m_workInfoItem.isEmpty() && sheet.OnInitDialog()) sheet.ShowItem(m_workInfoItem);
         if (sheet.DoModal() != QDialog::Accepted) return;
         if (CVidavuView* view = GetAlbumView()) view->viewport()->update();
         FollowWorkNameInIndex();

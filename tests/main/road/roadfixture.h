@@ -737,8 +737,9 @@ protected:
     }
     // 電子納品 output from its menu item, its dialog filled as a user fills it (a folder of the
     // test typed as the destination, the split and the viewer left off, the data check on only
-    // when `findings` takes the rows of its result list): the written INDEX_C.XML (empty: none).
-    QString deliverIndex(QStringList* findings = nullptr)
+    // when `findings` takes the rows of its result list; `onResults` works the list before its
+    // OK): the written INDEX_C.XML (empty: none).
+    QString deliverIndex(QStringList* findings = nullptr, const std::function<void(CDataCheckResultDlg&)>& onResults = {})
     {
         const QString destination = TestEnv::root() + QStringLiteral("/delivered");
         QDir().mkpath(destination);
@@ -756,7 +757,8 @@ protected:
                     for (int c = 0; c < rows->columnCount(); ++c) cells << rows->index(r, c).data().toString();
                     *findings << cells.join(u' ');
                 }
-                results->accept();
+                if (onResults) onResults(*results);
+                if (results->isVisible()) results->accept();
                 return true;
             }
             auto* out = qobject_cast<CXmlOutputDlg*>(d);

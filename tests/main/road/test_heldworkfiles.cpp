@@ -56,6 +56,17 @@ protected:
             if (QFileInfo(rs->value(1).toString()).completeBaseName() == base) return {rs->value(0).toString(), rs->value(1).toString()};
         return {QStringLiteral("<no photo for %1>").arg(smallName), QString()};
     }
+    // The title typed for the photo of a small image (写真タイトル) and its file's Japanese name.
+    std::pair<QString, QString> titlesOfSmall(const QString& smallName)
+    {
+        const QString base = QFileInfo(smallName).completeBaseName().mid(2);
+        db::Database d;
+        d.open(folder() + QStringLiteral("Photo.mdb"), db::Database::ReadOnly);
+        auto rs = d.openRecordset(QStringLiteral("SELECT ID_4, ID_1017, PhotoFileName FROM TBL_PHOTO_MAIN"), db::RecordsetType::Snapshot);
+        for (; !rs->isEOF(); rs->moveNext())
+            if (QFileInfo(rs->value(2).toString()).completeBaseName() == base) return {rs->value(0).toString(), rs->value(1).toString()};
+        return {};
+    }
     // ファイル > 電子納品 > 基準変更 with the other shipped edition chosen.
     void changeStandard()
     {
@@ -302,7 +313,8 @@ TEST_F(HeldWorkFiles, AHeldAlbumFileIsNamedAtTheSaveAndTheAlbumMode)
 // made again from their photos (which are whole), so the list shows them.
 TEST_F(HeldWorkFiles, DamagedSmallImagesAreNamedAndMadeAgainFromThePhoto)
 {
-    const QString small = folder() + QStringLiteral("small/");
+    const QString album = folder();
+    const QString small = album + QStringLiteral("small/");
     QStringList names = QDir(small).entryList({QStringLiteral("S_*")}, QDir::Files, QDir::Name);
     ASSERT_GE(names.size(), 3);
     names = names.mid(0, 3);
@@ -338,11 +350,16 @@ TEST_F(HeldWorkFiles, DamagedSmallImagesAreNamedAndMadeAgainFromThePhoto)
     watchdog.disarm();
     const QStringList said = messages.filter(QStringLiteral("写真から作り直しました"));
     ASSERT_EQ(said.size(), 1) << messages.join(u'|').toStdString();
-    // Each named by its photo, as the user knows it, not by its small file.
+    // Each named by its photo, as the user knows it (the name it came with and its title), not
+    // by its small file.
     EXPECT_FALSE(said[0].contains(QLatin1String("S_"))) << said[0].toStdString();
     for (const QString& name : names) {
         const auto [known, kept] = photoOfSmall(name);
-        EXPECT_TRUE(known.startsWith(QLatin1String("IMG_")) && said[0].contains(known)) << name.toStdString() << "\n" << said[0].toStdString();
+        const auto [title, fileTitle] = titlesOfSmall(name);
+        ASSERT_FALSE(title.isEmpty());
+        EXPECT_TRUE(known.startsWith(QLatin1String("IMG_")) && said[0].contains(known + QStringLiteral("「%1」").arg(title)))
+            << name.toStdString() << "\n" << said[0].toStdString();
+        EXPECT_FALSE(said[0].contains(QStringLiteral("「%1」").arg(fileTitle))) << said[0].toStdString();
         EXPECT_TRUE(kept.isEmpty() || !said[0].contains(kept)) << kept.toStdString() << "\n" << said[0].toStdString();
         EXPECT_FALSE(QImage(small + name).isNull()) << name.toStdString();
     }

@@ -283,3 +283,71 @@ TEST_F(PrintRoad, WithoutAPrinterTheUserIsToldFirstAndCopiesGoIntoTheFile)
     for (int i = 0; i < count; ++i) EXPECT_LT(difference(pictures[i], pictures[count + i]), 0.5) << "page " << i + 1;
     EXPECT_GT(difference(pictures[0], pictures[1]), 0.5) << "the copies come one whole album after the other";
 }
+
+namespace {
+// The page texts and page sets of the print dialog, each print read back from the queue: a case
+// of its own for the number of jobs it prints.
+class PrintPageChoiceRoad : public PrintRoad {};
+}  // namespace
+
+// Every page text ページ指定 takes prints the pages it names, in the print system's syntax (a range
+// open at its end runs to the last page, one written backwards stands for the same pages), or is
+// refused in words; 奇数 and 偶数 pick from the album's page numbers, not from the job's sheets.
+TEST_F(PrintPageChoiceRoad, EveryPageTextPrintsThePagesItNamesOrIsRefused)
+{
+    if (!server->running()) GTEST_SKIP() << server->skipReason.toStdString();
+    const int count = albumView()->GetPageCount();
+    ASSERT_GE(count, 6) << "the sample album has six pages at least";
+    ASSERT_TRUE(print([&](QPrintDialog& d) { return choosePrinter(d, QStringLiteral("pdfq")); }));
+    const QList<QImage> whole = pdfPictures(output);
+    ASSERT_EQ(whole.size(), count) << server->log().toStdString();
+
+    const auto upTo = [](int from, int to, int step = 1) {
+        QList<int> pages;
+        for (int p = from; p <= to; p += step) pages << p;
+        return pages;
+    };
+    const struct {
+        QString pages;  // empty: all pages
+        int pageSet;    // the dialog's page set: 0 all, 1 odd, 2 even
+        QList<int> expected;  // empty: refused
+    } cases[] = {
+        {QStringLiteral("4-"), 0, upTo(4, count)},
+        {QStringLiteral("1,3-"), 0, QList<int>{1} + upTo(3, count)},
+        {QStringLiteral("5-3"), 0, {3, 4, 5}},
+        {QStringLiteral("-2"), 0, {1, 2}},
+        {QStringLiteral("3-999"), 0, upTo(3, count)},
+        {QStringLiteral("0"), 0, {}},
+        {QStringLiteral("999"), 0, {}},
+        {QStringLiteral("2,3,5"), 1, {3, 5}},
+        {QStringLiteral("2-5"), 2, {2, 4}},
+        {QString(), 1, upTo(1, count, 2)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pages.toStdString() + " set " + std::to_string(c.pageSet));
+        bool chosen = true;
+        ASSERT_TRUE(print([&](QPrintDialog& d) {
+            chosen = choosePrinter(d, QStringLiteral("pdfq")) && (c.pages.isEmpty() || choosePages(d, c.pages));
+            auto* field = d.findChild<QLineEdit*>(QStringLiteral("pagesLineEdit"));
+            chosen = chosen && (c.pages.isEmpty() || (field && field->text() == c.pages));
+            auto* pageSet = d.findChild<QComboBox*>(QStringLiteral("pageSetCombo"));
+            if (c.pageSet != 0) {
+                if (!pageSet || !pageSet->isEnabled() || pageSet->count() != 3) return chosen = false;
+                pageSet->setCurrentIndex(c.pageSet);
+            }
+            return chosen;
+        }));
+        ASSERT_TRUE(chosen) << "the dialog takes the text and offers the page set";
+        if (c.expected.isEmpty()) {
+            EXPECT_EQ(messages, QStringList{QStringLiteral("印刷できませんでした。\n指定されたページがありません。")});
+            EXPECT_FALSE(QFileInfo::exists(output)) << "nothing printed";
+        } else {
+            EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+            const QList<QImage> pictures = pdfPictures(output);
+            EXPECT_EQ(pictures.size(), c.expected.size()) << server->log().toStdString();
+            for (int i = 0; i < c.expected.size() && pictures.size() == c.expected.size(); ++i)
+                EXPECT_LT(difference(pictures[i], whole[c.expected[i] - 1]), 2.0) << "sheet " << i + 1 << " is album page " << c.expected[i];
+        }
+        messages.clear();
+    }
+}

@@ -1092,3 +1092,55 @@ TEST_F(TypedEntries, TheDetailScreenNamesAHeldPhotoDatabaseAndOnlyTheChangedItem
     EXPECT_EQ(holder.finish(), QStringLiteral("end 0 ok"));
     EXPECT_EQ(storedValues(photoId), before);
 }
+
+// データチェック結果一覧's 詳細情報へジャンプ on a finding of the work information opens 工事情報入力
+// on the tab and in the field the finding names: 工事分野, left empty, on 工事件名等Ⅱ.
+TEST_F(TypedEntries, AJumpFromAWorkFindingOpensTheSheetOnItsField)
+{
+    ASSERT_NO_FATAL_FAILURE(inWorkInfoSheet([&](CWorkInfoSheet& sheet) {
+        CWorkInfoPage* page = showTab(sheet, tabOf(sheet, 1));
+        ASSERT_TRUE(page);
+        auto* field = qobject_cast<QComboBox*>(page->item(1051));
+        ASSERT_TRUE(field && field->lineEdit());
+        QTest::mouseClick(field->lineEdit(), Qt::LeftButton);
+        QTest::keyClick(field->lineEdit(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(field->lineEdit(), Qt::Key_Delete);
+        ASSERT_TRUE(field->currentText().isEmpty());
+        ASSERT_TRUE(clickButton(&sheet, QStringLiteral("OK")));
+        EXPECT_FALSE(sheet.isVisible()) << messages.join(u'|').toStdString();
+    }));
+    messages.clear();
+
+    QStringList findings;
+    bool jumped = false;
+    QString tab;
+    bool inField = false;
+    QString focusName;
+    deliverIndex(&findings, [&](CDataCheckResultDlg& results) {
+        const QAbstractItemModel* rows = results.grid()->model();
+        int row = -1;
+        for (int r = 0; r < rows->rowCount() && row < 0; ++r)
+            if (rows->index(r, 3).data().toString().startsWith(QStringLiteral("[工事分野]"))) row = r;
+        ASSERT_GE(row, 0) << findings.join(u'\n').toStdString();
+        QTest::mouseClick(results.grid()->viewport(), Qt::LeftButton, {}, results.grid()->visualRect(rows->index(row, 3)).center());
+        const DialogCloser::Handler outer = dialogs.handler;
+        dialogs.handler = [&](QDialog* d) {
+            auto* sheet = takeActive<CWorkInfoSheet>(d, jumped);
+            if (!sheet) return outer(d);
+            settleEvents();
+            tab = sheet->tabBar()->tabText(sheet->tabBar()->currentIndex());
+            CWorkInfoPage* page = sheet->GetPage(sheet->GetTabSlot(sheet->tabBar()->currentIndex()));
+            QWidget* field = page ? page->item(1051) : nullptr;
+            QWidget* focus = QApplication::focusWidget();
+            inField = field && focus && (focus == field || field->isAncestorOf(focus)) && field->isVisible();
+            focusName = focus ? QString::fromLatin1(focus->metaObject()->className()) + u' ' + focus->objectName() : QStringLiteral("none");
+            sheet->reject();
+            return true;
+        };
+        QTest::mouseClick(results.jumpButton(), Qt::LeftButton);
+        dialogs.handler = outer;
+    });
+    EXPECT_TRUE(jumped);
+    EXPECT_EQ(tab, QStringLiteral("工事件名等Ⅱ"));
+    EXPECT_TRUE(inField) << "the focus is in 工事分野: " << focusName.toStdString();
+}

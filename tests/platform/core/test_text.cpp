@@ -1,4 +1,5 @@
 #include "cp932.h"
+#include "pagerangetext.h"
 #include "profileini.h"
 
 #include <gtest/gtest.h>
@@ -236,4 +237,38 @@ TEST(Cp932, ControlCodesMapToThemselvesOnEveryPath)
         const QString line = QStringLiteral("x") + code + QStringLiteral(",y");
         EXPECT_EQ(cp932::decode(cp932::encode(line)), line) << c.name;
     }
+}
+
+// Page texts of a print dialog, pages 1 to 12: the print system's syntax, read as it reads it.
+TEST(PageRangeText, NamesThePagesOfThePrintSystemsSyntax)
+{
+    struct Case {
+        const char* text;
+        std::optional<QList<int>> pages;  // none: not a page text
+    };
+    const QList<int> none;
+    const Case cases[] = {
+        {"3-4", QList<int>{3, 4}},
+        {"2, 5", QList<int>{2, 5}},
+        {" 10 - ", QList<int>{10, 11, 12}},
+        {"1,3-", QList<int>{1, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}},
+        {"-2", QList<int>{1, 2}},
+        {"5-3", QList<int>{3, 4, 5}},
+        {"4,5,7,5,4-5", QList<int>{4, 5, 7}},
+        {"11-99999999999999999999", QList<int>{11, 12}},
+        {"1,,2,", QList<int>{1, 2}},
+        {"0", none},
+        {"13", none},
+        {"0-0,99", none},
+        {"", std::nullopt},
+        {" , ", std::nullopt},
+        {"-", std::nullopt},
+        {"1-2-3", std::nullopt},
+        {"a", std::nullopt},
+        {"1;2", std::nullopt},
+        {"１", std::nullopt},
+    };
+    for (const Case& c : cases) EXPECT_EQ(rz::pagesOfRangeText(QString::fromUtf8(c.text), 1, 12), c.pages) << c.text;
+    // An album whose pages are numbered from 5 on.
+    EXPECT_EQ(rz::pagesOfRangeText(QStringLiteral("-6,9-"), 5, 10), (QList<int>{5, 6, 9, 10}));
 }

@@ -50,7 +50,7 @@ struct Runners {
         CDataCheckResultDlg::SaveFileChooser() = savedSave;
     }
     std::function<void(qint32, QWidget*)> savedPhoto;
-    std::function<void(QWidget*)> savedWork;
+    std::function<void(QWidget*, const QString&)> savedWork;
     std::function<QString(QWidget*, const QString&)> savedSave;
 };
 
@@ -128,7 +128,7 @@ TEST(DataCheckResultDlg, ImportFindingsHaveNoJumpButCanBeSaved)
     Runners runners;
     int jumps = 0;
     CDataCheckResultDlg::PhotoDetailRunner() = [&](qint32, QWidget*) { ++jumps; };
-    CDataCheckResultDlg::WorkInfoRunner() = [&](QWidget*) { ++jumps; };
+    CDataCheckResultDlg::WorkInfoRunner() = [&](QWidget*, const QString&) { ++jumps; };
     const QString path = TestEnv::root() + QStringLiteral("/list.csv");
     CDataCheckResultDlg::SaveFileChooser() = [&](QWidget*, const QString&) { return path; };
     CCheckResultList list;
@@ -239,8 +239,10 @@ TEST(DataCheckResultDlg, JumpRechecksThePhotoOrTheWorkAndReplacesItsRows)
         w.setPhoto(0, QStringLiteral("4"), QStringLiteral("掘削状況"));  // what the user fixed there
     };
     int sheets = 0;
-    CDataCheckResultDlg::WorkInfoRunner() = [&](QWidget*) {
+    QString sheetItem;
+    CDataCheckResultDlg::WorkInfoRunner() = [&](QWidget*, const QString& item) {
         ++sheets;
+        sheetItem = item;
         w.setWork(QStringLiteral("1009"), QStringLiteral("市道改良工事"));
     };
     CDataCheckResultDlg dlg;
@@ -254,8 +256,11 @@ TEST(DataCheckResultDlg, JumpRechecksThePhotoOrTheWorkAndReplacesItsRows)
     ASSERT_EQ(ids.last(), photo);
     // A work row: the sheet, then the work rows replaced where the first of them stood.
     dlg.grid()->selectRow(1);
+    const QString item = dlg.grid()->model()->index(1, 3).data().toString();
     dlg.JumpToDetail();
     EXPECT_EQ(sheets, 1);
+    // On the item the row names.
+    EXPECT_TRUE(!sheetItem.isEmpty() && item.startsWith(QLatin1Char('[') + sheetItem + QStringLiteral("] "))) << item.toStdString();
     // The work rows are now those of a fresh check of the work, still in front of the photo's.
     CCheckResultList fresh;
     CPhotoInfoChecker(c).CheckWorkInfo(&fresh);

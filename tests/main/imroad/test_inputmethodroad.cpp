@@ -1,6 +1,7 @@
 // Text typed through a Japanese input method, sent as the platform's input method sends it: the
-// composition's pre-edits, then its commit, to the application's focus object. The number fields,
-// the detail screen's button row and the header table's grid.
+// composition's pre-edits, then its commit, to the application's focus object; the method answers
+// the program's commit and reset and moves of the focus at once (as fcitx5) or later, over its
+// bus (as ibus). The number fields, the detail screen's button row and the header table's grid.
 #include "roadfixture.h"
 
 #include "apreferencemain.h"
@@ -9,11 +10,13 @@
 #include "buildingworksdlg.h"
 #include "constructionvaluedlg.h"
 #include "headertableinput.h"
+#include "inputmethodstandin.h"
 #include "messagebeep.h"
 #include "numcombobox.h"
 #include "numedit.h"
 #include "phototextpane.h"
 #include "printsettingsdlg.h"
+#include "spreadsheetex.h"
 #include "zoompagesdlg.h"
 
 #include <QGuiApplication>
@@ -37,39 +40,29 @@ bool takesInputMethod(QObject* o)
     return query.value(Qt::ImEnabled).toBool();
 }
 
-// An input method as the desktop's behave toward the focus: it composes into the focus object,
-// and when the focus object changes under a composition it commits what it holds to the object
-// it was composing in and starts afresh (a move of the focus ends a composition).
-class InputMethod : public QObject {
+// The desktop's input method as the user works it: pre-edits and commits into the focus object,
+// through the stand-in that is the program's input context (so that it also answers the
+// program's commits and resets and the moves of the focus, at once or later as set).
+class InputMethod {
 public:
-    InputMethod()
+    explicit InputMethod(InputMethodStandIn::Answer answer = InputMethodStandIn::Answer::AtOnce) : m_standIn(InputMethodStandIn::instance())
     {
-        connect(qGuiApp, &QGuiApplication::focusObjectChanged, this, [this](QObject* now) {
-            if (m_composition.isEmpty() || !m_object || now == m_object) return;
-            ++interrupted;
-            QInputMethodEvent commit;
-            commit.setCommitString(m_composition);
-            m_composition.clear();
-            QCoreApplication::sendEvent(m_object, &commit);
-        });
+        if (!m_standIn) return;
+        m_standIn->answer = answer;
+        m_interrupted = m_standIn->interrupted;
     }
     void preedit(const QString& text)
     {
-        m_object = focusObject();
-        ASSERT_TRUE(m_object);
-        m_composition = text;
-        QInputMethodEvent e(text, {QInputMethodEvent::Attribute(QInputMethodEvent::Cursor, int(text.size()), 1, QVariant())});
-        QCoreApplication::sendEvent(m_object, &e);
+        ASSERT_TRUE(m_standIn) << "the stand-in is the program's input context";
+        ASSERT_TRUE(focusObject());
+        m_standIn->preedit(text);
         QCoreApplication::processEvents();
     }
     void commit(const QString& text)
     {
-        m_object = focusObject();
-        ASSERT_TRUE(m_object);
-        m_composition.clear();
-        QInputMethodEvent e;
-        e.setCommitString(text);
-        QCoreApplication::sendEvent(m_object, &e);
+        ASSERT_TRUE(m_standIn) << "the stand-in is the program's input context";
+        ASSERT_TRUE(focusObject());
+        m_standIn->commitText(text);
         QCoreApplication::processEvents();
     }
     // Each pre-edit in turn, then the commit.
@@ -78,11 +71,12 @@ public:
         for (const QString& p : preedits) ASSERT_NO_FATAL_FAILURE(preedit(p));
         ASSERT_NO_FATAL_FAILURE(commit(committed));
     }
-    int interrupted = 0;
+    // Compositions the program or a move of the focus ended since this began.
+    int interrupted() const { return m_standIn ? m_standIn->interrupted - m_interrupted : 0; }
 
 private:
-    QPointer<QObject> m_object;
-    QString m_composition;
+    QPointer<InputMethodStandIn> m_standIn;
+    int m_interrupted = 0;
 };
 
 class InputMethodRoad : public StartedSampleWork {
@@ -193,7 +187,7 @@ TEST_F(InputMethodRoad, EveryNumberFieldTakesDigitsCommittedByTheInputMethod)
             ASSERT_NO_FATAL_FAILURE(im.commit(decimal ? QStringLiteral("．") : QStringLiteral("－")));
             EXPECT_EQ(edit->text(), expected);
             EXPECT_GT(MessageBeepCount(), beeps);
-            EXPECT_EQ(im.interrupted, 0);
+            EXPECT_EQ(im.interrupted(), 0);
         }
         d.dialog->hide();
     }
@@ -222,15 +216,35 @@ TEST_F(InputMethodRoad, AWordStillBeingConvertedWhenARowButtonIsClickedStaysWith
         return nullptr;
     };
     const auto title = [](CPhotoItemPane& pane) { return pane.grid()->CellText(CPhotoItemPane::kColValue, pane.RowOfItem(PhotoItemRows::kTitle)); };
-    const QString word = QStringLiteral("護岸");
-    const QStringList preedits = {QStringLiteral("ご"), QStringLiteral("ごが"), QStringLiteral("ごがん"), word};
+    // A word of its own for each case: one that reached another photo is told from the words
+    // typed there before.
+    const QStringList words = {QStringLiteral("護岸"), QStringLiteral("堤防"), QStringLiteral("水路"), QStringLiteral("側溝"),
+                               QStringLiteral("舗装"), QStringLiteral("橋梁"), QStringLiteral("擁壁"), QStringLiteral("床版"),
+                               QStringLiteral("法面"), QStringLiteral("盛土"), QStringLiteral("切土"), QStringLiteral("暗渠"),
+                               QStringLiteral("縁石"), QStringLiteral("路盤"), QStringLiteral("築堤"), QStringLiteral("護床"),
+                               QStringLiteral("根固"), QStringLiteral("水門")};
     const struct {
         const char* button;
         bool description;  // 説明文; else the title's cell
-    } cases[] = {{">>|", true}, {"|<<", true}, {"閉じる", true}, {">>|", false}, {"閉じる", false}};
+    } buttons[] = {{">>|", true}, {"|<<", true}, {"閉じる", true}, {">>|", false}, {"|<<", false}, {"閉じる", false}};
+    struct Case {
+        const char* button;
+        bool description;
+        InputMethodStandIn::Answer answer;
+    };
+    QList<Case> cases;
+    for (const auto answer : {InputMethodStandIn::Answer::AtOnce, InputMethodStandIn::Answer::Later, InputMethodStandIn::Answer::AtOnceAndLater})
+        for (const auto& b : buttons) cases.append({b.button, b.description, answer});
     int row = 0;
+    ASSERT_LE(cases.size(), words.size());
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.button) + (c.description ? " 説明文" : " title"));
+        const QString word = words[int(&c - cases.data())];
+        const QStringList preedits = {QStringLiteral("か"), QStringLiteral("かん"), word};
+        SCOPED_TRACE(std::string(c.button) + (c.description ? " 説明文" : " title") +
+                     (c.answer == InputMethodStandIn::Answer::AtOnce ? ", the method's commit at once"
+                      : c.answer == InputMethodStandIn::Answer::Later ? ", the method's commit later"
+                                                                      : ", the method's commit at once and again later"));
+        const int lateBefore = InputMethodStandIn::instance() ? InputMethodStandIn::instance()->lateCommits : 0;
         row = (row + 1) % list->count();
         qint32 photo = list->GetRowPhotoId(row);
         QString before;
@@ -244,7 +258,7 @@ TEST_F(InputMethodRoad, AWordStillBeingConvertedWhenARowButtonIsClickedStaysWith
                 ASSERT_NE(screen.GetCurrentPhotoId(), quint32(photo)) << "the sample has a second folder";
                 photo = qint32(screen.GetCurrentPhotoId());
             }
-            InputMethod im;
+            InputMethod im(c.answer);
             if (c.description) {
                 showTab(screen, 1);
                 QTextEdit* editor = screen.GetTextPane()->editor();
@@ -268,8 +282,9 @@ TEST_F(InputMethodRoad, AWordStillBeingConvertedWhenARowButtonIsClickedStaysWith
             ASSERT_TRUE(b && b->isEnabled());
             QTest::mouseClick(b, Qt::LeftButton);
             settleEvents();
-            if (screen.GetCurrentPhotoId() != quint32(photo)) elsewhere = c.description ? screen.GetTextPane()->editor()->toPlainText() : title(pane);
+            // Whatever arrived in the cell is stored with the photo shown now.
             if (!c.description && pane.grid()->IsEditing()) QTest::keyClick(focused(pane.grid()), Qt::Key_Return);
+            if (screen.GetCurrentPhotoId() != quint32(photo)) elsewhere = c.description ? screen.GetTextPane()->editor()->toPlainText() : title(pane);
         }));
         EXPECT_FALSE(elsewhere.contains(word)) << elsewhere.toStdString();
         ASSERT_NO_FATAL_FAILURE(inDetailScreen(list, row, [&](CPhotoDetailDlg& screen, CPhotoItemPane& pane) {
@@ -287,6 +302,8 @@ TEST_F(InputMethodRoad, AWordStillBeingConvertedWhenARowButtonIsClickedStaysWith
         }));
         EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
         messages.clear();
+        if (c.answer != InputMethodStandIn::Answer::AtOnce)
+            EXPECT_GT(InputMethodStandIn::instance()->lateCommits, lateBefore) << "the method's own commit came, later";
     }
 }
 
@@ -339,7 +356,7 @@ TEST_F(InputMethodRoad, ACompositionTypedOntoAHeaderCellArrivesWholeInItsEditBox
             EXPECT_TRUE(box.contains(QRect(shown->mapTo(&dlg, caret.topLeft()), caret.size()).center())) << p.toStdString();
         }
         ASSERT_NO_FATAL_FAILURE(im.commit(c.committed));
-        EXPECT_EQ(im.interrupted, 0) << "the focus moved under the composition";
+        EXPECT_EQ(im.interrupted(), 0) << "the focus moved under the composition";
         EXPECT_EQ(dlg.editBox()->toPlainText(), c.committed);
         EXPECT_EQ(QApplication::focusWidget(), dlg.editBox());
         for (QChar ch : c.typedAfter) QTest::keyClick(QApplication::focusWidget(), ch.toLatin1());
@@ -357,4 +374,45 @@ TEST_F(InputMethodRoad, ACompositionTypedOntoAHeaderCellArrivesWholeInItsEditBox
     QTest::mouseClick(ok, Qt::LeftButton);
     EXPECT_EQ(dlg.result(), QDialog::Accepted);
     EXPECT_EQ(dlg.texts(), expected);
+}
+
+// A word still being converted on a header cell when OK is clicked (before Enter) is the cell's
+// text, once, whether the method commits it at the move of the focus or later over its bus.
+TEST_F(InputMethodRoad, AWordStillBeingConvertedOnAHeaderCellWhenOKIsClickedIsStoredWithIt)
+{
+    QList<HeaderTableRow> rows;
+    for (const char* title : {"工事名", "測点", "備考"}) {
+        HeaderTableRow r;
+        r.attribute = QStringLiteral("共有なし");
+        r.title = QString::fromUtf8(title);
+        r.rowHeight = 6;
+        r.text = QStringLiteral("old");
+        rows << r;
+    }
+    const QString word = QStringLiteral("工事");
+    for (const auto answer : {InputMethodStandIn::Answer::AtOnce, InputMethodStandIn::Answer::Later}) {
+        SCOPED_TRACE(answer == InputMethodStandIn::Answer::Later ? "the method's commit later" : "the method's commit at once");
+        const int lateBefore = InputMethodStandIn::instance() ? InputMethodStandIn::instance()->lateCommits : 0;
+        CHeaderTableDlg dlg(rows, frame());
+        ASSERT_NO_FATAL_FAILURE(showActive(&dlg));
+        QTableWidget* grid = dlg.grid();
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualItemRect(grid->item(1, 2)).center());
+        settleEvents();
+        ASSERT_EQ(focusObject(), grid);
+        {
+            InputMethod im(answer);
+            for (const char* p : {"k", "こ", "こう", "こうj", "こうじ", "工事"}) ASSERT_NO_FATAL_FAILURE(im.preedit(QString::fromUtf8(p)));
+            QPushButton* ok = nullptr;
+            for (QPushButton* b : dlg.findChildren<QPushButton*>())
+                if (b->text() == QStringLiteral("OK")) ok = b;
+            ASSERT_TRUE(ok);
+            QTest::mouseClick(ok, Qt::LeftButton);
+            EXPECT_EQ(im.interrupted(), 1) << "the click ended the composition";
+        }
+        settleEvents();
+        EXPECT_EQ(dlg.result(), QDialog::Accepted);
+        EXPECT_EQ(dlg.texts(), (QStringList{QStringLiteral("old"), word, QStringLiteral("old")}));
+        if (answer == InputMethodStandIn::Answer::Later)
+            EXPECT_GT(InputMethodStandIn::instance()->lateCommits, lateBefore) << "the method's own commit came, later";
+    }
 }
