@@ -1786,3 +1786,54 @@ TEST_F(SessionEnd, ToolsOnAFullDiskSayWhyAndCountNothing)
     EXPECT_GE(failed, 0) << said.toStdString();
     EXPECT_FALSE(said.contains(QStringLiteral("volumes "))) << said.toStdString();
 }
+
+namespace {
+class NoWorkOpen : public SessionEnd {};
+}  // namespace
+
+// A start whose work is refused (いいえ to the damaged file's safety copy) leaves the window up
+// without a work: every command that works on one is greyed in the menus and on the toolbar, and
+// the tools that would report on nothing say and ask nothing even when run by their id.
+TEST_F(NoWorkOpen, EveryCommandThatNeedsAWorkIsGreyedAndNoneReportsSuccess)
+{
+    // A first session takes the safety copies the damaged file's question offers.
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_NO_FATAL_FAILURE(endWithoutSaving());
+    {
+        QFile f(albumFolder() + QStringLiteral("/Photo.mdb"));
+        ASSERT_TRUE(f.resize(f.size() / 2));
+    }
+    backupAnswer = IDNO;
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_TRUE(doc()->GetAlbumFolder().isEmpty()) << startMessages.join(u'|').toStdString();
+
+    const int workCommands[] = {ID_BATCH_ALBUM, ID_PANORAMA, ID_DATA_LINK, ID_EXIF_BULK, ID_REPRESENTATIVE_BULK, ID_VIEW_SORT_ONE_TIER,
+                                ID_VIEW_SORT_TWO_TIER, ID_VIEW_SORT_AND_ALBUM, ID_VIEW_ALBUM_MODE, ID_ALBUM_SWITCH, ID_CHANGE_STANDARD,
+                                ID_WORKTYPE_SET_CREATE, ID_WORKTYPE_SELECT, ID_CUSTOM_SORT_SAVE, ID_CUSTOM_SORT_LOAD, ID_WORKTYPE_EXPORT,
+                                ID_THUMB_SMALL, ID_PASTE_DATE, ID_WORK_INFO, ID_FILE_SAVE, ID_FILE_PRINT, ID_DELIVERY_OUTPUT, ID_IMPORT_PHOTOS};
+    for (const int id : workCommands) {
+        SCOPED_TRACE(id);
+        QAction* item = menuItem(id);
+        ASSERT_TRUE(item);
+        EXPECT_FALSE(shownEnabled(item)) << item->text().toStdString();
+    }
+    router()->updateIdle();
+    for (QAction* button : frame()->mainToolBar()->actions())
+        if (const int id = CommandRouter::idOf(button); id && std::find(std::begin(workCommands), std::end(workCommands), id) != std::end(workCommands))
+            EXPECT_FALSE(button->isEnabled()) << button->text().toStdString();
+    // What needs no work stays at hand.
+    for (const int id : {ID_PREFERENCES, ID_APP_EXIT}) EXPECT_TRUE(shownEnabled(menuItem(id))) << id;
+
+    for (const int id : {ID_EXIF_BULK, ID_REPRESENTATIVE_BULK, ID_BATCH_ALBUM}) {
+        SCOPED_TRACE(id);
+        messages.clear();
+        dialogs.shown.clear();
+        watchdog.arm(QStringLiteral("a tool without a work"), 30);
+        app->RunCommand(id);
+        settle();
+        watchdog.disarm();
+        EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+        EXPECT_TRUE(dialogs.shown.isEmpty()) << dialogs.shown.join(u'|').toStdString();
+    }
+    ASSERT_NO_FATAL_FAILURE(endWithoutSaving());
+}
