@@ -1,4 +1,5 @@
 #include "vidavuapp.h"
+#include "sessionendwatch.h"
 #include "argtext.h"
 
 #include "albumopendlg.h"
@@ -242,6 +243,15 @@ bool CVidavuApp::InitInstance(const QStringList& arguments)
     });
 
     if (!ConnectToBook()) return false;
+
+    // The desktop session's end closes the program as a close of its window does.
+    CSessionEndWatch::Hooks hooks;
+    hooks.close = [this] { return !m_frame || !m_frame->isVisible() || m_frame->close(); };
+    hooks.canCloseNow = [this] {
+        return m_frame && !QApplication::activeModalWidget() && m_frame->IsMainWindowEnabled() && m_frame->isEnabled() &&
+               !(m_doc && (m_doc->IsBusy() || m_doc->IsAlbumBusy()));
+    };
+    m_sessionEnd = new CSessionEndWatch(std::move(hooks), this);
 
     m_workFolder = ReadLaunchRegistryValue(m_launchPath, QStringLiteral("WorkFolderPath"));
     m_frame->show();

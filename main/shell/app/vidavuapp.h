@@ -18,6 +18,7 @@
 
 class CDaoDatabasePool;
 class CMainFrame;
+class CSessionEndWatch;
 class CVidavuDoc;
 class CommandRouter;
 
@@ -178,6 +179,7 @@ private:
     std::unique_ptr<CDaoDatabasePool> m_pool;
     CVidavuDoc* m_doc = nullptr;
     CMainFrame* m_frame = nullptr;
+    CSessionEndWatch* m_sessionEnd = nullptr;
 };
 
 // The one application object (null before it is made and after it is gone).

@@ -2,6 +2,7 @@
 // file) and the start that follows: the program opens what was saved, says what it found and lets
 // nobody work on a store it cannot read.
 #include "roadfixture.h"
+#include "sessionmanagerstandin.h"
 
 #include "albumpageindex.h"
 #include "albumpagestore.h"
@@ -36,6 +37,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <sqlite3.h>
 #include <sys/types.h>
@@ -328,6 +330,25 @@ protected:
                 }
                 std::_Exit(1);
             }));
+        } else if (step.startsWith(QLatin1String("await-end:"))) {
+            // The session waits for its end in the event loop, as the program does; each close
+            // question takes the next of the answers named (comma separated) and is reported.
+            // Once the window has closed the program ends as its start did.
+            auto answers = std::make_shared<QStringList>(step.section(u':', 1).split(u','));
+            dialogs.handler = [answers](QDialog* d) {
+                if (d->objectName() != QLatin1String("IndexCloseQuestion")) return false;
+                std::fputs("road: close asked\n", stdout);
+                std::fflush(stdout);
+                return clickButton(d, answers->isEmpty() ? QStringLiteral("キャンセル") : answers->takeFirst());
+            };
+            std::fputs("road: session ready\n", stdout);
+            std::fflush(stdout);
+            while (frame()->isVisible()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+            std::fputs("road: session closed\n", stdout);
+            std::fflush(stdout);
+            app->ExitInstance();
+            app.reset();
+            std::_Exit(0);
         } else {
             FAIL() << "unknown step " << step.toStdString();
         }
@@ -435,6 +456,43 @@ protected:
         while (std::fgetc(stdin) != EOF) {
         }
         std::_Exit(1);
+    }
+    // A session in a child process whose steps end with "await-end:": once it is ready the
+    // signal is sent, and again after each close question it reports, `requests` times in all.
+    // The child's output; it has ended (or is killed when it did not).
+    QByteArray signalledSession(const QStringList& steps, int signalNumber, int requests, QProcess::ExitStatus* status, int* code)
+    {
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("RZ_ROAD_SESSION_ROOT"), TestEnv::root());
+        env.insert(QStringLiteral("RZ_ROAD_SESSION_LAUNCH"), book.launchPath);
+        env.insert(QStringLiteral("RZ_ROAD_SESSION_INFO"), book.infoFile);
+        env.insert(QStringLiteral("RZ_ROAD_SESSION_STEPS"), steps.join(u'\n'));
+        env.remove(QStringLiteral("RZ_QUIT_AFTER_START"));
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        TestEnv::startThisTestInChild(child, env);
+        QByteArray out;
+        if (!child.waitForStarted(30000)) return out;
+        const auto readUntil = [&](const QByteArray& what, int count) {
+            while (out.count(what) < count && !out.contains("road: session failed") && child.state() == QProcess::Running &&
+                   child.waitForReadyRead(120000))
+                out += child.readAll();
+            out += child.readAll();
+            return out.count(what) >= count;
+        };
+        if (readUntil("road: session ready", 1))
+            for (int i = 0; i < requests; ++i) {
+                ::kill(pid_t(child.processId()), signalNumber);
+                if (i + 1 < requests && !readUntil("road: close asked", i + 1)) break;
+            }
+        if (!child.waitForFinished(60000)) {
+            child.kill();
+            child.waitForFinished(30000);
+        }
+        out += child.readAll();
+        *status = child.exitStatus();
+        *code = child.exitCode();
+        return out;
     }
     // Another program holding a database file's lock (in a child): it says so and holds it until
     // its input closes. EXCLUSIVE keeps everybody out; IMMEDIATE is a writer's lock that lets
@@ -1836,4 +1894,90 @@ TEST_F(NoWorkOpen, EveryCommandThatNeedsAWorkIsGreyedAndNoneReportsSuccess)
         EXPECT_TRUE(dialogs.shown.isEmpty()) << dialogs.shown.join(u'|').toStdString();
     }
     ASSERT_NO_FATAL_FAILURE(endWithoutSaving());
+}
+
+namespace {
+class SessionEndAsClose : public SessionEnd {};
+}  // namespace
+
+// The desktop session's end arrives as SIGTERM (or SIGHUP) while an added album is unsaved: the
+// program asks the close question as a close of its window does. キャンセル keeps it running, and
+// the next request asks again; 保存 saves and the program ends normally, so the next start opens
+// the work with the album and names no lost session. Without a change the signal ends the program
+// at once, without a question.
+TEST_F(SessionEndAsClose, ASignalEndingTheSessionAsksAsACloseDoes)
+{
+    for (const int signalNumber : {SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(signalNumber == SIGTERM ? "SIGTERM" : "SIGHUP");
+        QProcess::ExitStatus status = QProcess::CrashExit;
+        int code = -1;
+        const QString album = signalNumber == SIGTERM ? QStringLiteral("B") : QStringLiteral("C");
+        QByteArray out = signalledSession({QStringLiteral("add-album:") + album, QStringLiteral("await-end:キャンセル,保存(&S)")}, signalNumber, 2,
+                                          &status, &code);
+        ASSERT_EQ(status, QProcess::NormalExit) << out.toStdString();
+        EXPECT_EQ(code, 0) << out.toStdString();
+        EXPECT_EQ(out.count("road: close asked"), 2) << out.toStdString();
+        EXPECT_TRUE(out.contains("road: session closed")) << out.toStdString();
+
+        ASSERT_NO_FATAL_FAILURE(start());
+        EXPECT_EQ(countOf(startMessages, kLostSession), 0) << startMessages.join(u'|').toStdString();
+        EXPECT_EQ(doc()->GetAlbumSet()->GetAlbumCount(), signalNumber == SIGTERM ? 2 : 3);
+        ASSERT_NO_FATAL_FAILURE(endWithoutSaving());
+    }
+    QProcess::ExitStatus status = QProcess::CrashExit;
+    int code = -1;
+    const QByteArray out = signalledSession({QStringLiteral("await-end:")}, SIGTERM, 1, &status, &code);
+    ASSERT_EQ(status, QProcess::NormalExit) << out.toStdString();
+    EXPECT_EQ(code, 0) << out.toStdString();
+    EXPECT_EQ(out.count("road: close asked"), 0) << out.toStdString();
+}
+
+// A logout through the desktop's session manager (its save-yourself for a shutdown that lets the
+// programs ask) while an added album is unsaved: the program asks for leave to interact and asks
+// the close question. キャンセル cancels the logout and the program stays; at the next logout 保存
+// saves and the program ends, and the next start opens the work with the album.
+TEST_F(SessionEndAsClose, ALogoutAsksTheCloseQuestionAndItsCancelCancelsTheLogout)
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "the session protocol is the X desktop's";
+    SessionManagerStandIn manager;
+    ASSERT_FALSE(manager.address().isEmpty());
+    const QByteArray address = manager.address().toLocal8Bit();
+    qputenv("SESSION_MANAGER", address);
+    qputenv("ICEAUTHORITY", QFile::encodeName(TestEnv::root() + QStringLiteral("/.ICEauthority")));
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    qunsetenv("SESSION_MANAGER");
+    qunsetenv("ICEAUTHORITY");
+    env.insert(QStringLiteral("RZ_ROAD_SESSION_ROOT"), TestEnv::root());
+    env.insert(QStringLiteral("RZ_ROAD_SESSION_LAUNCH"), book.launchPath);
+    env.insert(QStringLiteral("RZ_ROAD_SESSION_INFO"), book.infoFile);
+    env.insert(QStringLiteral("RZ_ROAD_SESSION_STEPS"), QStringLiteral("add-album:B\nawait-end:キャンセル,保存(&S)"));
+    env.remove(QStringLiteral("RZ_QUIT_AFTER_START"));
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    TestEnv::startThisTestInChild(child, env);
+    ASSERT_TRUE(child.waitForStarted(30000));
+    QByteArray out;
+    while (!out.contains("road: session ") && child.state() == QProcess::Running && child.waitForReadyRead(120000)) out += child.readAll();
+    ASSERT_TRUE(out.contains("road: session ready")) << out.toStdString();
+    ASSERT_TRUE(manager.waitForClient(30)) << "the program did not join the session";
+
+    bool interacted = false, cancelled = false;
+    ASSERT_TRUE(manager.logout(120, &interacted, &cancelled));
+    while (!out.contains("road: close asked") && child.waitForReadyRead(30000)) out += child.readAll();
+    EXPECT_TRUE(interacted);
+    EXPECT_TRUE(cancelled) << "キャンセル cancels the logout";
+    EXPECT_EQ(out.count("road: close asked"), 1) << out.toStdString();
+    EXPECT_EQ(child.state(), QProcess::Running) << out.toStdString();
+
+    ASSERT_TRUE(manager.logout(120, &interacted, &cancelled));
+    EXPECT_TRUE(interacted);
+    EXPECT_FALSE(cancelled);
+    ASSERT_TRUE(child.waitForFinished(60000));
+    out += child.readAll();
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << out.toStdString();
+    EXPECT_EQ(out.count("road: close asked"), 2) << out.toStdString();
+
+    ASSERT_NO_FATAL_FAILURE(start());
+    EXPECT_EQ(countOf(startMessages, kLostSession), 0) << startMessages.join(u'|').toStdString();
+    EXPECT_EQ(doc()->GetAlbumSet()->GetAlbumCount(), 2);
 }
