@@ -790,45 +790,6 @@ TEST_F(SessionEnd, ADamagedFileIsNamedAfterAChangeOutsideOrAKilledSession)
     }
 }
 
-// The recent albums list names another work's album (opened there in an earlier session): its
-// file exists, so the program says that it belongs to another work and where it opens, and the
-// album stays listed.
-TEST_F(SessionEnd, AnotherWorksAlbumInTheRecentListIsNamedTruthfully)
-{
-    SampleBook other;
-    ASSERT_NO_FATAL_FAILURE(MakeSampleBook(3, &other, QStringLiteral("Other")));
-    scriptMessages();
-    ASSERT_NO_FATAL_FAILURE(start(other.launchPath));
-    ASSERT_EQ(doc()->GetPathName(), other.infoFile);
-    ASSERT_NO_FATAL_FAILURE(endWithoutSaving());
-
-    ASSERT_NO_FATAL_FAILURE(start());
-    ASSERT_EQ(doc()->GetPathName(), book.infoFile);
-    const int index = int(CVidavuDoc::GetRecentAlbumList().indexOf(other.infoFile));
-    ASSERT_GE(index, 0) << CVidavuDoc::GetRecentAlbumList().join(u'|').toStdString();
-    // ファイル opened: the list's entries are made then.
-    QMenu* file = frame()->menuBar()->actions().value(0)->menu();
-    ASSERT_TRUE(file);
-    emit file->aboutToShow();
-    QAction* entry = menuItem(ID_FILE_MRU_FIRST + index);
-    ASSERT_TRUE(entry && entry->isEnabled());
-    // Two works of the same 工事名称 are told apart by their entries.
-    const int own = int(CVidavuDoc::GetRecentAlbumList().indexOf(book.infoFile));
-    ASSERT_GE(own, 0);
-    QAction* ownEntry = menuItem(ID_FILE_MRU_FIRST + own);
-    ASSERT_TRUE(ownEntry);
-    EXPECT_NE(ownEntry->text().section(u' ', 1), entry->text().section(u' ', 1)) << entry->text().toStdString();
-    trigger(entry, entry->text());
-    ASSERT_EQ(messages.size(), 1) << messages.join(u'|').toStdString();
-    EXPECT_TRUE(messages[0].contains(QStringLiteral("ほかの工事のアルバム"))) << messages[0].toStdString();
-    // How this system opens that work: the program started with the work's launch path.
-    EXPECT_TRUE(messages[0].contains(QStringLiteral("起動パスを引数にして"))) << messages[0].toStdString();
-    EXPECT_FALSE(messages[0].contains(QStringLiteral("Book画面"))) << messages[0].toStdString();
-    EXPECT_FALSE(messages[0].contains(QStringLiteral("見つかりませんでした"))) << messages[0].toStdString();
-    EXPECT_TRUE(CVidavuDoc::GetRecentAlbumList().contains(other.infoFile));
-    EXPECT_EQ(doc()->GetPathName(), book.infoFile);
-}
-
 // A new work whose first session (sorting view, 基準の選択 平成28年3月) is killed: the album's
 // databases were made and saved for that standard when the album was made, so the next start
 // opens the work under it (nothing made after that was lost, and no lost session is named), and
@@ -1980,4 +1941,60 @@ TEST_F(SessionEndAsClose, ALogoutAsksTheCloseQuestionAndItsCancelCancelsTheLogou
     ASSERT_NO_FATAL_FAILURE(start());
     EXPECT_EQ(countOf(startMessages, kLostSession), 0) << startMessages.join(u'|').toStdString();
     EXPECT_EQ(doc()->GetAlbumSet()->GetAlbumCount(), 2);
+}
+
+namespace {
+class RecentWorks : public SessionEnd {};
+}  // namespace
+
+// Two works: the other one opened in a session of its own. In this work's ファイル menu its album is
+// listed, and choosing it starts this program on the other work's launch path, as the launcher
+// starts that work, and that start opens the other work; this window keeps its own. An album of
+// another work whose launch path nobody kept (listed by an older start) is not offered.
+TEST_F(RecentWorks, AnotherWorksAlbumOpensThatWorkAsItsLauncherStartsIt)
+{
+    SampleBook other;
+    ASSERT_NO_FATAL_FAILURE(MakeSampleBook(3, &other, QStringLiteral("Other")));
+    scriptMessages();
+    ASSERT_NO_FATAL_FAILURE(start(other.launchPath));
+    ASSERT_EQ(doc()->GetPathName(), other.infoFile);
+    ASSERT_NO_FATAL_FAILURE(endWithoutSaving());
+    const QString stray = TestEnv::root() + QStringLiteral("/elsewhere/Velmora.pex");
+    QDir().mkpath(QFileInfo(stray).path());
+    {
+        QFile f(stray);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    CVidavuDoc::AddToRecentAlbumList(stray);
+
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_EQ(doc()->GetPathName(), book.infoFile);
+    QStringList started;
+    const CVidavuApp::ProgramStarter was = CVidavuApp::StartProgram();
+    CVidavuApp::StartProgram() = [&started](const QString& program, const QStringList& arguments) {
+        started << program << arguments;
+        return true;
+    };
+    QMenu* file = frame()->menuBar()->actions().value(0)->menu();
+    ASSERT_TRUE(file);
+    emit file->aboutToShow();
+    const QStringList recent = CVidavuDoc::GetRecentAlbumList();
+    const int otherAt = int(recent.indexOf(other.infoFile));
+    const int strayAt = int(recent.indexOf(stray));
+    ASSERT_GE(otherAt, 0) << recent.join(u'|').toStdString();
+    ASSERT_GE(strayAt, 0) << recent.join(u'|').toStdString();
+    EXPECT_FALSE(menuItem(ID_FILE_MRU_FIRST + strayAt)) << "an album nothing here can open";
+    EXPECT_TRUE(menuItem(ID_FILE_MRU_FIRST + int(recent.indexOf(book.infoFile))));
+    QAction* entry = menuItem(ID_FILE_MRU_FIRST + otherAt);
+    ASSERT_TRUE(entry && entry->isEnabled());
+    trigger(entry, entry->text());
+    CVidavuApp::StartProgram() = was;
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+    ASSERT_EQ(started, QStringList({QCoreApplication::applicationFilePath(), other.launchPath}));
+    EXPECT_EQ(doc()->GetPathName(), book.infoFile);
+    ASSERT_NO_FATAL_FAILURE(endWithoutSaving());
+
+    // What was started, started here: it opens the other work.
+    ASSERT_NO_FATAL_FAILURE(start(started.value(1)));
+    EXPECT_EQ(doc()->GetPathName(), other.infoFile);
 }
