@@ -1998,3 +1998,27 @@ TEST_F(RecentWorks, AnotherWorksAlbumOpensThatWorkAsItsLauncherStartsIt)
     ASSERT_NO_FATAL_FAILURE(start(started.value(1)));
     EXPECT_EQ(doc()->GetPathName(), other.infoFile);
 }
+
+namespace {
+class FirstSessionDiscard : public SessionEnd {};
+}  // namespace
+
+// A new work whose first session ends with 保存しない: the album made in it is discarded whole, so
+// the next start makes the work anew and asks the start mode and the standard again (and may
+// take another standard); no lost session is named.
+TEST_F(FirstSessionDiscard, ANewWorksFirstSessionEndedWithoutSavingIsMadeAnew)
+{
+    ASSERT_NO_FATAL_FAILURE(MakeLocalBook(QStringLiteral("市道改良工事"), &book.launchPath));
+    ASSERT_NO_FATAL_FAILURE(startNewWork(QStringLiteral("平成28年3月")));
+    const QString made = doc()->GetAlbumFolder();
+    ASSERT_NO_FATAL_FAILURE(endWithoutSaving());
+    EXPECT_FALSE(QFileInfo::exists(made)) << made.toStdString();
+
+    dialogs.shown.clear();
+    ASSERT_NO_FATAL_FAILURE(startNewWork(QStringLiteral("令和5年3月")));
+    const QStringList shown = dialogs.shown;
+    EXPECT_FALSE(shown.filter(QStringLiteral("CEditModeSelectDlg")).isEmpty()) << shown.join(u'|').toStdString();
+    EXPECT_FALSE(shown.filter(QStringLiteral("CStandardSelectDlg")).isEmpty()) << shown.join(u'|').toStdString();
+    EXPECT_TRUE(doc()->GetStandardFolder().endsWith(QStringLiteral("/令和5年3月"))) << doc()->GetStandardFolder().toStdString();
+    EXPECT_EQ(countOf(startMessages, kLostSession), 0) << startMessages.join(u'|').toStdString();
+}
