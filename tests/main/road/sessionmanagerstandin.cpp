@@ -138,8 +138,9 @@ void SessionManagerStandIn::run()
             if (m_logoutAsked && m_client) {
                 m_logoutAsked = false;
                 SmsConn client = m_client;
+                const int style = m_mayAsk ? SmInteractStyleAny : SmInteractStyleNone;
                 lock.unlock();
-                SmsSaveYourself(client, SmSaveBoth, True, SmInteractStyleAny, False);
+                SmsSaveYourself(client, SmSaveBoth, True, style, False);
             }
         }
         for (int i = 0; i < m_listenCount; ++i) {
@@ -204,12 +205,13 @@ bool SessionManagerStandIn::waitForClient(int seconds)
     return m_changed.wait_for(lock, std::chrono::seconds(seconds), [this] { return m_client != nullptr; });
 }
 
-bool SessionManagerStandIn::logout(int seconds, bool* interacted, bool* cancelled)
+bool SessionManagerStandIn::logout(int seconds, bool* interacted, bool* cancelled, bool mayAsk)
 {
     {
         std::lock_guard lock(m_mutex);
         if (!m_client) return false;
         m_logoutAsked = true;
+        m_mayAsk = mayAsk;
         m_saveDone = m_interacted = m_cancelled = false;
     }
     const char byte = 1;

@@ -25,10 +25,11 @@ public:
     QString address() const { return m_address; }
     // Waits until a client has registered (false after `seconds`).
     bool waitForClient(int seconds);
-    // A logout: save-yourself (shutdown, any interaction) to the client; waits until it said it
-    // is done or went away. cancelled: whether the client cancelled the shutdown; interacted:
-    // whether it asked to interact. False when neither came within `seconds`.
-    bool logout(int seconds, bool* interacted, bool* cancelled);
+    // A logout: save-yourself for a shutdown to the client, letting it interact (mayAsk) or
+    // not; waits until it said it is done or went away. cancelled: whether the client cancelled
+    // the shutdown; interacted: whether it asked to interact. False when neither came within
+    // `seconds`.
+    bool logout(int seconds, bool* interacted, bool* cancelled, bool mayAsk = true);
 
     // ICE's side (the thread and the library's callbacks).
     void onRegistered(_SmsConn* conn);
@@ -49,6 +50,7 @@ private:
     std::condition_variable m_changed;
     _SmsConn* m_client = nullptr;
     bool m_logoutAsked = false;
+    bool m_mayAsk = true;
     bool m_saveDone = false;
     bool m_interacted = false;
     bool m_cancelled = false;

@@ -1893,9 +1893,9 @@ TEST_F(SessionEndAsClose, ASignalEndingTheSessionAsksAsACloseDoes)
     EXPECT_EQ(out.count("road: close asked"), 0) << out.toStdString();
 }
 
-// A logout through the desktop's session manager (its save-yourself for a shutdown that lets the
-// programs ask) while an added album is unsaved: the program asks for leave to interact and asks
-// the close question. キャンセル cancels the logout and the program stays; at the next logout 保存
+// A logout through the desktop's session manager (its save-yourself for a shutdown) while an added
+// album is unsaved. Without leave to interact nothing is asked or saved. With leave the program
+// asks for it and asks the close question. キャンセル cancels the logout and the program stays; at the next logout 保存
 // saves and the program ends, and the next start opens the work with the album.
 TEST_F(SessionEndAsClose, ALogoutAsksTheCloseQuestionAndItsCancelCancelsTheLogout)
 {
@@ -1923,6 +1923,13 @@ TEST_F(SessionEndAsClose, ALogoutAsksTheCloseQuestionAndItsCancelCancelsTheLogou
     ASSERT_TRUE(manager.waitForClient(30)) << "the program did not join the session";
 
     bool interacted = false, cancelled = false;
+    // A session manager that lets no program ask: nothing is asked and nothing saved behind the
+    // user's back; the program stays until the session ends it.
+    ASSERT_TRUE(manager.logout(120, &interacted, &cancelled, false));
+    EXPECT_FALSE(interacted);
+    EXPECT_FALSE(cancelled);
+    EXPECT_EQ(child.state(), QProcess::Running);
+
     ASSERT_TRUE(manager.logout(120, &interacted, &cancelled));
     while (!out.contains("road: close asked") && child.waitForReadyRead(30000)) out += child.readAll();
     EXPECT_TRUE(interacted);
