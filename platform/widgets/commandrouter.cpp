@@ -64,6 +64,8 @@ QAction* CommandRouter::bind(QAction* action, int id)
             const QSignalBlocker blocker(action);
             action->setChecked(!checked);
         }
+        // A state older than the gate's answer (a toolbar not yet updated) runs nothing.
+        if (m_gate && !m_gate(id)) return;
         execute(id);
     });
     return action;
@@ -130,10 +132,19 @@ bool CommandRouter::isEnabled(int id)
 void CommandRouter::runUpdate(int id, QAction* action, QMenu* subMenu)
 {
     CCmdUI ui(id, action, subMenu);
+    bool updated = false;
     for (CommandTarget* t : route())
-        if (t->runUpdate(ui)) return;
+        if (t->runUpdate(ui)) {
+            updated = true;
+            break;
+        }
     // No updater: a submenu entry keeps its state; an item follows whether anyone handles it.
-    if (!subMenu) ui.Enable(isHandled(id));
+    if (!updated && !subMenu) ui.Enable(isHandled(id));
+    // The gate greys what it refuses; the updaters' check marks stay.
+    if (m_gate && !m_gate(id)) {
+        if (subMenu) ui.EnableSubMenuEntry(false);
+        else ui.Enable(false);
+    }
 }
 
 void CommandRouter::updateAction(QAction* action)
@@ -148,11 +159,7 @@ void CommandRouter::updateMenu(QMenu* menu)
         if (a->isSeparator()) continue;
         if (QMenu* sub = a->menu()) {
             const int first = firstCommandOf(sub);
-            if (first) {
-                CCmdUI ui(first, a, sub);
-                for (CommandTarget* t : route())
-                    if (t->runUpdate(ui)) break;
-            }
+            if (first) runUpdate(first, a, sub);
             continue;
         }
         updateAction(a);

@@ -30,6 +30,9 @@ public:
 
     // The route: targets asked in order; null entries are skipped.
     void setRoute(std::function<QList<CommandTarget*>()> route);
+    // A condition over the route's updaters: an id it refuses is greyed (its submenu entry too)
+    // whatever the targets say, and a triggered action of it does nothing. Unset: every id passes.
+    void setUpdateGate(std::function<bool(int id)> gate) { m_gate = std::move(gate); }
     QList<CommandTarget*> route() const;
 
     // Binds an action to a command id (the action triggers the command; updates set its state).
@@ -72,6 +75,7 @@ private:
     void runUpdate(int id, QAction* action, QMenu* subMenu);
 
     std::function<QList<CommandTarget*>()> m_route;
+    std::function<bool(int)> m_gate;
     QList<QPointer<QAction>> m_actions;
     QList<QPointer<QToolBar>> m_toolBars;
     QList<std::function<void()>> m_idleHooks;

@@ -336,7 +336,18 @@ void CMainFrame::registerCommands()
     registerToolCommands();
     registerDeliveryCommands();
     registerCheckCommands();
+
+    // Without a work (a start whose work did not open) every command that works on one is
+    // greyed: it would run on nothing and could only report success or blame something else.
+    static const QSet<int> workCommands{ID_BATCH_ALBUM, ID_PANORAMA, ID_DATA_LINK, ID_EXIF_BULK, ID_REPRESENTATIVE_BULK, ID_DISC_DESIGNER,
+        ID_ZOZ_LINK, ID_VIEW_ALBUM_MODE, ID_VIEW_SORT_TWO_TIER, ID_VIEW_SORT_ONE_TIER, ID_VIEW_SORT_AND_ALBUM, ID_THUMB_SMALL,
+        ID_THUMB_MEDIUM, ID_THUMB_LARGE, ID_ALBUM_SWITCH, ID_CHANGE_STANDARD, ID_WORKTYPE_SET_CREATE, ID_WORKTYPE_SELECT,
+        ID_CUSTOM_SORT_SAVE, ID_CUSTOM_SORT_LOAD, ID_WORKTYPE_EXPORT, ID_PASTE_DATE, ID_PHOTO_CENTERING, ID_TRIM_ON_DISPLAY,
+        ID_ALBUM_SORT, ID_EMPTY_TRASH};
+    m_router->setUpdateGate([this](int id) { return HasOpenWork() || !workCommands.contains(id); });
 }
+
+bool CMainFrame::HasOpenWork() const { return m_doc && !m_doc->GetAlbumFolder().isEmpty(); }
 
 CVidavuFrame* CMainFrame::GetAlbumFrame() const
 {

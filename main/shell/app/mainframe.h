@@ -51,6 +51,8 @@ public:
 
     // Accessors used throughout the program.
     CVidavuDoc* GetActiveDocument() const { return m_doc; }
+    // A work's album is open (a start refused for a damaged file leaves the window without one).
+    bool HasOpenWork() const;
     CVidavuFrame* GetAlbumFrame() const;
     CVidavuView* GetAlbumView() const;
     int GetViewMode() const { return m_viewMode; }

@@ -263,7 +263,7 @@ void CMainFrame::registerAlbumCommands()
     });
 
     onCommand(ID_BATCH_ALBUM, [this] {
-        if (!m_doc) return;
+        if (!HasOpenWork()) return;
         CVidavuView* view = GetAlbumView();
         SetBatchFlag(1);
         const auto end = [this, view] {

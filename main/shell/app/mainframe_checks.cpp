@@ -23,12 +23,12 @@ void CMainFrame::registerCheckCommands()
     };
 
     onCommand(ID_EXIF_BULK, [this] {
-        if (!m_doc) return;
+        if (!HasOpenWork()) return;
         CExifDateBulkSetter setter(m_doc, GetWorkPhotoStore(), this);
         setter.Run();
     });
     onCommand(ID_REPRESENTATIVE_BULK, [this] {
-        if (m_doc) RunRepresentativePhotoSetting(GetWorkPhotoStore(), m_doc->GetAlbumFolder(), this);
+        if (HasOpenWork()) RunRepresentativePhotoSetting(GetWorkPhotoStore(), m_doc->GetAlbumFolder(), this);
     });
     for (const int id : {ID_EXIF_BULK, ID_REPRESENTATIVE_BULK}) onUpdate(id, [](CCmdUI& ui) { ui.Enable(true); });
 }

@@ -189,22 +189,29 @@ QString RecentAlbumText(int n, const QString& path, const QStringList& others)
     return QStringLiteral("&") + QString::number(n) + QLatin1Char(' ') + shown.replace(QLatin1Char('&'), QStringLiteral("&&"));
 }
 
-void FillRecentAlbumMenu(CommandRouter* router, QMenu* menu, QAction* anchor)
+void FillRecentAlbumMenu(CommandRouter* router, QMenu* menu, QAction* anchor, const QString& current)
 {
     for (QAction* a : menu->actions())
         if (a->property("rzRecentAlbum").toBool()) {
             menu->removeAction(a);
             a->deleteLater();
         }
+    // Listed is what the command opens: this work's album, or another work whose launch path is
+    // known (its copy of the program is started on it).
+    const QString own = QDir::cleanPath(current);
+    QList<int> openable;
     const QStringList recent = CVidavuDoc::GetRecentAlbumList();
-    if (!recent.isEmpty()) {
+    for (int i = 0; i < recent.size() && i <= ID_FILE_MRU_LAST - ID_FILE_MRU_FIRST; ++i)
+        if (QDir::cleanPath(recent[i]) == own || !RecentAlbumLaunchPath(recent[i]).isEmpty()) openable << i;
+    if (!openable.isEmpty()) {
         QAction* separator = new QAction(menu);
         separator->setSeparator(true);
         separator->setProperty("rzRecentAlbum", true);
         menu->insertAction(anchor, separator);
     }
-    for (int i = 0; i < recent.size() && i <= ID_FILE_MRU_LAST - ID_FILE_MRU_FIRST; ++i) {
-        auto* a = new QAction(RecentAlbumText(i + 1, recent[i], recent), menu);
+    for (int n = 0; n < openable.size(); ++n) {
+        const int i = openable[n];
+        auto* a = new QAction(RecentAlbumText(n + 1, recent[i], recent), menu);
         a->setProperty("rzRecentAlbum", true);
         menu->insertAction(anchor, a);
         router->bind(a, ID_FILE_MRU_FIRST + i);
@@ -258,8 +265,8 @@ void CMainFrame::buildMenus()
     QAction* recentAnchor = file.menu()->addSeparator();
     file.item("終了(&X)", ID_APP_EXIT);
     QMenu* fileMenu = file.menu();
-    connect(fileMenu, &QMenu::aboutToShow, this, [this, fileMenu, recentAnchor] { FillRecentAlbumMenu(m_router, fileMenu, recentAnchor); });
-    FillRecentAlbumMenu(m_router, fileMenu, recentAnchor);
+    connect(fileMenu, &QMenu::aboutToShow, this, [this, fileMenu, recentAnchor] { FillRecentAlbumMenu(m_router, fileMenu, recentAnchor, m_doc ? m_doc->GetPathName() : QString()); });
+    FillRecentAlbumMenu(m_router, fileMenu, recentAnchor, m_doc ? m_doc->GetPathName() : QString());
     // Opening an album file has no menu entry: Ctrl+O and the read-only toolbar.
     auto* open = new QAction(this);
     open->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));

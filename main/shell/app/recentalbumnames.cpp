@@ -8,6 +8,7 @@
 namespace {
 const QString kProfile = QStringLiteral("土木ペルシモ設定値");
 const QString kSection = QStringLiteral("RecentAlbumNames");
+const QString kLaunchSection = QStringLiteral("RecentAlbumLaunchPaths");
 
 // A path holds "/" and "\", which a settings key must not.
 QString keyOf(const QString& albumPath)
@@ -23,3 +24,11 @@ void RememberRecentAlbumName(const QString& albumPath, const QString& workName)
 }
 
 QString RecentAlbumName(const QString& albumPath) { return GetProfileSetting(kProfile, kSection, keyOf(albumPath)); }
+
+void RememberRecentAlbumLaunchPath(const QString& albumPath, const QString& launchPath)
+{
+    if (albumPath.isEmpty() || launchPath.isEmpty() || RecentAlbumLaunchPath(albumPath) == launchPath) return;
+    SaveProfileSetting(kProfile, kLaunchSection, keyOf(albumPath), launchPath);
+}
+
+QString RecentAlbumLaunchPath(const QString& albumPath) { return GetProfileSetting(kProfile, kLaunchSection, keyOf(albumPath)); }

@@ -1,4 +1,6 @@
 #include "vidavuapp.h"
+#include "sessionendwatch.h"
+#include "recentalbumnames.h"
 #include "argtext.h"
 
 #include "albumopendlg.h"
@@ -217,6 +219,14 @@ QString CVidavuApp::ReadLaunchRegistryValue(const QString& launchPath, const QSt
     return text;
 }
 
+CVidavuApp::ProgramStarter& CVidavuApp::StartProgram()
+{
+    static ProgramStarter starter = [](const QString& program, const QStringList& arguments) {
+        return QProcess::startDetached(program, arguments);
+    };
+    return starter;
+}
+
 void CVidavuApp::SetZaVECallObserver(ZaVECallObserver observer) { g_zaveObserver = std::move(observer); }
 
 bool CVidavuApp::InitInstance(const QStringList& arguments)
@@ -242,6 +252,15 @@ bool CVidavuApp::InitInstance(const QStringList& arguments)
     });
 
     if (!ConnectToBook()) return false;
+
+    // The desktop session's end closes the program as a close of its window does.
+    CSessionEndWatch::Hooks hooks;
+    hooks.close = [this] { return !m_frame || !m_frame->isVisible() || m_frame->close(); };
+    hooks.canCloseNow = [this] {
+        return m_frame && !QApplication::activeModalWidget() && m_frame->IsMainWindowEnabled() && m_frame->isEnabled() &&
+               !(m_doc && (m_doc->IsBusy() || m_doc->IsAlbumBusy()));
+    };
+    m_sessionEnd = new CSessionEndWatch(std::move(hooks), this);
 
     m_workFolder = ReadLaunchRegistryValue(m_launchPath, QStringLiteral("WorkFolderPath"));
     m_frame->show();
@@ -515,20 +534,33 @@ CVidavuDoc* CVidavuApp::OpenDocumentFile(const QString& path)
             MessageBoxEx(StringTable::text(IDS_FILE_NOT_FOUND).replace(QLatin1String("%s"), path), MB_OK);
             return m_doc;
         }
-        // A copy of this program serves the one work the launcher started it on, and no file
-        // association leads from an album to its work: the album stays listed, and the user
-        // learns where it opens.
-        MessageBoxEx(QStringLiteral("「") + path +
-                         QStringLiteral("」はほかの工事のアルバムです。\n"
-                                        "このアルバムは、その工事の起動パスを引数にしてこのプログラムを起動し直して開いてください"
-                                        "（Rovezeru \"<起動パス>\"。起動パスは、工事を作ったとき（makebook）に表示されます）。"),
-                     MB_OK | MB_ICONINFORMATION);
+        if (!OpenOtherWork(path))
+            MessageBoxEx(QStringLiteral("「") + path + QStringLiteral("」はほかの工事のアルバムです。その工事の起動パスがわからないため、開けません。"),
+                         MB_OK | MB_ICONWARNING);
+        return m_doc;
+    }
+    // An album last opened in another work, chosen while no album is open, opens in that work too.
+    if (const QString launch = RecentAlbumLaunchPath(QFileInfo(path).absoluteFilePath()); !launch.isEmpty() && launch != m_launchPath) {
+        OpenOtherWork(path);
         return m_doc;
     }
     if (!m_doc || !m_doc->OnOpenDocument(path)) return nullptr;
     if (m_frame) m_frame->InitialUpdateAlbumView();
     AddToRecentFileList(path);
+    RememberRecentAlbumLaunchPath(QFileInfo(path).absoluteFilePath(), m_launchPath);
     return m_doc;
+}
+
+bool CVidavuApp::OpenOtherWork(const QString& albumPath)
+{
+    // Another work's album opens as its launcher starts that work: a copy of this program on
+    // the work's launch path (the copy that has it open already comes to the front).
+    if (m_frame && !m_frame->FindInstanceWithAlbum(albumPath).isEmpty()) return true;
+    const QString launch = RecentAlbumLaunchPath(QFileInfo(albumPath).absoluteFilePath());
+    if (launch.isEmpty()) return false;
+    if (!StartProgram()(QCoreApplication::applicationFilePath(), {launch}))
+        MessageBoxEx(QStringLiteral("プログラムを起動できませんでした。"), MB_OK | MB_ICONERROR);
+    return true;
 }
 
 void CVidavuApp::OnAppAbout()
@@ -607,9 +639,7 @@ void CVidavuApp::installFileCommandHost()
         return QFileDialog::getSaveFileName(m_frame, QStringLiteral("名前を付けて保存"), proposed,
                                             QStringLiteral("ペルシモアルバムファイル (*.zaz)"), nullptr, QFileDialog::DontUseNativeDialog);
     };
-    host.startProgram = [](const QString& program, const QStringList& arguments) {
-        return QProcess::startDetached(program, arguments);
-    };
+    host.startProgram = [](const QString& program, const QStringList& arguments) { return StartProgram()(program, arguments); };
     // Old photo data and old albums.
     host.converting = [] { return CVidavuDoc::IsConvertingOldData(); };
     host.oldDataStandardId = [this] { return OldData::GetOldDataStandardId(m_oldDataKind, m_sharedFolder, m_programFolder); };

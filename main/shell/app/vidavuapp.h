@@ -18,6 +18,7 @@
 
 class CDaoDatabasePool;
 class CMainFrame;
+class CSessionEndWatch;
 class CVidavuDoc;
 class CommandRouter;
 
@@ -132,8 +133,14 @@ public:
     // the calls that answer nothing), so that tests can tell which calls were made. Empty: none.
     using ZaVECallObserver = std::function<void(int ordinal, int result)>;
     static void SetZaVECallObserver(ZaVECallObserver observer);
+    // Starts a program apart from this one (a further copy of this program); true when it
+    // started. Replaceable so that tests see what would start.
+    using ProgramStarter = std::function<bool(const QString& program, const QStringList& arguments)>;
+    static ProgramStarter& StartProgram();
 
 private:
+    // Starts this program on the work the album was last opened in; false when that is unknown.
+    bool OpenOtherWork(const QString& albumPath);
     // The document's file commands reach the application through this host.
     void installFileCommandHost();
     QString PromptOpenFile(const QString& startFolder) const;
@@ -178,6 +185,7 @@ private:
     std::unique_ptr<CDaoDatabasePool> m_pool;
     CVidavuDoc* m_doc = nullptr;
     CMainFrame* m_frame = nullptr;
+    CSessionEndWatch* m_sessionEnd = nullptr;
 };
 
 // The one application object (null before it is made and after it is gone).

@@ -2,6 +2,7 @@
 // file) and the start that follows: the program opens what was saved, says what it found and lets
 // nobody work on a store it cannot read.
 #include "roadfixture.h"
+#include "sessionmanagerstandin.h"
 
 #include "albumpageindex.h"
 #include "albumpagestore.h"
@@ -36,6 +37,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <sqlite3.h>
 #include <sys/types.h>
@@ -328,6 +330,25 @@ protected:
                 }
                 std::_Exit(1);
             }));
+        } else if (step.startsWith(QLatin1String("await-end:"))) {
+            // The session waits for its end in the event loop, as the program does; each close
+            // question takes the next of the answers named (comma separated) and is reported.
+            // Once the window has closed the program ends as its start did.
+            auto answers = std::make_shared<QStringList>(step.section(u':', 1).split(u','));
+            dialogs.handler = [answers](QDialog* d) {
+                if (d->objectName() != QLatin1String("IndexCloseQuestion")) return false;
+                std::fputs("road: close asked\n", stdout);
+                std::fflush(stdout);
+                return clickButton(d, answers->isEmpty() ? QStringLiteral("キャンセル") : answers->takeFirst());
+            };
+            std::fputs("road: session ready\n", stdout);
+            std::fflush(stdout);
+            while (frame()->isVisible()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+            std::fputs("road: session closed\n", stdout);
+            std::fflush(stdout);
+            app->ExitInstance();
+            app.reset();
+            std::_Exit(0);
         } else {
             FAIL() << "unknown step " << step.toStdString();
         }
@@ -435,6 +456,43 @@ protected:
         while (std::fgetc(stdin) != EOF) {
         }
         std::_Exit(1);
+    }
+    // A session in a child process whose steps end with "await-end:": once it is ready the
+    // signal is sent, and again after each close question it reports, `requests` times in all.
+    // The child's output; it has ended (or is killed when it did not).
+    QByteArray signalledSession(const QStringList& steps, int signalNumber, int requests, QProcess::ExitStatus* status, int* code)
+    {
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("RZ_ROAD_SESSION_ROOT"), TestEnv::root());
+        env.insert(QStringLiteral("RZ_ROAD_SESSION_LAUNCH"), book.launchPath);
+        env.insert(QStringLiteral("RZ_ROAD_SESSION_INFO"), book.infoFile);
+        env.insert(QStringLiteral("RZ_ROAD_SESSION_STEPS"), steps.join(u'\n'));
+        env.remove(QStringLiteral("RZ_QUIT_AFTER_START"));
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        TestEnv::startThisTestInChild(child, env);
+        QByteArray out;
+        if (!child.waitForStarted(30000)) return out;
+        const auto readUntil = [&](const QByteArray& what, int count) {
+            while (out.count(what) < count && !out.contains("road: session failed") && child.state() == QProcess::Running &&
+                   child.waitForReadyRead(120000))
+                out += child.readAll();
+            out += child.readAll();
+            return out.count(what) >= count;
+        };
+        if (readUntil("road: session ready", 1))
+            for (int i = 0; i < requests; ++i) {
+                ::kill(pid_t(child.processId()), signalNumber);
+                if (i + 1 < requests && !readUntil("road: close asked", i + 1)) break;
+            }
+        if (!child.waitForFinished(60000)) {
+            child.kill();
+            child.waitForFinished(30000);
+        }
+        out += child.readAll();
+        *status = child.exitStatus();
+        *code = child.exitCode();
+        return out;
     }
     // Another program holding a database file's lock (in a child): it says so and holds it until
     // its input closes. EXCLUSIVE keeps everybody out; IMMEDIATE is a writer's lock that lets
@@ -730,45 +788,6 @@ TEST_F(SessionEnd, ADamagedFileIsNamedAfterAChangeOutsideOrAKilledSession)
         ASSERT_NO_FATAL_FAILURE(endWithoutSaving());
         QFile::remove(path + QStringLiteral(".damaged"));
     }
-}
-
-// The recent albums list names another work's album (opened there in an earlier session): its
-// file exists, so the program says that it belongs to another work and where it opens, and the
-// album stays listed.
-TEST_F(SessionEnd, AnotherWorksAlbumInTheRecentListIsNamedTruthfully)
-{
-    SampleBook other;
-    ASSERT_NO_FATAL_FAILURE(MakeSampleBook(3, &other, QStringLiteral("Other")));
-    scriptMessages();
-    ASSERT_NO_FATAL_FAILURE(start(other.launchPath));
-    ASSERT_EQ(doc()->GetPathName(), other.infoFile);
-    ASSERT_NO_FATAL_FAILURE(endWithoutSaving());
-
-    ASSERT_NO_FATAL_FAILURE(start());
-    ASSERT_EQ(doc()->GetPathName(), book.infoFile);
-    const int index = int(CVidavuDoc::GetRecentAlbumList().indexOf(other.infoFile));
-    ASSERT_GE(index, 0) << CVidavuDoc::GetRecentAlbumList().join(u'|').toStdString();
-    // ファイル opened: the list's entries are made then.
-    QMenu* file = frame()->menuBar()->actions().value(0)->menu();
-    ASSERT_TRUE(file);
-    emit file->aboutToShow();
-    QAction* entry = menuItem(ID_FILE_MRU_FIRST + index);
-    ASSERT_TRUE(entry && entry->isEnabled());
-    // Two works of the same 工事名称 are told apart by their entries.
-    const int own = int(CVidavuDoc::GetRecentAlbumList().indexOf(book.infoFile));
-    ASSERT_GE(own, 0);
-    QAction* ownEntry = menuItem(ID_FILE_MRU_FIRST + own);
-    ASSERT_TRUE(ownEntry);
-    EXPECT_NE(ownEntry->text().section(u' ', 1), entry->text().section(u' ', 1)) << entry->text().toStdString();
-    trigger(entry, entry->text());
-    ASSERT_EQ(messages.size(), 1) << messages.join(u'|').toStdString();
-    EXPECT_TRUE(messages[0].contains(QStringLiteral("ほかの工事のアルバム"))) << messages[0].toStdString();
-    // How this system opens that work: the program started with the work's launch path.
-    EXPECT_TRUE(messages[0].contains(QStringLiteral("起動パスを引数にして"))) << messages[0].toStdString();
-    EXPECT_FALSE(messages[0].contains(QStringLiteral("Book画面"))) << messages[0].toStdString();
-    EXPECT_FALSE(messages[0].contains(QStringLiteral("見つかりませんでした"))) << messages[0].toStdString();
-    EXPECT_TRUE(CVidavuDoc::GetRecentAlbumList().contains(other.infoFile));
-    EXPECT_EQ(doc()->GetPathName(), book.infoFile);
 }
 
 // A new work whose first session (sorting view, 基準の選択 平成28年3月) is killed: the album's
@@ -1785,4 +1804,228 @@ TEST_F(SessionEnd, ToolsOnAFullDiskSayWhyAndCountNothing)
     const qsizetype failed = said.indexOf(QStringLiteral("deliver: the output failed: "));
     EXPECT_GE(failed, 0) << said.toStdString();
     EXPECT_FALSE(said.contains(QStringLiteral("volumes "))) << said.toStdString();
+}
+
+namespace {
+class NoWorkOpen : public SessionEnd {};
+}  // namespace
+
+// A start whose work is refused (いいえ to the damaged file's safety copy) leaves the window up
+// without a work: every command that works on one is greyed in the menus and on the toolbar, and
+// the tools that would report on nothing say and ask nothing even when run by their id.
+TEST_F(NoWorkOpen, EveryCommandThatNeedsAWorkIsGreyedAndNoneReportsSuccess)
+{
+    // A first session takes the safety copies the damaged file's question offers.
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_NO_FATAL_FAILURE(endWithoutSaving());
+    {
+        QFile f(albumFolder() + QStringLiteral("/Photo.mdb"));
+        ASSERT_TRUE(f.resize(f.size() / 2));
+    }
+    backupAnswer = IDNO;
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_TRUE(doc()->GetAlbumFolder().isEmpty()) << startMessages.join(u'|').toStdString();
+
+    const int workCommands[] = {ID_BATCH_ALBUM, ID_PANORAMA, ID_DATA_LINK, ID_EXIF_BULK, ID_REPRESENTATIVE_BULK, ID_VIEW_SORT_ONE_TIER,
+                                ID_VIEW_SORT_TWO_TIER, ID_VIEW_SORT_AND_ALBUM, ID_VIEW_ALBUM_MODE, ID_ALBUM_SWITCH, ID_CHANGE_STANDARD,
+                                ID_WORKTYPE_SET_CREATE, ID_WORKTYPE_SELECT, ID_CUSTOM_SORT_SAVE, ID_CUSTOM_SORT_LOAD, ID_WORKTYPE_EXPORT,
+                                ID_THUMB_SMALL, ID_PASTE_DATE, ID_WORK_INFO, ID_FILE_SAVE, ID_FILE_PRINT, ID_DELIVERY_OUTPUT, ID_IMPORT_PHOTOS};
+    for (const int id : workCommands) {
+        SCOPED_TRACE(id);
+        QAction* item = menuItem(id);
+        ASSERT_TRUE(item);
+        EXPECT_FALSE(shownEnabled(item)) << item->text().toStdString();
+    }
+    router()->updateIdle();
+    for (QAction* button : frame()->mainToolBar()->actions())
+        if (const int id = CommandRouter::idOf(button); id && std::find(std::begin(workCommands), std::end(workCommands), id) != std::end(workCommands))
+            EXPECT_FALSE(button->isEnabled()) << button->text().toStdString();
+    // What needs no work stays at hand.
+    for (const int id : {ID_PREFERENCES, ID_APP_EXIT}) EXPECT_TRUE(shownEnabled(menuItem(id))) << id;
+
+    for (const int id : {ID_EXIF_BULK, ID_REPRESENTATIVE_BULK, ID_BATCH_ALBUM}) {
+        SCOPED_TRACE(id);
+        messages.clear();
+        dialogs.shown.clear();
+        watchdog.arm(QStringLiteral("a tool without a work"), 30);
+        app->RunCommand(id);
+        settle();
+        watchdog.disarm();
+        EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+        EXPECT_TRUE(dialogs.shown.isEmpty()) << dialogs.shown.join(u'|').toStdString();
+    }
+    ASSERT_NO_FATAL_FAILURE(endWithoutSaving());
+}
+
+namespace {
+class SessionEndAsClose : public SessionEnd {};
+}  // namespace
+
+// The desktop session's end arrives as SIGTERM (or SIGHUP) while an added album is unsaved: the
+// program asks the close question as a close of its window does. キャンセル keeps it running, and
+// the next request asks again; 保存 saves and the program ends normally, so the next start opens
+// the work with the album and names no lost session. Without a change the signal ends the program
+// at once, without a question.
+TEST_F(SessionEndAsClose, ASignalEndingTheSessionAsksAsACloseDoes)
+{
+    for (const int signalNumber : {SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(signalNumber == SIGTERM ? "SIGTERM" : "SIGHUP");
+        QProcess::ExitStatus status = QProcess::CrashExit;
+        int code = -1;
+        const QString album = signalNumber == SIGTERM ? QStringLiteral("B") : QStringLiteral("C");
+        QByteArray out = signalledSession({QStringLiteral("add-album:") + album, QStringLiteral("await-end:キャンセル,保存(&S)")}, signalNumber, 2,
+                                          &status, &code);
+        ASSERT_EQ(status, QProcess::NormalExit) << out.toStdString();
+        EXPECT_EQ(code, 0) << out.toStdString();
+        EXPECT_EQ(out.count("road: close asked"), 2) << out.toStdString();
+        EXPECT_TRUE(out.contains("road: session closed")) << out.toStdString();
+
+        ASSERT_NO_FATAL_FAILURE(start());
+        EXPECT_EQ(countOf(startMessages, kLostSession), 0) << startMessages.join(u'|').toStdString();
+        EXPECT_EQ(doc()->GetAlbumSet()->GetAlbumCount(), signalNumber == SIGTERM ? 2 : 3);
+        ASSERT_NO_FATAL_FAILURE(endWithoutSaving());
+    }
+    QProcess::ExitStatus status = QProcess::CrashExit;
+    int code = -1;
+    const QByteArray out = signalledSession({QStringLiteral("await-end:")}, SIGTERM, 1, &status, &code);
+    ASSERT_EQ(status, QProcess::NormalExit) << out.toStdString();
+    EXPECT_EQ(code, 0) << out.toStdString();
+    EXPECT_EQ(out.count("road: close asked"), 0) << out.toStdString();
+}
+
+// A logout through the desktop's session manager (its save-yourself for a shutdown) while an added
+// album is unsaved. Without leave to interact nothing is asked or saved. With leave the program
+// asks for it and asks the close question. キャンセル cancels the logout and the program stays; at the next logout 保存
+// saves and the program ends, and the next start opens the work with the album.
+TEST_F(SessionEndAsClose, ALogoutAsksTheCloseQuestionAndItsCancelCancelsTheLogout)
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "the session protocol is the X desktop's";
+    SessionManagerStandIn manager;
+    ASSERT_FALSE(manager.address().isEmpty());
+    const QByteArray address = manager.address().toLocal8Bit();
+    qputenv("SESSION_MANAGER", address);
+    qputenv("ICEAUTHORITY", QFile::encodeName(TestEnv::root() + QStringLiteral("/.ICEauthority")));
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    qunsetenv("SESSION_MANAGER");
+    qunsetenv("ICEAUTHORITY");
+    env.insert(QStringLiteral("RZ_ROAD_SESSION_ROOT"), TestEnv::root());
+    env.insert(QStringLiteral("RZ_ROAD_SESSION_LAUNCH"), book.launchPath);
+    env.insert(QStringLiteral("RZ_ROAD_SESSION_INFO"), book.infoFile);
+    env.insert(QStringLiteral("RZ_ROAD_SESSION_STEPS"), QStringLiteral("add-album:B\nawait-end:キャンセル,保存(&S)"));
+    env.remove(QStringLiteral("RZ_QUIT_AFTER_START"));
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    TestEnv::startThisTestInChild(child, env);
+    ASSERT_TRUE(child.waitForStarted(30000));
+    QByteArray out;
+    while (!out.contains("road: session ") && child.state() == QProcess::Running && child.waitForReadyRead(120000)) out += child.readAll();
+    ASSERT_TRUE(out.contains("road: session ready")) << out.toStdString();
+    ASSERT_TRUE(manager.waitForClient(30)) << "the program did not join the session";
+
+    bool interacted = false, cancelled = false;
+    // A session manager that lets no program ask: nothing is asked and nothing saved behind the
+    // user's back; the program stays until the session ends it.
+    ASSERT_TRUE(manager.logout(120, &interacted, &cancelled, false));
+    EXPECT_FALSE(interacted);
+    EXPECT_FALSE(cancelled);
+    EXPECT_EQ(child.state(), QProcess::Running);
+
+    ASSERT_TRUE(manager.logout(120, &interacted, &cancelled));
+    while (!out.contains("road: close asked") && child.waitForReadyRead(30000)) out += child.readAll();
+    EXPECT_TRUE(interacted);
+    EXPECT_TRUE(cancelled) << "キャンセル cancels the logout";
+    EXPECT_EQ(out.count("road: close asked"), 1) << out.toStdString();
+    EXPECT_EQ(child.state(), QProcess::Running) << out.toStdString();
+
+    ASSERT_TRUE(manager.logout(120, &interacted, &cancelled));
+    EXPECT_TRUE(interacted);
+    EXPECT_FALSE(cancelled);
+    ASSERT_TRUE(child.waitForFinished(60000));
+    out += child.readAll();
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << out.toStdString();
+    EXPECT_EQ(out.count("road: close asked"), 2) << out.toStdString();
+
+    ASSERT_NO_FATAL_FAILURE(start());
+    EXPECT_EQ(countOf(startMessages, kLostSession), 0) << startMessages.join(u'|').toStdString();
+    EXPECT_EQ(doc()->GetAlbumSet()->GetAlbumCount(), 2);
+}
+
+namespace {
+class RecentWorks : public SessionEnd {};
+}  // namespace
+
+// Two works: the other one opened in a session of its own. In this work's ファイル menu its album is
+// listed, and choosing it starts this program on the other work's launch path, as the launcher
+// starts that work, and that start opens the other work; this window keeps its own. An album of
+// another work whose launch path nobody kept (listed by an older start) is not offered.
+TEST_F(RecentWorks, AnotherWorksAlbumOpensThatWorkAsItsLauncherStartsIt)
+{
+    SampleBook other;
+    ASSERT_NO_FATAL_FAILURE(MakeSampleBook(3, &other, QStringLiteral("Other")));
+    scriptMessages();
+    ASSERT_NO_FATAL_FAILURE(start(other.launchPath));
+    ASSERT_EQ(doc()->GetPathName(), other.infoFile);
+    ASSERT_NO_FATAL_FAILURE(endWithoutSaving());
+    const QString stray = TestEnv::root() + QStringLiteral("/elsewhere/Velmora.pex");
+    QDir().mkpath(QFileInfo(stray).path());
+    {
+        QFile f(stray);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    CVidavuDoc::AddToRecentAlbumList(stray);
+
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_EQ(doc()->GetPathName(), book.infoFile);
+    QStringList started;
+    const CVidavuApp::ProgramStarter was = CVidavuApp::StartProgram();
+    CVidavuApp::StartProgram() = [&started](const QString& program, const QStringList& arguments) {
+        started << program << arguments;
+        return true;
+    };
+    QMenu* file = frame()->menuBar()->actions().value(0)->menu();
+    ASSERT_TRUE(file);
+    emit file->aboutToShow();
+    const QStringList recent = CVidavuDoc::GetRecentAlbumList();
+    const int otherAt = int(recent.indexOf(other.infoFile));
+    const int strayAt = int(recent.indexOf(stray));
+    ASSERT_GE(otherAt, 0) << recent.join(u'|').toStdString();
+    ASSERT_GE(strayAt, 0) << recent.join(u'|').toStdString();
+    EXPECT_FALSE(menuItem(ID_FILE_MRU_FIRST + strayAt)) << "an album nothing here can open";
+    EXPECT_TRUE(menuItem(ID_FILE_MRU_FIRST + int(recent.indexOf(book.infoFile))));
+    QAction* entry = menuItem(ID_FILE_MRU_FIRST + otherAt);
+    ASSERT_TRUE(entry && entry->isEnabled());
+    trigger(entry, entry->text());
+    CVidavuApp::StartProgram() = was;
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+    ASSERT_EQ(started, QStringList({QCoreApplication::applicationFilePath(), other.launchPath}));
+    EXPECT_EQ(doc()->GetPathName(), book.infoFile);
+    ASSERT_NO_FATAL_FAILURE(endWithoutSaving());
+
+    // What was started, started here: it opens the other work.
+    ASSERT_NO_FATAL_FAILURE(start(started.value(1)));
+    EXPECT_EQ(doc()->GetPathName(), other.infoFile);
+}
+
+namespace {
+class FirstSessionDiscard : public SessionEnd {};
+}  // namespace
+
+// A new work whose first session ends with 保存しない: the album made in it is discarded whole, so
+// the next start makes the work anew and asks the start mode and the standard again (and may
+// take another standard); no lost session is named.
+TEST_F(FirstSessionDiscard, ANewWorksFirstSessionEndedWithoutSavingIsMadeAnew)
+{
+    ASSERT_NO_FATAL_FAILURE(MakeLocalBook(QStringLiteral("市道改良工事"), &book.launchPath));
+    ASSERT_NO_FATAL_FAILURE(startNewWork(QStringLiteral("平成28年3月")));
+    const QString made = doc()->GetAlbumFolder();
+    ASSERT_NO_FATAL_FAILURE(endWithoutSaving());
+    EXPECT_FALSE(QFileInfo::exists(made)) << made.toStdString();
+
+    dialogs.shown.clear();
+    ASSERT_NO_FATAL_FAILURE(startNewWork(QStringLiteral("令和5年3月")));
+    const QStringList shown = dialogs.shown;
+    EXPECT_FALSE(shown.filter(QStringLiteral("CEditModeSelectDlg")).isEmpty()) << shown.join(u'|').toStdString();
+    EXPECT_FALSE(shown.filter(QStringLiteral("CStandardSelectDlg")).isEmpty()) << shown.join(u'|').toStdString();
+    EXPECT_TRUE(doc()->GetStandardFolder().endsWith(QStringLiteral("/令和5年3月"))) << doc()->GetStandardFolder().toStdString();
+    EXPECT_EQ(countOf(startMessages, kLostSession), 0) << startMessages.join(u'|').toStdString();
 }

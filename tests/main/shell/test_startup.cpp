@@ -377,10 +377,12 @@ TEST_F(StartUp, MenusCarryTheirTextsAndCommandsOfMissingPartsAreGreyed)
         {CMainFrame::MENU_FILE, "納品物作成(&W)...", false},
         {CMainFrame::MENU_FILE, "終了(&X)", true},
         {CMainFrame::MENU_SORTING, "撮影日付の追加...", false},
-        {CMainFrame::MENU_SORTING, "中", true},
+        // The book has no work yet: what works on one is greyed.
+        {CMainFrame::MENU_SORTING, "中", false},
         {CMainFrame::MENU_ALBUM, "削除(&D)\tDel", false},
-        {CMainFrame::MENU_ALBUM, "日付貼り付け(&D)", true},
-        {CMainFrame::MENU_VIEW, "仕分け＋アルバムモード", true},
+        {CMainFrame::MENU_ALBUM, "日付貼り付け(&D)", false},
+        {CMainFrame::MENU_VIEW, "仕分け＋アルバムモード", false},
+        {CMainFrame::MENU_TOOLS, "環境設定(&S)...", true},
         {CMainFrame::MENU_TOOLS, "DiskDesigner連動(&D)..", false},
     };
     for (const Case& c : cases) {
