@@ -104,6 +104,8 @@ frmLayout::frmLayout(Layout& layout, QWidget* parent) : QDialog(parent), m_layou
     m_cmdSelect = new QPushButton(QStringLiteral("選択"), m_client);
     m_cmdSelect->setGeometry(rectTw(5670, 6000, 1200, 375));
     connect(m_cmdSelect, &QPushButton::clicked, this, [this] { cmdSelect_Click(); });
+    // 選択 is the default: Return chooses from the list and the scroll bar.
+    m_cmdSelect->setDefault(true);
     m_cmdEnd = new QPushButton(QStringLiteral("キャンセル"), m_client);
     m_cmdEnd->setGeometry(rectTw(7065, 6000, 1200, 375));
     connect(m_cmdEnd, &QPushButton::clicked, this, [this] { cmdEnd_Click(); });
@@ -185,6 +187,8 @@ bool frmLayout::InitForm()
         auto* b = new QPushButton(m_fraLayout);
         b->setCheckable(true);
         b->setAutoExclusive(true);
+        // An entry is an option, never the button Return presses.
+        b->setAutoDefault(false);
         b->setGeometry(rectTw(kEntryLeft, kEntryTop, kEntryWidth, kEntryHeight));
         QFont f = LayoutFont(QStringLiteral("ＭＳ Ｐゴシック"), 12);
         QPalette pal = b->palette();
@@ -609,7 +613,7 @@ bool frmLayout::eventFilter(QObject* watched, QEvent* event)
     const int key = static_cast<QKeyEvent*>(event)->key();
     if (watched == m_vsb) {
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            m_cmdSelect->setFocus(Qt::OtherFocusReason);
+            m_cmdSelect->click();
             return true;
         }
         return QDialog::eventFilter(watched, event);
@@ -633,7 +637,8 @@ void frmLayout::optLayout_KeyDown(int i, int key)
 {
     const int last = int(m_entries.size()) - 1;
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-        if (m_current != m_count) m_cmdSelect->setFocus(Qt::OtherFocusReason);
+        // The default button answers Return, as it does everywhere else.
+        m_cmdSelect->click();
         return;
     }
     if (key == Qt::Key_Up || key == Qt::Key_Right) {

@@ -7,12 +7,14 @@
 #include "layoututil.h"
 #include "messagebox.h"
 #include "messagetext.h"
+#include "ownerleash.h"
 #include "programfolder.h"
 #include "zave.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QApplication>
 #include <QGuiApplication>
 #include <QSaveFile>
 #include <QTimer>
@@ -135,8 +137,29 @@ Layout& TheLayout()
     return layout;
 }
 
+namespace {
+// The main program that asked for a layout has ended: nobody reads an answer any more. The
+// chooser is cancelled as soon as it is on top again (an editor or a question open over it is
+// left to the user, whose work in it is kept).
+void CancelChooserOnceOnTop()
+{
+    auto* timer = new QTimer(QCoreApplication::instance());
+    const auto tryCancel = [timer] {
+        if (auto* chooser = qobject_cast<frmLayout*>(QApplication::activeModalWidget())) {
+            timer->stop();
+            timer->deleteLater();
+            chooser->cmdEnd_Click();
+        }
+    };
+    QObject::connect(timer, &QTimer::timeout, timer, tryCancel);
+    timer->start(200);
+    tryCancel();
+}
+}  // namespace
+
 int LayoutSelectMain(const QString& commandLine, const std::function<void(frmLayout&)>& onShown)
 {
+    WatchOwnerProgram(CancelChooserOnceOnTop);
     const LayoutCommandLine cmd = SetCmdLine(commandLine);
     SetLayoutQuorlanFolders(ProgramFolder());
     OutPutLayoutInfoKill();

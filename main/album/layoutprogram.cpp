@@ -54,6 +54,8 @@ int RunLayoutSelection(CVidavuDoc& doc, int& layoutCode, int ordinary, int refFi
         const QString argument = (ordinary ? QStringLiteral("0,0") : QStringLiteral("2,") + QString::number(refFigureCount)) +
                                  QLatin1Char(',') + h.launchPath();
         CProcessWaitDlg wait(h.owner ? h.owner() : nullptr);
+        // The chooser answers only this program: it ends when this one does.
+        wait.SetLeashed(true);
         if (wait.Start(QDir(ProgramFolder()).filePath(QStringLiteral("Plexor")), {argument})) {
             wait.Wait();
             wait.ReleaseHandles();

@@ -19,7 +19,6 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -116,15 +115,6 @@ void CSubmissionOutputDlg::OnInitDialog()
                        pick(any, QString::number(saved.OutputViewer), QStringLiteral("XMLビューア")) == QStringLiteral("1"),
                        QFileInfo(BuildingWorksViewerFile()).isFile());
     m_outputFolderName = DeliveryOutputFolderName();
-}
-
-void CSubmissionOutputDlg::keyPressEvent(QKeyEvent* e)
-{
-    if (EnterMovesOn(this, e, m_ok, m_cancel)) {
-        focusNextChild();
-        return;
-    }
-    QDialog::keyPressEvent(e);
 }
 
 void CSubmissionOutputDlg::accept()

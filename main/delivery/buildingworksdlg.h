@@ -43,9 +43,6 @@ public:
 public slots:
     void accept() override;
 
-protected:
-    void keyPressEvent(QKeyEvent* e) override;
-
 private:
     void OnInitDialog();
     qint64 NeededBytes(bool withViewer) const;

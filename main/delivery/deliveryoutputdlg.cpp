@@ -32,7 +32,6 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -154,13 +153,6 @@ void AddOkCancelRow(QDialog* dialog, QBoxLayout* layout, QPushButton** ok, QPush
     buttons->addWidget(*ok);
     buttons->addWidget(*cancel);
     layout->addLayout(buttons);
-}
-
-bool EnterMovesOn(const QWidget* dialog, const QKeyEvent* e, const QWidget* ok, const QWidget* cancel)
-{
-    if (e->key() != Qt::Key_Return && e->key() != Qt::Key_Enter) return false;
-    const QWidget* f = dialog->focusWidget();
-    return f != ok && f != cancel;
 }
 
 QString FormatByteSize(qint64 bytes)
@@ -535,15 +527,6 @@ void CXmlOutputDlg::UpdateCheckEnabling()
     m_checkForbidden->setEnabled(on);
     m_checkHash->setEnabled(on && m_hashLibrary);
     m_replace->setEnabled(on && m_checkForbidden->isChecked());
-}
-
-void CXmlOutputDlg::keyPressEvent(QKeyEvent* e)
-{
-    if (EnterMovesOn(this, e, m_ok, m_cancel)) {
-        focusNextChild();
-        return;
-    }
-    QDialog::keyPressEvent(e);
 }
 
 void CXmlOutputDlg::StoreSettings()

@@ -19,7 +19,6 @@ class CItemDefinitionTable;
 class CNumComboBox;
 class CVidavuDoc;
 class QBoxLayout;
-class QKeyEvent;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -29,10 +28,6 @@ class QPushButton;
 // "1.5 KB" (one decimal, truncated; units バイト, KB, MB, GB, TB).
 // The dialogs' OK (object name "1", default) and cancel ("2") row at the foot of layout.
 void AddOkCancelRow(QDialog* dialog, QBoxLayout* layout, QPushButton** ok, QPushButton** cancel);
-
-// Enter in a control other than OK and cancel moves on to the next control (the dialog's
-// focusNextChild) instead of pressing the default button.
-bool EnterMovesOn(const QWidget* dialog, const QKeyEvent* e, const QWidget* ok, const QWidget* cancel);
 
 QString FormatByteSize(qint64 bytes);
 // 1234567 -> "1,234,567".
@@ -145,9 +140,6 @@ public:
 
 public slots:
     void accept() override;  // OnOK
-
-protected:
-    void keyPressEvent(QKeyEvent* e) override;
 
 private:
     void OnInitDialog();

@@ -29,6 +29,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QUrl>
@@ -185,6 +186,8 @@ CWorkInfoSheet::CWorkInfoSheet(const WorkInfoContext& context, QWidget* parent)
     buttons->addStretch(1);
     auto* ok = new QPushButton(QStringLiteral("OK"));
     auto* cancel = new QPushButton(QStringLiteral("ｷｬﾝｾﾙ"));
+    m_ok = ok;
+    m_cancel = cancel;
     ok->setAutoDefault(false);
     cancel->setAutoDefault(false);
     m_mediaButton->setAutoDefault(false);
@@ -284,6 +287,15 @@ void CWorkInfoSheet::CreatePages()
         button->setAutoDefault(false);
         button->setDefault(false);
     }
+    // Tab goes through the page's fields before the sheet's buttons.
+    QWidget* lastField = nullptr;
+    for (QWidget* w = nextInFocusChain(); w != this; w = w->nextInFocusChain())
+        if (m_stack->isAncestorOf(w)) lastField = w;
+    if (lastField) {
+        setTabOrder(lastField, m_mediaButton);
+        setTabOrder(m_mediaButton, m_ok);
+        setTabOrder(m_ok, m_cancel);
+    }
     if (!m_tabSlots.isEmpty()) {
         // Wide enough for every tab, so that none hides behind scroll buttons.
         const int needed = m_tabs->sizeHint().width() + 2 * layout()->contentsMargins().left() + 8;
@@ -306,8 +318,28 @@ void CWorkInfoSheet::onTabChanged(int index)
     m_current = index;
     if (CWorkInfoPage* page = GetPage(GetTabSlot(index))) {
         m_stack->setCurrentWidget(page);
-        page->setFocus();
+        focusFirstField(page);
     }
+}
+
+void CWorkInfoSheet::focusFirstField(CWorkInfoPage* page)
+{
+    for (QWidget* w = page->nextInFocusChain(); w != page; w = w->nextInFocusChain()) {
+        if (!page->isAncestorOf(w)) continue;
+        if ((w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisibleTo(page)) {
+            w->setFocus(Qt::TabFocusReason);
+            return;
+        }
+    }
+    page->setFocus();
+}
+
+void CWorkInfoSheet::showEvent(QShowEvent* e)
+{
+    QDialog::showEvent(e);
+    // What the user types at once goes into the shown page's first field, not onto the tab bar.
+    if (e->spontaneous()) return;
+    if (CWorkInfoPage* page = GetPage(GetTabSlot(m_current))) focusFirstField(page);
 }
 
 bool CWorkInfoSheet::SelectTab(int tab)

@@ -66,8 +66,12 @@ public:
     static MediaFileChooser& ExternalMediaFileChooser();
     const WorkInfoContext& context() const { return m_context; }
 
+protected:
+    void showEvent(QShowEvent* e) override;
+
 private:
     void CreatePages();
+    void focusFirstField(CWorkInfoPage* page);
     void onTabChanged(int index);
     void onExternalMedia();
     int loadItemTables();
@@ -83,6 +87,8 @@ private:
     QTabBar* m_tabs;
     QStackedWidget* m_stack;
     QPushButton* m_mediaButton;
+    QPushButton* m_ok = nullptr;
+    QPushButton* m_cancel = nullptr;
     int m_current = -1;
     bool m_initialised = false;
     bool m_tablesLoaded = false;

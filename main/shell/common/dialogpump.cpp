@@ -61,12 +61,12 @@ private:
 };
 }  // namespace
 
-void PumpDialogMessages(QWidget* dialog)
+void PumpDialogMessages(QWidget* dialog, QEventLoop::ProcessEventsFlags flags)
 {
     if (!dialog) return;
     HoldBack filter(dialog);
     qApp->installEventFilter(&filter);
-    QApplication::processEvents();
+    QApplication::processEvents(flags);
     qApp->removeEventFilter(&filter);
     for (const HoldBack::Held& h : filter.held) {
         if (!h.receiver) continue;

@@ -1,5 +1,7 @@
 #include "processwaitdlg.h"
 
+#include "ownerleash.h"
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPointer>
@@ -36,9 +38,9 @@ QObject* releasedPrograms()
 
 CProcessWaitDlg::CProcessWaitDlg(QWidget* owner) : QDialog(owner), m_timer(new QTimer(this))
 {
-    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
-    setAttribute(Qt::WA_TranslucentBackground);
-    setWindowOpacity(0.0);
+    // Modal for the program's windows and never put on the screen: a window shown only for its
+    // modality would stand empty on the desktop (and in a task bar) while the program runs.
+    setAttribute(Qt::WA_DontShowOnScreen);
     m_timer->setSingleShot(true);
     connect(m_timer, &QTimer::timeout, this, &CProcessWaitDlg::onTick);
 }
@@ -58,7 +60,8 @@ bool CProcessWaitDlg::Start(const QString& program, const QStringList& arguments
     m_process->setArguments(arguments);
     if (!workingFolder.isEmpty()) m_process->setWorkingDirectory(workingFolder);
     m_process->setProcessChannelMode(QProcess::ForwardedChannels);
-    m_process->setInputChannelMode(QProcess::ForwardedInputChannel);
+    if (m_leashed) LeashChildProcess(*m_process);
+    else m_process->setInputChannelMode(QProcess::ForwardedInputChannel);
     connect(m_process, &QProcess::finished, this, &CProcessWaitDlg::onFinished);
     m_process->start();
     const bool started = m_process->waitForStarted();
@@ -71,8 +74,6 @@ bool CProcessWaitDlg::Start(const QString& program, const QStringList& arguments
 void CProcessWaitDlg::Wait()
 {
     if (!m_process || m_process->state() == QProcess::NotRunning) return;
-    // Tiny and out of sight: only its modality matters.
-    setGeometry(-1, -1, 1, 1);
     m_timer->start(200);
     exec();
     m_timer->stop();
@@ -100,12 +101,6 @@ void CProcessWaitDlg::ReleaseHandles()
     }
     m_process = nullptr;
     m_processId = 0;
-}
-
-void CProcessWaitDlg::showEvent(QShowEvent* e)
-{
-    QDialog::showEvent(e);
-    setGeometry(-1, -1, 1, 1);
 }
 
 void CProcessWaitDlg::keyPressEvent(QKeyEvent* e)

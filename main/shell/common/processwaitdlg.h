@@ -1,7 +1,7 @@
 #pragma once
-// Starts another program and waits for it behind an invisible modal dialog: the owner window
-// stays painted and keeps serving its event loop (the instance protocol included) while the
-// user cannot use it. The program and each argument (paths included) are handed over as
+// Starts another program and waits for it behind a modal dialog that is never put on the
+// screen: the owner window stays painted and keeps serving its event loop (the instance
+// protocol included) while the user cannot use it. The program and each argument (paths included) are handed over as
 // separate arguments; nothing is parsed by a shell.
 //
 // Use either as a local object: Start, and when it returned true, Wait; or as a long-lived
@@ -28,6 +28,9 @@ public:
     // showing, as its windows cannot be looked up).
     bool IsProgramShowing() const;
     void SetCloseOnDestroy(bool on) { m_closeOnDestroy = on; }
+    // The next started program ends with this one (ownerleash.h); for helpers that answer only
+    // this program.
+    void SetLeashed(bool on) { m_leashed = on; }
     // Asks a running program to close (the terminate request); then lets it go.
     void CloseProgram();
     // Forgets the started program without ending it.
@@ -39,7 +42,6 @@ public:
     int exitCode() const { return m_exitCode; }
 
 protected:
-    void showEvent(QShowEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
 
 private:
@@ -50,6 +52,7 @@ private:
     qint64 m_processId = 0;
     QTimer* m_timer;
     bool m_closeOnDestroy = false;
+    bool m_leashed = false;
     QProcess::ExitStatus m_exitStatus = QProcess::NormalExit;
     int m_exitCode = 0;
 };

@@ -1,6 +1,11 @@
 #include "waitprogressdlg.h"
 
+#include "dialogpump.h"
+
+#include <QCloseEvent>
 #include <QLabel>
+#include <QTimer>
+#include <QWindow>
 #include <QProgressBar>
 #include <QVBoxLayout>
 
@@ -17,10 +22,38 @@ CWaitProgressDlg::CWaitProgressDlg(QWidget* parent) : QDialog(parent)
     setMinimumWidth(330);
 }
 
+void CWaitProgressDlg::setVisible(bool visible)
+{
+    QDialog::setVisible(visible);
+    if (!visible) return;
+    // A window the window system has not shown yet takes no painting: its own events are handled
+    // until it is (a short while at most), so that it never stands empty during the work.
+    QElapsedTimer waited;
+    waited.start();
+    QTimer wake(this);
+    wake.callOnTimeout([] {});
+    while (windowHandle() && !windowHandle()->isExposed() && waited.elapsed() < 2000) {
+        wake.start(50);
+        PumpDialogMessages(this, QEventLoop::WaitForMoreEvents);
+    }
+    pump(true);
+    repaint();
+}
+
+void CWaitProgressDlg::closeEvent(QCloseEvent* e) { e->ignore(); }
+
+void CWaitProgressDlg::pump(bool always)
+{
+    if (!isVisible() || (!always && m_sincePump.isValid() && m_sincePump.elapsed() < 100)) return;
+    PumpDialogMessages(this);
+    m_sincePump.start();
+}
+
 void CWaitProgressDlg::SetMessage(const QString& text)
 {
     m_message->setText(text);
     m_message->repaint();
+    pump(false);
 }
 
 void CWaitProgressDlg::SetRange(int lower, int upper) { m_bar->setRange(lower, upper); }
@@ -32,6 +65,7 @@ int CWaitProgressDlg::StepIt()
     if (next > m_bar->maximum()) next = m_bar->minimum() + (next - m_bar->maximum());
     m_bar->setValue(next);
     m_bar->repaint();
+    pump(false);
     return 1;
 }
 

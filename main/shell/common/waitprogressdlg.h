@@ -1,7 +1,9 @@
 #pragma once
-// The wait window "しばらくお待ちください": message and progress bar, no cancel button and no
-// event handling of its own (the caller's work keeps the UI thread). Destroyed with the object.
+// The wait window "しばらくお待ちください": message and progress bar, no cancel button. The
+// caller's work keeps the UI thread: the window is painted before show() returns and again as
+// the work steps on (only its own events are handled then). Destroyed with the object.
 #include <QDialog>
+#include <QElapsedTimer>
 
 class QLabel;
 class QProgressBar;
@@ -20,8 +22,16 @@ public:
     QString messageText() const;
     int position() const;
 
+    void setVisible(bool visible) override;
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+
 private:
+    void pump(bool always);
+
     QLabel* m_message;
     QProgressBar* m_bar;
     int m_step = 10;
+    QElapsedTimer m_sincePump;
 };

@@ -229,7 +229,7 @@ TEST_F(Chooser, ListsTheTemplatesWithPreviewsAndSavesScreenshots)
     EXPECT_TRUE(shownTexts().isEmpty()) << shownTexts().join(QLatin1Char('|')).toStdString();
 }
 
-TEST_F(Chooser, KeysMoveThroughTheListAndWrapAround)
+TEST_F(Chooser, KeysMoveThroughTheListAndWrapAroundAndReturnChooses)
 {
     addUserLayouts(3);  // ten layouts and "新規作成": eleven entries, scroll maximum 2
     frmLayout& f = open();
@@ -249,9 +249,10 @@ TEST_F(Chooser, KeysMoveThroughTheListAndWrapAround)
     EXPECT_TRUE(f.menuEdit()->isEnabled()) << "a user layout can be edited";
     key(9, Qt::Key_Right);
     EXPECT_EQ(f.currentIndex(), 8);
-    key(8, Qt::Key_Return);
-    EXPECT_EQ(f.focusWidget(), f.selectButton());
     saveScreenshot(f.grab().toImage(), QStringLiteral("layout_chooser_scrolled.png"));
+    key(8, Qt::Key_Return);
+    EXPECT_EQ(f.Status(), 1) << "Return answers the default button 選択";
+    EXPECT_EQ(f.currentIndex(), 8);
 }
 
 TEST_F(Chooser, TheStoredEntryIsPreselected)
