@@ -198,15 +198,16 @@ int CVidavuDoc::CheckWorkFile(const QString& path, const QString& what)
     const LeftWholeState left = FileLeftWholeState(path);
     const DatabaseFileState state = CheckDatabaseFile(path, &detail, journal || left != LeftWholeState::AsLeft);
     // A whole file holding other than the work left (another work's copied in, an older backup
-    // put back): never taken as the work's unasked, nor copied over its safety copies. A copy of
-    // an earlier save than the file is never offered; いいえ opens the file as it stands, as a
-    // file put back on purpose is meant to be.
+    // put back): never taken as the work's unasked, nor copied over its safety copies, whatever
+    // save number it holds (numbers order the saves of one work, they do not tell whose file it
+    // is). いいえ opens the file as it stands, as a file put back on purpose is meant to be.
     if (state == DatabaseFileState::Readable && left == LeftWholeState::ChangedSince) {
-        if (const QString copy = ReadableBackupOf(path); !copy.isEmpty() && SavedNumberOf(copy) >= SavedNumberOf(path)) {
-            const QString text = QStringLiteral("「%1」は、前回この工事を閉じたときのファイルではありません。閉じている間に、ほかのファイルに置き換えられました。")
-                                     .arg(QFileInfo(path).fileName());
+        const QString text = QStringLiteral("「%1」は、前回この工事を閉じたときのファイルではありません。閉じている間に、ほかのファイルに置き換えられました。")
+                                 .arg(QFileInfo(path).fileName());
+        if (const QString copy = ReadableBackupOf(path); !copy.isEmpty())
             return OfferBackupCopy(path, copy, text, QStringLiteral("今そこにあるもの"), what, false, true);
-        }
+        MessageBoxEx(text + QStringLiteral("\nバックアップがないため、今そこにあるファイルで開きます。"), MB_OK | MB_ICONEXCLAMATION);
+        return 1;
     }
     if (state == DatabaseFileState::Readable) return 1;
     const QString name = QFileInfo(path).fileName();

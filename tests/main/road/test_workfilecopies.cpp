@@ -1,0 +1,110 @@
+// A shut work's files as other copies, other works, database tools and the previous build leave
+// them: another work's file of a higher save number copied over one, another copy's journal
+// brought in by a sync tool, a database tool's transaction killed, a compaction of the previous
+// build stopped between its renames, a damaged file after the first start. The start names what
+// is not the work's and takes nothing of it unasked, rolls back what was the file's own, and the
+// copy it offers is the latest state the work left.
+#include "workfilesfixture.h"
+
+#include "database.h"
+#include "databasefilecheck.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+
+#include <csignal>
+
+using namespace road;
+
+namespace {
+
+// The rows of a database file that the query counts; -1 when it cannot be read.
+int countIn(const QString& path, const QString& query = QStringLiteral("SELECT COUNT(*) FROM TBL_PHOTO_MAIN"))
+{
+    try {
+        db::Database d;
+        d.open(path, db::Database::Shared);
+        return d.scalar(query).toInt();
+    } catch (...) {
+        return -1;
+    }
+}
+
+// A shell command as a user types it; its output when it failed.
+QString userCommand(const QString& command)
+{
+    QProcess sh;
+    sh.setProcessChannelMode(QProcess::MergedChannels);
+    sh.start(QStringLiteral("sh"), {QStringLiteral("-c"), command});
+    if (!sh.waitForFinished(120000)) return QStringLiteral("did not end: ") + command;
+    return sh.exitCode() == 0 ? QString() : command + QStringLiteral(": ") + QString::fromLocal8Bit(sh.readAll());
+}
+QString inQuotes(const QString& path) { return u'\'' + QDir::cleanPath(path) + u'\''; }
+
+const QString kNotLeft = QStringLiteral("前回この工事を閉じたときのファイルではありません");
+
+class WorkFileCopies : public WorkFilesFixture {
+protected:
+    // importfolder on a work with camera pictures of its own; killPoint stops it as a kill would.
+    void importWithTool(const QString& work, int pictures, const QString& killPoint = {}, QString* output = nullptr)
+    {
+        const QString camera = TestEnv::makeFolder(QStringLiteral("toolcamera%1").arg(++m_toolRuns));
+        const QImage picture = cameraPicture(QSize(320, 240));
+        for (int i = 0; i < pictures; ++i) ASSERT_TRUE(picture.save(camera + QStringLiteral("T%1_%2.JPG").arg(m_toolRuns).arg(i), "JPG"));
+        QProcess tool;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        if (!killPoint.isEmpty()) env.insert(QStringLiteral("RZ_KILL_POINT"), killPoint);
+        tool.setProcessEnvironment(env);
+        tool.setProcessChannelMode(QProcess::MergedChannels);
+        tool.start(QStringLiteral(IMPORTFOLDER_EXE), {QStringLiteral("--quiet"), work, camera});
+        ASSERT_TRUE(tool.waitForFinished(120000));
+        if (output) *output = QString::fromLocal8Bit(tool.readAll());
+        if (!killPoint.isEmpty()) ASSERT_EQ(tool.exitStatus(), QProcess::CrashExit) << "the tool was not stopped at " << killPoint.toStdString();
+    }
+    int m_toolRuns = 0;
+};
+
+}  // namespace
+
+// Another work's Photo.mdb copied over the shut work's, that work saved more often (its save
+// number higher): the start names it all the same, and while it asks nothing has been copied
+// from it; はい opens the work with its own rows, its safety copies still holding them.
+TEST_F(WorkFileCopies, AnotherWorksFileOfAHigherSaveNumberIsNamedBeforeAnyCopyIsTakenOfIt)
+{
+    ASSERT_NO_FATAL_FAILURE(save());
+    const int rows = photoRows();
+    ASSERT_GT(rows, 0);
+    const QString work = folder();
+    const QString path = work + QStringLiteral("Photo.mdb");
+    const QString opening = work + QStringLiteral("Backup/OP_Photo.mdb");
+    const QString saved = work + QStringLiteral("Backup/SV_Photo.mdb");
+    ASSERT_NO_FATAL_FAILURE(endWithoutSaving());
+    // The other work: this one's copy, its photos gone, saved ten times more.
+    const QString foreign = TestEnv::makeFolder(QStringLiteral("otherwork")) + QStringLiteral("Photo.mdb");
+    ASSERT_TRUE(QFile::copy(path, foreign));
+    {
+        db::Database d;
+        d.open(foreign);
+        d.execute(QStringLiteral("DELETE FROM TBL_PHOTO_MAIN"));
+        d.setUserVersion(int(SavedNumberOf(path) + 10));
+    }
+    ASSERT_EQ(userCommand(QStringLiteral("cp %1 %2").arg(inQuotes(foreign), inQuotes(path))), QString());
+    int copiesWhileAsked = -2;
+    MessageBoxScript::set([&](const ShownMessage& m) -> int {
+        messages << m.text;
+        if (!m.text.contains(QStringLiteral("バックアップ（"))) return MessageBoxScript::defaultAnswer(m);
+        WaitForSafetyCopies();
+        copiesWhileAsked = qMin(countIn(opening), countIn(saved));
+        return IDYES;
+    });
+    ASSERT_TRUE(startOnTheWork()) << messages.join(u'|').toStdString();
+    EXPECT_EQ(naming(QStringLiteral("Photo.mdb"), kNotLeft).size(), 1) << messages.join(u'|').toStdString();
+    EXPECT_EQ(copiesWhileAsked, rows) << "a safety copy was taken of the other work's file before the user chose";
+    EXPECT_EQ(photoRows(), rows);
+    WaitForSafetyCopies();
+    EXPECT_EQ(countIn(opening), rows);
+    ASSERT_NO_FATAL_FAILURE(save());
+    EXPECT_EQ(countIn(saved), rows);
+}
