@@ -108,3 +108,85 @@ TEST_F(WorkFileCopies, AnotherWorksFileOfAHigherSaveNumberIsNamedBeforeAnyCopyIs
     ASSERT_NO_FATAL_FAILURE(save());
     EXPECT_EQ(countIn(saved), rows);
 }
+
+// A second copy of the work (another computer's, kept in step by a sync tool) killed inside its
+// save as the engine writes Photo.mdb; here, photos saved since. The sync tool brings that
+// copy's journal (and whatever record lies beside it): the start sets it aside and names it, and
+// the work opens with the rows saved here, its safety copy holding them too.
+TEST_F(WorkFileCopies, AnotherCopysJournalBroughtInIsSetAsideAndTheRowsSavedHereStay)
+{
+    ASSERT_NO_FATAL_FAILURE(save());
+    const QString work = folder();
+    ASSERT_NO_FATAL_FAILURE(endWithoutSaving());
+    const QString second = TestEnv::makeFolder(QStringLiteral("secondcopy"));
+    ASSERT_EQ(userCommand(QStringLiteral("cp -a %1/. %2 && rm -f %2/.rzws-*").arg(inQuotes(work), inQuotes(second))), QString());
+    ASSERT_NO_FATAL_FAILURE(importWithTool(second, 3, QStringLiteral("writing:Photo.mdb@2")));
+    ASSERT_TRUE(QFileInfo(second + QStringLiteral("Photo.mdb-journal")).size() > 0);
+
+    ASSERT_TRUE(startOnTheWork()) << messages.join(u'|').toStdString();
+    ASSERT_NO_FATAL_FAILURE(importPictures(2));
+    ASSERT_NO_FATAL_FAILURE(save());
+    const int rows = photoRows();
+    ASSERT_NO_FATAL_FAILURE(endWithoutSaving());
+    ASSERT_EQ(userCommand(QStringLiteral("cp -a %1/Photo.mdb-journal %2/ && (cp -a %1/.rzjournals %2/ 2>/dev/null || true)").arg(inQuotes(second), inQuotes(work))),
+              QString());
+
+    ASSERT_TRUE(startOnTheWork()) << messages.join(u'|').toStdString();
+    EXPECT_EQ(photoRows(), rows);
+    WaitForSafetyCopies();
+    EXPECT_EQ(countIn(work + QStringLiteral("Backup/OP_Photo.mdb")), rows);
+    EXPECT_TRUE(messages.join(u'|').contains(QStringLiteral("Photo.mdb-journal → Photo.mdb-journal.stray"))) << messages.join(u'|').toStdString();
+    EXPECT_FALSE(messages.join(u'|').contains(QStringLiteral("ほかのプログラム"))) << messages.join(u'|').toStdString();
+}
+
+// A database tool's transaction on the shut work's Photo.mdb (sqlite3, its cache too small for
+// the change, so pages of it are written into the file before any commit) killed: the file's own
+// journal, left without any record of this program, is rolled back by the start. Nothing is
+// named, no backup offered, and the work opens with its saved rows as they were.
+TEST_F(WorkFileCopies, ADatabaseToolsKilledTransactionOnTheFileIsRolledBack)
+{
+    ASSERT_NO_FATAL_FAILURE(save());
+    const int rows = photoRows();
+    const QString work = folder();
+    const QString path = work + QStringLiteral("Photo.mdb");
+    ASSERT_NO_FATAL_FAILURE(endWithoutSaving());
+    QProcess tool;
+    tool.setProcessChannelMode(QProcess::MergedChannels);
+    tool.start(QStringLiteral("sqlite3"), {path});
+    ASSERT_TRUE(tool.waitForStarted(30000));
+    tool.write("PRAGMA cache_size = 10;\nBEGIN;\nUPDATE TBL_PHOTO_MAIN SET MasterFilePath = printf('%.3000c', 'x');\nSELECT 'changed';\n");
+    QByteArray out;
+    while (!out.contains("changed") && tool.waitForReadyRead(30000)) out += tool.readAll();
+    ASSERT_TRUE(out.contains("changed")) << out.toStdString();
+    ASSERT_EQ(::kill(pid_t(tool.processId()), SIGKILL), 0);
+    ASSERT_TRUE(tool.waitForFinished(30000));
+    QFile journal(path + QStringLiteral("-journal"));
+    ASSERT_TRUE(journal.open(QIODevice::ReadOnly));
+    ASSERT_NE(journal.read(1), QByteArray(1, '\0')) << "the tool wrote nothing into the file before its commit";
+    journal.close();
+
+    ASSERT_TRUE(startOnTheWork()) << messages.join(u'|').toStdString();
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+    EXPECT_EQ(photoRows(), rows);
+    EXPECT_EQ(countIn(path, QStringLiteral("SELECT COUNT(*) FROM TBL_PHOTO_MAIN WHERE Len(MasterFilePath) > 1000")), 0);
+    EXPECT_TRUE(QDir(work).entryList({QStringLiteral("*.stray*")}, QDir::Files | QDir::Hidden).isEmpty());
+}
+
+// The previous build's compaction stopped by a kill between its renames, as that build leaves
+// it: Photo.mdb moved aside as Photo.mdb.ORG, its compacted copy Photo.mdb.NEW, no Photo.mdb and
+// no record of the run. The start puts the original back as that build did: nothing is named
+// or blamed on another program, no backup offered, and the work opens with its rows.
+TEST_F(WorkFileCopies, ThePreviousBuildsStoppedCompactionIsPutRightAsThatBuildDid)
+{
+    ASSERT_NO_FATAL_FAILURE(save());
+    const int rows = photoRows();
+    const QString work = folder();
+    ASSERT_NO_FATAL_FAILURE(endWithoutSaving());
+    ASSERT_EQ(userCommand(QStringLiteral("cd %1 && sqlite3 Photo.mdb \"VACUUM INTO 'Photo.mdb.NEW'\" && mv Photo.mdb Photo.mdb.ORG").arg(inQuotes(work))),
+              QString());
+    ASSERT_TRUE(startOnTheWork()) << messages.join(u'|').toStdString();
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+    EXPECT_EQ(photoRows(), rows);
+    const QStringList left = QDir(work).entryList({QStringLiteral("Photo.mdb.*")}, QDir::Files | QDir::Hidden);
+    EXPECT_TRUE(left.isEmpty()) << left.join(u' ').toStdString();
+}
