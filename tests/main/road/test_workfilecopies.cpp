@@ -190,3 +190,28 @@ TEST_F(WorkFileCopies, ThePreviousBuildsStoppedCompactionIsPutRightAsThatBuildDi
     const QStringList left = QDir(work).entryList({QStringLiteral("Photo.mdb.*")}, QDir::Files | QDir::Hidden);
     EXPECT_TRUE(left.isEmpty()) << left.join(u' ').toStdString();
 }
+
+// The sample work as it is first started (its photos marked as placed in the album by the making
+// of the sample, after its import's save), closed cleanly, then Photo.mdb damaged in place: the
+// copy the start offers, taken, holds the work as it was left, the album marks with it.
+TEST_F(WorkFileCopies, TheCopyOfferedForADamagedFileIsTheLatestStateTheWorkLeft)
+{
+    const QString work = folder();
+    const QString path = work + QStringLiteral("Photo.mdb");
+    const QString marks = QStringLiteral("SELECT COUNT(*) FROM TBL_PHOTO_MAIN WHERE AlubmAttached <> 0");
+    const int marked = countIn(path, marks);
+    ASSERT_GT(marked, 0);
+    const int rows = photoRows();
+    ASSERT_NO_FATAL_FAILURE(endWithoutSaving());
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_GT(f.size(), 8192);
+        f.seek(4096);
+        ASSERT_EQ(f.write(QByteArray(2048, '\x5a')), 2048);
+    }
+    ASSERT_TRUE(startOnTheWork()) << messages.join(u'|').toStdString();
+    ASSERT_EQ(naming(QStringLiteral("Photo.mdb"), QStringLiteral("ファイルが壊れています")).size(), 1) << messages.join(u'|').toStdString();
+    EXPECT_EQ(photoRows(), rows);
+    EXPECT_EQ(countIn(path, marks), marked) << "the copy offered was older than the work as it was left";
+}
