@@ -4,6 +4,7 @@
 #include "database.h"
 #include "dberror.h"
 #include "killpoint.h"
+#include "ownjournal.h"
 #include "workspace.h"
 
 #include <QCryptographicHash>
@@ -101,7 +102,9 @@ void openSource(Handle& h, const QString& src, bool lockExclusive)
 
 }  // namespace
 
-void compactDatabase(const QString& src, const QString& dst)
+namespace {
+// VACUUM INTO, then on disk; a file made to stand for src gets a first page of its own.
+void compactInto(const QString& src, const QString& dst, bool ownIdentity)
 {
     checkSource(src);
     if (detail::Connection::isOpenInProcess(src))
@@ -124,9 +127,16 @@ void compactDatabase(const QString& src, const QString& dst)
             throw e;
         }
     }
+    if (ownIdentity && !detail::giveFileIdentity(dst)) {
+        removeWithJournal(dst);
+        throw DbError(ErrDiskIo, QStringLiteral("The compacted copy \"%1\" could not be written.").arg(dst));
+    }
     // VACUUM INTO does not sync what it wrote.
     syncPath(dst);
 }
+}  // namespace
+
+void compactDatabase(const QString& src, const QString& dst) { compactInto(src, dst, false); }
 
 QByteArray fileContentState(const QString& path)
 {
@@ -365,7 +375,9 @@ void compactDatabaseFile(const QString& path)
     };
     if (r.original.isEmpty() || !writeRecord(path, r)) throw fail(QStringLiteral("its record could not be written"));
     try {
-        compactDatabase(path, fresh);
+        // Each compaction makes the file anew: another copy of the work compacted elsewhere is
+        // told from it by its first page, whatever rows both hold.
+        compactInto(path, fresh, true);
     } catch (...) {
         QFile::remove(recordOf(path));
         throw;

@@ -1,6 +1,7 @@
 #include "ownjournal.h"
 
 #include <QFile>
+#include <QRandomGenerator>
 
 #include <cerrno>
 #include <cstring>
@@ -14,8 +15,14 @@ namespace db::detail {
 namespace {
 
 constexpr unsigned char kMagic[8] = {0xd9, 0xd5, 0x05, 0xf9, 0x20, 0xa1, 0x63, 0xd7};
-constexpr qint64 kJournalHeader = 28;  // magic, record count, nonce, original size, sector and page size
+constexpr qint64 kJournalHeader = 28;
+constexpr qint64 kDatabaseHeader = 100;  // magic, record count, nonce, original size, sector and page size
 constexpr quint32 kLockingByte = 0x40000000;
+constexpr qint64 kIdentityAt = 68;  // the header's application id
+// The parts of a database header that no transaction on the rows changes: the format and page
+// size, the schema format, the cache size, the vacuum settings, the encoding, the identity and
+// the reserved bytes (not the counters, sizes, free list, schema cookie or user version).
+constexpr std::pair<int, int> kUnchangedByTransactions[] = {{0, 24}, {44, 60}, {64, 92}};
 
 quint32 be32(const unsigned char* p) { return quint32(p[0]) << 24 | quint32(p[1]) << 16 | quint32(p[2]) << 8 | quint32(p[3]); }
 
@@ -139,11 +146,34 @@ bool ofTheFile(int journal, qint64 journalSize, int file, qint64 fileSize)
         }
         return true;
     }
+    // The commit wrote the file's first page: what no transaction changes there (the format,
+    // the page size, the encoding, the file's identity) is the journal's, and the counter its
+    // successor.
+    for (const auto& [from, to] : kUnchangedByTransactions)
+        if (std::memcmp(first.data() + from, image + from, std::size_t(to - from)) != 0) return false;
     const quint32 counter = be32(image + 24) + 1;
     return be32(first.data() + 24) == counter && be32(first.data() + 92) == counter;
 }
 
 }  // namespace
+
+bool giveFileIdentity(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return false;
+    struct stat st;
+    unsigned char header[16] = {};
+    bool done = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= kDatabaseHeader && readAt(fd, header, 16, 0) &&
+                std::memcmp(header, "SQLite format 3", 16) == 0;
+    if (done) {
+        quint32 id = 0;
+        while (id == 0) id = QRandomGenerator::system()->generate();
+        const unsigned char bytes[4] = {uchar(id >> 24), uchar(id >> 16), uchar(id >> 8), uchar(id)};
+        done = ::pwrite(fd, bytes, 4, kIdentityAt) == 4;
+    }
+    ::close(fd);
+    return done;
+}
 
 JournalLook lookAtJournal(const QString& databasePath)
 {

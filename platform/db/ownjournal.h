@@ -21,4 +21,11 @@ enum class JournalLook {
 // waiting on a pipe.
 JournalLook lookAtJournal(const QString& databasePath);
 
+// Gives a database file that nobody has open, made to stand for another (a compacted copy), an
+// identity of its own in its first page (the header's application id, which no transaction
+// changes): a journal of another copy of the same file, written since the copies parted, is then
+// told from the file's own even where both began from the same rows and counter. False when it
+// could not be written.
+bool giveFileIdentity(const QString& path);
+
 }  // namespace db::detail

@@ -3,6 +3,7 @@
 // (this layer, a database tool of plain SQLite, a commit stopped halfway through writing the
 // file); another database's of the same name, another copy's of the same file, a pipe or a folder
 // at its name is set aside unread, and the file opens as it stands.
+#include "compaction.h"
 #include "dbtestutil.h"
 #include "filehook.h"
 #include "ownjournal.h"
@@ -111,6 +112,8 @@ TEST(OwnJournal, TheFilesOwnStoppedTransactionIsRolledBackWhoeverLeftIt)
         SCOPED_TRACE(c.name);
         const QString file = path(QStringLiteral("own%1.db").arg(++round));
         makeKvFile(file, 300, QStringLiteral("old"));
+        // Compacted as every opening of a work compacts its files.
+        db::compactDatabaseFile(file);
         ASSERT_TRUE(killedIn(file, c.killAt, [&] { c.work(file); }));
         ASSERT_EQ(db::detail::lookAtJournal(file), JournalLook::OfTheFile);
         (void)db::takeSetAsideSideFiles();
@@ -140,6 +143,13 @@ TEST(OwnJournal, AJournalOfAnotherFileIsSetAsideUnplayed)
     const Case cases[] = {
         {"another database of the same name", [](const QString& f) { makeKvFile(f, 5, QStringLiteral("theirs")); }, QStringLiteral("theirs1"), 5},
         {"another database, its first page alike", [](const QString& f) { makeKvFile(f, 300, QStringLiteral("odd")); }, QStringLiteral("odd1"), 300},
+        {"a copy opened apart and saved once since, as the other was",
+         [&](const QString& f) {
+             ASSERT_TRUE(QFile::copy(base, f));
+             db::compactDatabaseFile(f);
+             changeAll(f, QStringLiteral("here"))();
+         },
+         QStringLiteral("here"), 300},
         {"a copy given rows since, one commit each",
          [&](const QString& f) {
              ASSERT_TRUE(QFile::copy(base, f));
@@ -153,6 +163,7 @@ TEST(OwnJournal, AJournalOfAnotherFileIsSetAsideUnplayed)
     // The journal of a commit of the base file, stopped after it wrote the file's first page.
     const QString stopped = path(QStringLiteral("stopped.db"));
     ASSERT_TRUE(QFile::copy(base, stopped));
+    db::compactDatabaseFile(stopped);
     ASSERT_TRUE(killedIn(stopped, 2, [&] { changeAll(stopped, QStringLiteral("there"))(); }));
     int round = 0;
     for (const Case& c : cases) {
