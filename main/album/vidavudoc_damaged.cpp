@@ -136,7 +136,7 @@ int CVidavuDoc::CheckWorkFiles(const QString& folder)
         if (const QString from = moved.section(QStringLiteral(" -> "), 0, 0); from.endsWith(QLatin1String("-journal")))
             m_journalsSetAside << dir.filePath(from.chopped(8));
     if (!stray.isEmpty())
-        MessageBoxEx(QStringLiteral("この工事のフォルダに、この工事のものではないファイルがありました（ほかのプログラムが残したものです）。\n"
+        MessageBoxEx(QStringLiteral("この工事のフォルダに、今あるこの工事のファイルのものではないファイルがありました。\n"
                                     "使わずに、名前を変えて残しました。\n") +
                          stray.join(u'\n').replace(QStringLiteral(" -> "), QStringLiteral(" → ")),
                      MB_OK | MB_ICONEXCLAMATION);
@@ -192,21 +192,23 @@ int CVidavuDoc::CheckWorkFile(const QString& path, const QString& what)
     QString detail;
     // Every file of the work comes here, one at a time. A file this program closed cleanly and
     // nothing changed since is as whole as it left it: only opened (another program may hold it).
-    // A journal beside it is played by this opening (it may be another database's): the file is
-    // then read whole, whatever state it was left in.
+    // A journal beside it is played by this opening (a transaction on it stopped, whoever stopped
+    // it): the file is then read whole, and judged against the note as the rollback left it.
     const bool journal = QFileInfo(path + QStringLiteral("-journal")).exists() || m_journalsSetAside.contains(path);
-    const LeftWholeState left = FileLeftWholeState(path);
+    LeftWholeState left = journal ? LeftWholeState::NotNoted : FileLeftWholeState(path);
     const DatabaseFileState state = CheckDatabaseFile(path, &detail, journal || left != LeftWholeState::AsLeft);
+    if (journal) left = FileLeftWholeState(path);
     // A whole file holding other than the work left (another work's copied in, an older backup
-    // put back): never taken as the work's unasked, nor copied over its safety copies. A copy of
-    // an earlier save than the file is never offered; いいえ opens the file as it stands, as a
-    // file put back on purpose is meant to be.
+    // put back): never taken as the work's unasked, nor copied over its safety copies, whatever
+    // save number it holds (numbers order the saves of one work, they do not tell whose file it
+    // is). いいえ opens the file as it stands, as a file put back on purpose is meant to be.
     if (state == DatabaseFileState::Readable && left == LeftWholeState::ChangedSince) {
-        if (const QString copy = ReadableBackupOf(path); !copy.isEmpty() && SavedNumberOf(copy) >= SavedNumberOf(path)) {
-            const QString text = QStringLiteral("「%1」は、前回この工事を閉じたときのファイルではありません。閉じている間に、ほかのファイルに置き換えられました。")
-                                     .arg(QFileInfo(path).fileName());
+        const QString text = QStringLiteral("「%1」は、前回この工事を閉じたときのファイルではありません。閉じている間に、ほかのファイルに置き換えられました。")
+                                 .arg(QFileInfo(path).fileName());
+        if (const QString copy = ReadableBackupOf(path); !copy.isEmpty())
             return OfferBackupCopy(path, copy, text, QStringLiteral("今そこにあるもの"), what, false, true);
-        }
+        MessageBoxEx(text + QStringLiteral("\nバックアップがないため、今そこにあるファイルで開きます。"), MB_OK | MB_ICONEXCLAMATION);
+        return 1;
     }
     if (state == DatabaseFileState::Readable) return 1;
     const QString name = QFileInfo(path).fileName();

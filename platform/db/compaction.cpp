@@ -1,16 +1,19 @@
 #include "compaction.h"
-#include "ownjournal.h"
 
 #include "connection.h"
 #include "database.h"
 #include "dberror.h"
 #include "killpoint.h"
+#include "ownjournal.h"
 #include "workspace.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QUrl>
+
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
@@ -82,7 +85,7 @@ void openSource(Handle& h, const QString& src, bool lockExclusive)
 {
     // A side file the engine would play into the file is set aside first, as every opening does.
     if (!detail::Connection::isOpenInProcess(src)) setAsideStraySideFiles(src);
-    int rc = sqlite3_open_v2(src.toUtf8().constData(), &h.db, SQLITE_OPEN_READWRITE, detail::ownJournalLayer());
+    int rc = sqlite3_open_v2(src.toUtf8().constData(), &h.db, SQLITE_OPEN_READWRITE, nullptr);
     if (rc != SQLITE_OK) throw DbError::fromSqlite(h.db, rc, src);
     sqlite3_extended_result_codes(h.db, 1);
     sqlite3_busy_timeout(h.db, defaultBusyTimeout());
@@ -99,7 +102,9 @@ void openSource(Handle& h, const QString& src, bool lockExclusive)
 
 }  // namespace
 
-void compactDatabase(const QString& src, const QString& dst)
+namespace {
+// VACUUM INTO, then on disk; a file made to stand for src gets a first page of its own.
+void compactInto(const QString& src, const QString& dst, bool ownIdentity)
 {
     checkSource(src);
     if (detail::Connection::isOpenInProcess(src))
@@ -122,9 +127,16 @@ void compactDatabase(const QString& src, const QString& dst)
             throw e;
         }
     }
+    if (ownIdentity && !detail::giveFileIdentity(dst)) {
+        removeWithJournal(dst);
+        throw DbError(ErrDiskIo, QStringLiteral("The compacted copy \"%1\" could not be written.").arg(dst));
+    }
     // VACUUM INTO does not sync what it wrote.
     syncPath(dst);
 }
+}  // namespace
+
+void compactDatabase(const QString& src, const QString& dst) { compactInto(src, dst, false); }
 
 QByteArray fileContentState(const QString& path)
 {
@@ -220,6 +232,79 @@ void keepAside(const QString& path)
     if (::rename(QFile::encodeName(path).constData(), QFile::encodeName(aside).constData()) == 0)
         noteSetAsideFiles({QFileInfo(path).fileName() + QStringLiteral(" -> ") + QFileInfo(aside).fileName()});
 }
+
+// The schema and rows of a database file as one digest, the rows' order aside (a compacted copy
+// holds its original's rows, laid out anew); empty when it is no database that reads. Opened
+// read-only as it stands: no journal beside it is played.
+QByteArray rowsDigest(const QString& path)
+{
+    struct stat st;
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode)) return {};
+    Handle h;
+    const QByteArray uri = "file:" + QUrl::fromLocalFile(path).toEncoded(QUrl::RemoveScheme) + "?mode=ro&immutable=1";
+    if (sqlite3_open_v2(uri.constData(), &h.db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) != SQLITE_OK) return {};
+    QCryptographicHash all(QCryptographicHash::Blake2b_256);
+    const auto rowsOf = [&](const QByteArray& sql, QCryptographicHash* into) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(h.db, sql.constData(), -1, &st, nullptr) != SQLITE_OK) return false;
+        std::vector<QByteArray> rows;
+        int rc;
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+            QCryptographicHash row(QCryptographicHash::Blake2b_256);
+            for (int c = 0; c < sqlite3_column_count(st); ++c) {
+                const char type = char('0' + sqlite3_column_type(st, c));
+                row.addData(QByteArrayView(&type, 1));
+                const void* bytes = sqlite3_column_blob(st, c);
+                const int size = sqlite3_column_bytes(st, c);
+                row.addData(QByteArray::number(size) + ':');
+                if (bytes) row.addData(QByteArrayView(static_cast<const char*>(bytes), size));
+            }
+            rows.push_back(row.result());
+        }
+        sqlite3_finalize(st);
+        std::sort(rows.begin(), rows.end());
+        for (const QByteArray& r : rows) into->addData(r);
+        return rc == SQLITE_DONE;
+    };
+    QList<QByteArray> tables;
+    {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(h.db, "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name", -1, &st, nullptr) != SQLITE_OK) return {};
+        while (sqlite3_step(st) == SQLITE_ROW) tables << QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+        sqlite3_finalize(st);
+    }
+    if (!rowsOf("SELECT type, name, tbl_name, sql FROM sqlite_master", &all)) return {};
+    for (const QByteArray& table : tables) {
+        all.addData(table + '\n');
+        if (!rowsOf("SELECT * FROM \"" + QByteArray(table).replace('"', "\"\"") + '"', &all)) return {};
+    }
+    return all.result();
+}
+
+bool sameRows(const QString& a, const QString& b)
+{
+    const QByteArray first = rowsDigest(a);
+    return !first.isEmpty() && first == rowsDigest(b);
+}
+
+// What a compaction of an earlier build, which kept no record, left when a kill stopped it
+// between its renames: the original moved aside as ".ORG", its compacted copy whole as ".NEW",
+// nothing under the name. Told by what they hold (a compacted copy holds its original's rows) and
+// put right as that build did: the original takes its name back. Anything else under those names
+// is not known to be a compaction's and is kept aside, never over the file.
+bool recoverUnrecordedCompaction(const QString& path, const QString& org, const QString& fresh)
+{
+    if (!present(path) && present(org) && present(fresh) && sameRows(org, fresh)) {
+        // A journal at the name belongs to no file there: never played into the original.
+        if (present(path + QStringLiteral("-journal"))) keepAside(path + QStringLiteral("-journal"));
+        if (!moveFile(org, path)) return false;
+        removeWithJournal(fresh);
+        return true;
+    }
+    if (present(org)) keepAside(org);
+    if (present(fresh)) keepAside(fresh);
+    return false;
+}
 }  // namespace
 
 bool recoverCompaction(const QString& path)
@@ -228,6 +313,7 @@ bool recoverCompaction(const QString& path)
     const QString fresh = path + QStringLiteral(".NEW");
     const QString record = recordOf(path);
     if (!present(org) && !present(fresh) && !present(record)) return false;
+    if (!present(record)) return recoverUnrecordedCompaction(path, org, fresh);
     const CompactionRecord r = readRecord(path);
     // Judged by what the run recorded, never by the names alone.
     const auto holds = [](const QString& file, const QByteArray& state) { return !state.isEmpty() && fileContentState(file) == state; };
@@ -289,7 +375,9 @@ void compactDatabaseFile(const QString& path)
     };
     if (r.original.isEmpty() || !writeRecord(path, r)) throw fail(QStringLiteral("its record could not be written"));
     try {
-        compactDatabase(path, fresh);
+        // Each compaction makes the file anew: another copy of the work compacted elsewhere is
+        // told from it by its first page, whatever rows both hold.
+        compactInto(path, fresh, true);
     } catch (...) {
         QFile::remove(recordOf(path));
         throw;

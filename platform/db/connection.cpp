@@ -168,7 +168,7 @@ std::shared_ptr<Connection> Connection::openFile(const QString& path, int flags)
     checkFileBeforeOpen(path);
     std::shared_ptr<Connection> c(new Connection);
     const int f = ((flags & OpenReadOnly) ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | kOpenFlags;
-    const char* vfs = testing::hasFileHook() ? testing::hookVfsName() : ownJournalLayer();
+    const char* vfs = testing::hasFileHook() ? testing::hookVfsName() : nullptr;
     const int rc = sqlite3_open_v2(fileUri(path, flags).toUtf8().constData(), &c->m_db, f, vfs);
     if (rc != SQLITE_OK) {
         DbError e = DbError::fromSqlite(c->m_db, rc, path);
@@ -193,7 +193,7 @@ std::shared_ptr<Connection> Connection::openAnchor(const QString& anchorPath)
     c->m_workspace = true;
     c->m_anchorPath = anchorPath;
     const int f = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | kOpenFlags;
-    const char* vfs = testing::hasFileHook() ? testing::hookVfsName() : ownJournalLayer();
+    const char* vfs = testing::hasFileHook() ? testing::hookVfsName() : nullptr;
     const int rc = sqlite3_open_v2(fileUri(anchorPath, 0).replace(QLatin1String("mode=rw"), QLatin1String("mode=rwc")).toUtf8().constData(),
                                    &c->m_db, f, vfs);
     if (rc != SQLITE_OK) throw DbError::fromSqlite(c->m_db, rc, anchorPath);
@@ -1040,10 +1040,10 @@ QStringList setAsideStraySideFiles(const QString& path)
     const bool shmThere = ::lstat(QFile::encodeName(shm).constData(), &st) == 0;
     QStringList aside;
     if ((walThere || shmThere) && inRollbackMode(path)) aside << wal << shm;
-    // A journal is played into the file only when this program's own stopped write left it; one
-    // from elsewhere (another database's, copied in) or anything else at its name (a folder, a
-    // pipe the engine would wait on) is set aside unread. A writer of another program that holds
-    // the file now keeps its journal.
+    // A journal is played into the file only when it is one of a transaction on the file as it
+    // stands, whoever stopped it; another file's (another database's, another copy's of the work,
+    // copied in) or anything else at its name (a folder, a pipe the engine would wait on) is set
+    // aside unplayed. A writer of another program that holds the file now keeps its journal.
     const detail::JournalLook look = detail::lookAtJournal(path);
     if ((look == detail::JournalLook::Foreign || look == detail::JournalLook::NotAFile) && !detail::Connection::isOpenInProcess(path) &&
         !lockedElsewhere(path))

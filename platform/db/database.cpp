@@ -4,7 +4,6 @@
 #include "connection.h"
 #include "cp932.h"
 #include "dberror.h"
-#include "ownjournal.h"
 #include "values.h"
 #include "workspace.h"
 
@@ -108,7 +107,7 @@ void Database::create(const QString& path)
     if (QFileInfo::exists(path))
         throw DbError(ErrDatabaseExists, QStringLiteral("Database \"%1\" already exists.").arg(path));
     sqlite3* h = nullptr;
-    int rc = sqlite3_open_v2(path.toUtf8().constData(), &h, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, detail::ownJournalLayer());
+    int rc = sqlite3_open_v2(path.toUtf8().constData(), &h, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc == SQLITE_OK) rc = sqlite3_exec(h, "PRAGMA journal_mode=DELETE; PRAGMA user_version=1;", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) {
         DbError e = DbError::fromSqlite(h, rc, path);

@@ -1,7 +1,5 @@
 #include "filehook.h"
 
-#include "ownjournal.h"
-
 #include <sqlite3.h>
 
 #include <cstring>
@@ -22,8 +20,8 @@ struct HookFile {
     const char* name;
 };
 
-// Under it, the layer every opening of ours goes through.
-sqlite3_vfs* realVfs() { return sqlite3_vfs_find(detail::ownJournalLayer()); }
+// Under it, the engine's default layer.
+sqlite3_vfs* realVfs() { return sqlite3_vfs_find(nullptr); }
 
 WriteFault& writeFault()
 {

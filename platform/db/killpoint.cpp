@@ -1,5 +1,9 @@
 #include "killpoint.h"
 
+#include "filehook.h"
+
+#include <QFile>
+
 #include <csignal>
 
 namespace db::testing {
@@ -24,6 +28,18 @@ void setKillPoint(const QString& spec, std::function<void()> action)
     p.name = at < 0 ? spec : spec.left(at);
     p.nth = at < 0 ? 1 : qMax(1, spec.mid(at + 1).toInt());
     p.action = std::move(action);
+    // The engine's writes of a database file, inside its commit (the journal valid by then).
+    static const QString kWriting = QStringLiteral("writing:");
+    const bool writing = p.name.startsWith(kWriting);
+    const bool wasWriting = point().name.startsWith(kWriting);
+    if (writing) {
+        const QByteArray end = '/' + QFile::encodeName(p.name.mid(kWriting.size()));
+        setFileHook([end, name = p.name](FileEvent e, const char* path) {
+            if (e == FileEvent::WriteDatabase && path && QByteArray(path).endsWith(end)) killPoint(name);
+        });
+    } else if (wasWriting) {
+        setFileHook({});
+    }
     point() = std::move(p);
 }
 

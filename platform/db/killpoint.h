@@ -10,6 +10,8 @@ namespace db::testing {
 
 // spec: "name" or "name@n" (the n-th time the point is reached, counting from 1). Without an
 // action the process kills itself with SIGKILL at the point. An empty spec clears the point.
+// "writing:<file name>" is reached before each write the engine makes to a database file of that
+// name (set before the file is opened).
 void setKillPoint(const QString& spec, std::function<void()> action = {});
 // Called by the work at each point.
 void killPoint(const QString& name);

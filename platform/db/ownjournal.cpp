@@ -1,14 +1,12 @@
 #include "ownjournal.h"
 
 #include <QFile>
-#include <QFileInfo>
-
-#include <sqlite3.h>
+#include <QRandomGenerator>
 
 #include <cerrno>
-#include <string>
-#include <vector>
 #include <cstring>
+#include <utility>
+#include <vector>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,231 +15,187 @@ namespace db::detail {
 namespace {
 
 constexpr unsigned char kMagic[8] = {0xd9, 0xd5, 0x05, 0xf9, 0x20, 0xa1, 0x63, 0xd7};
-constexpr char kRecordName[] = ".rzjournals";
-// A record: "RZJ1", the file name's key (8 bytes), the header's nonce, original size, sector
-// and page size (16 bytes as the engine wrote them), the rest zero.
-constexpr int kSlot = 64;
-constexpr int kHeadAt = 12;   // where the recorded part of a journal header begins
-constexpr int kHeadSize = 16;
-constexpr int kReadLimit = 1 << 16;
+constexpr qint64 kJournalHeader = 28;
+constexpr qint64 kDatabaseHeader = 100;  // magic, record count, nonce, original size, sector and page size
+constexpr quint32 kLockingByte = 0x40000000;
+constexpr qint64 kIdentityAt = 68;  // the header's application id
+// The parts of a database header that no transaction on the rows changes: the format and page
+// size, the schema format, the cache size, the vacuum settings, the encoding, the identity and
+// the reserved bytes (not the counters, sizes, free list, schema cookie or user version).
+constexpr std::pair<int, int> kUnchangedByTransactions[] = {{0, 24}, {44, 60}, {64, 92}};
 
-quint64 nameKey(const char* name, std::size_t size)
+quint32 be32(const unsigned char* p) { return quint32(p[0]) << 24 | quint32(p[1]) << 16 | quint32(p[2]) << 8 | quint32(p[3]); }
+
+bool powerOfTwoIn(quint32 v, quint32 low, quint32 high) { return v >= low && v <= high && (v & (v - 1)) == 0; }
+
+// A regular file opened for reading: no link followed, no pipe waited on; -1 otherwise.
+int openRegular(const QByteArray& path, qint64* size)
 {
-    quint64 h = 1469598103934665603ull;
-    for (std::size_t i = 0; i < size; ++i) h = (h ^ static_cast<unsigned char>(name[i])) * 1099511628211ull;
-    return h;
+    const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return -1;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return -1;
+    }
+    *size = qint64(st.st_size);
+    return fd;
 }
 
-// The folder and the database's file name of a journal's path.
-void splitJournalName(const char* journal, std::string* folder, std::string* file)
-{
-    const std::string path(journal);
-    const std::size_t slash = path.rfind('/');
-    *folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash == 0 ? 1 : slash);
-    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    static const std::string kEnd = "-journal";
-    if (name.size() > kEnd.size() && name.compare(name.size() - kEnd.size(), kEnd.size(), kEnd) == 0) name.resize(name.size() - kEnd.size());
-    *file = name;
-}
-
-std::string recordPath(const std::string& folder) { return folder + '/' + kRecordName; }
-
-// The slot of file in the record's bytes; -1 when none.
-qint64 slotOf(const unsigned char* bytes, qint64 size, quint64 key)
-{
-    for (qint64 at = 0; at + kSlot <= size; at += kSlot)
-        if (std::memcmp(bytes + at, "RZJ1", 4) == 0 && std::memcmp(bytes + at + 4, &key, 8) == 0) return at;
-    return -1;
-}
-
-qint64 readAll(int fd, unsigned char* into, qint64 limit)
+bool readAt(int fd, unsigned char* into, qint64 size, qint64 at)
 {
     qint64 got = 0;
-    while (got < limit) {
-        const ssize_t n = ::pread(fd, into + got, std::size_t(limit - got), got);
+    while (got < size) {
+        const ssize_t n = ::pread(fd, into + got, std::size_t(size - got), at + got);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
+        if (n <= 0) return false;
         got += n;
     }
-    return got;
+    return true;
 }
 
-// Records head as the valid journal header of file in folder, on disk before it returns.
-bool record(const std::string& folder, const std::string& file, const unsigned char* head)
+// The page size a database header gives (1 stands for 65536).
+quint32 pageSizeOf(const unsigned char* header)
 {
-    const std::string path = recordPath(folder);
-    bool made = false;
-    int fd = ::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0 && errno == ENOENT) {
-        fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
-        made = fd >= 0;
-    }
-    if (fd < 0) return false;
-    struct stat st;
-    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-    if (ok) {
-        const quint64 key = nameKey(file.data(), file.size());
-        std::vector<unsigned char> bytes(std::size_t(qMin<qint64>(st.st_size, kReadLimit)));
-        const qint64 size = readAll(fd, bytes.data(), qint64(bytes.size()));
-        qint64 at = slotOf(bytes.data(), size, key);
-        if (at < 0) at = st.st_size / kSlot * kSlot;
-        unsigned char slot[kSlot] = {};
-        std::memcpy(slot, "RZJ1", 4);
-        std::memcpy(slot + 4, &key, 8);
-        std::memcpy(slot + 12, head, kHeadSize);
-        ok = ::pwrite(fd, slot, kSlot, at) == kSlot && ::fdatasync(fd) == 0;
-    }
-    ::close(fd);
-    if (ok && made) {
-        // The record's name reaches the disk with it.
-        const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (dir >= 0) {
-            ::fsync(dir);
-            ::close(dir);
-        }
-    }
-    return ok;
+    const quint32 v = quint32(header[16]) << 8 | header[17];
+    return v == 1 ? 65536 : v;
 }
 
-sqlite3_vfs* g_real = nullptr;
+// The file's size in pages as its first page says it; 0 where the engine would not trust the
+// field (written by a writer that did not keep it, told by the counter it was written with).
+quint32 pagesInHeader(const unsigned char* first) { return be32(first + 92) == be32(first + 24) ? be32(first + 28) : 0; }
 
-struct JournalFile {
-    sqlite3_file base;
-    const char* name;
+quint32 checksumOf(quint32 nonce, const unsigned char* page, quint32 pageSize)
+{
+    quint32 sum = nonce;
+    for (int i = int(pageSize) - 200; i > 0; i -= 200) sum += page[i];
+    return sum;
+}
+
+// What a journal holds, read as the engine plays it: its segments in order, each record's page
+// until the first that the engine would stop at (a torn record, a wrong checksum, page 0).
+struct JournalPages {
+    quint32 originalPages = 0;
+    quint32 pageSize = 0;
+    std::vector<std::pair<quint32, qint64>> records;  // page number, where its image begins
+    std::vector<unsigned char> firstPage;             // the image of page 1, when held
 };
-constexpr int kRealAt = (sizeof(JournalFile) + 15) / 16 * 16;
 
-sqlite3_file* realOf(sqlite3_file* f) { return reinterpret_cast<sqlite3_file*>(reinterpret_cast<char*>(f) + kRealAt); }
-#define JREAL(f) realOf(f)
-#define JCALL(f, m, ...) JREAL(f)->pMethods->m(JREAL(f), __VA_ARGS__)
-
-int jClose(sqlite3_file* f) { return JREAL(f)->pMethods ? JREAL(f)->pMethods->xClose(JREAL(f)) : SQLITE_OK; }
-int jRead(sqlite3_file* f, void* p, int n, sqlite3_int64 off) { return JCALL(f, xRead, p, n, off); }
-int jWrite(sqlite3_file* f, const void* p, int n, sqlite3_int64 off)
+bool readJournal(int fd, qint64 size, JournalPages* out)
 {
-    // The header made valid: from now on the engine plays the journal into the file, so it is
-    // recorded first. Without the record nothing is written (the commit fails and rolls back).
-    if (off == 0 && n >= 8 && std::memcmp(p, kMagic, 8) == 0) {
-        unsigned char head[kHeadSize];
-        if (n >= kHeadAt + kHeadSize) {
-            std::memcpy(head, static_cast<const char*>(p) + kHeadAt, kHeadSize);
-        } else if (JCALL(f, xRead, head, kHeadSize, kHeadAt) != SQLITE_OK) {
-            return SQLITE_IOERR_WRITE;
+    unsigned char head[kJournalHeader];
+    if (!readAt(fd, head, kJournalHeader, 0) || std::memcmp(head, kMagic, 8) != 0) return false;
+    const quint32 sector = be32(head + 20);
+    out->originalPages = be32(head + 16);
+    out->pageSize = be32(head + 24);
+    if (!powerOfTwoIn(sector, 32, 65536) || !powerOfTwoIn(out->pageSize, 512, 65536)) return false;
+    const qint64 recordSize = 8 + qint64(out->pageSize);
+    const quint32 lockingPage = kLockingByte / out->pageSize + 1;
+    std::vector<unsigned char> record(static_cast<std::size_t>(recordSize));
+    for (qint64 at = 0; at + kJournalHeader <= size;) {
+        if (at > 0 && (!readAt(fd, head, kJournalHeader, at) || std::memcmp(head, kMagic, 8) != 0)) break;
+        qint64 count = be32(head + 8);
+        // Written without syncs: the records run to the journal's end.
+        if (count == 0xffffffff) count = at == 0 ? (size - sector) / recordSize : 0;
+        qint64 from = at + sector;
+        for (qint64 i = 0; i < count; ++i, from += recordSize) {
+            if (from + recordSize > size || !readAt(fd, record.data(), recordSize, from)) return true;
+            const quint32 page = be32(record.data());
+            if (page == 0 || page == lockingPage || be32(record.data() + 4 + out->pageSize) != checksumOf(be32(head + 12), record.data() + 4, out->pageSize))
+                return true;
+            out->records.emplace_back(page, from + 4);
+            if (page == 1 && out->firstPage.empty()) out->firstPage.assign(record.begin() + 4, record.end() - 4);
         }
-        std::string folder, file;
-        splitJournalName(reinterpret_cast<JournalFile*>(f)->name, &folder, &file);
-        if (!record(folder, file, head)) return SQLITE_IOERR_WRITE;
+        const qint64 next = (from + sector - 1) / sector * sector;
+        if (next <= at) break;
+        at = next;
     }
-    return JCALL(f, xWrite, p, n, off);
+    return true;
 }
-int jTruncate(sqlite3_file* f, sqlite3_int64 size) { return JCALL(f, xTruncate, size); }
-int jSync(sqlite3_file* f, int flags) { return JCALL(f, xSync, flags); }
-int jFileSize(sqlite3_file* f, sqlite3_int64* s) { return JCALL(f, xFileSize, s); }
-int jLock(sqlite3_file* f, int l) { return JCALL(f, xLock, l); }
-int jUnlock(sqlite3_file* f, int l) { return JCALL(f, xUnlock, l); }
-int jCheckReservedLock(sqlite3_file* f, int* r) { return JCALL(f, xCheckReservedLock, r); }
-int jFileControl(sqlite3_file* f, int op, void* a) { return JCALL(f, xFileControl, op, a); }
-int jSectorSize(sqlite3_file* f) { return JREAL(f)->pMethods->xSectorSize(JREAL(f)); }
-int jDeviceCharacteristics(sqlite3_file* f) { return JREAL(f)->pMethods->xDeviceCharacteristics(JREAL(f)); }
 
-// Version 1: a journal has no shared memory and is never mapped.
-const sqlite3_io_methods kJournalMethods = {1,           jClose,       jRead,       jWrite,      jTruncate,
-                                            jSync,       jFileSize,    jLock,       jUnlock,     jCheckReservedLock,
-                                            jFileControl, jSectorSize, jDeviceCharacteristics, nullptr, nullptr,
-                                            nullptr,     nullptr,      nullptr,     nullptr};
-
-int vOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* f, int flags, int* outFlags)
+// Whether the journal is one of a transaction on the file as it stands. A transaction's journal
+// holds each page as it was before the transaction wrote it; the engine writes the file's first
+// page first when it commits, with its change counter one above the one it began with, and
+// never before (a page spilled early is any other). So: the first page as the journal holds it
+// either still stands in the file (nothing of the commit written yet: every other page the
+// journal holds stands too, unless pages beyond the original end show that pages were spilled
+// early), or the file's first page is its successor. A journal that does not hold the first page
+// began on the file as its first page stands now: the original size it gives is the file's.
+bool ofTheFile(int journal, qint64 journalSize, int file, qint64 fileSize)
 {
-    // Every other file is the default layer's own, opened in place (the space is large enough).
-    if (!(flags & SQLITE_OPEN_MAIN_JOURNAL) || !name) return g_real->xOpen(g_real, name, f, flags, outFlags);
-    auto* j = reinterpret_cast<JournalFile*>(f);
-    j->base.pMethods = nullptr;
-    std::memset(JREAL(f), 0, std::size_t(g_real->szOsFile));
-    const int rc = g_real->xOpen(g_real, name, JREAL(f), flags, outFlags);
-    if (rc != SQLITE_OK) return rc;
-    j->name = name;
-    j->base.pMethods = &kJournalMethods;
-    return SQLITE_OK;
-}
-int vDelete(sqlite3_vfs*, const char* n, int syncDir) { return g_real->xDelete(g_real, n, syncDir); }
-int vAccess(sqlite3_vfs*, const char* n, int f, int* r) { return g_real->xAccess(g_real, n, f, r); }
-int vFullPathname(sqlite3_vfs*, const char* n, int k, char* o) { return g_real->xFullPathname(g_real, n, k, o); }
-void* vDlOpen(sqlite3_vfs*, const char* n) { return g_real->xDlOpen(g_real, n); }
-void vDlError(sqlite3_vfs*, int n, char* m) { g_real->xDlError(g_real, n, m); }
-void (*vDlSym(sqlite3_vfs*, void* p, const char* s))(void) { return g_real->xDlSym(g_real, p, s); }
-void vDlClose(sqlite3_vfs*, void* p) { g_real->xDlClose(g_real, p); }
-int vRandomness(sqlite3_vfs*, int n, char* o) { return g_real->xRandomness(g_real, n, o); }
-int vSleep(sqlite3_vfs*, int us) { return g_real->xSleep(g_real, us); }
-int vCurrentTime(sqlite3_vfs*, double* t) { return g_real->xCurrentTime(g_real, t); }
-int vGetLastError(sqlite3_vfs*, int n, char* m) { return g_real->xGetLastError ? g_real->xGetLastError(g_real, n, m) : 0; }
-int vCurrentTimeInt64(sqlite3_vfs*, sqlite3_int64* t) { return g_real->xCurrentTimeInt64(g_real, t); }
-int vSetSystemCall(sqlite3_vfs*, const char* n, sqlite3_syscall_ptr p) { return g_real->xSetSystemCall(g_real, n, p); }
-sqlite3_syscall_ptr vGetSystemCall(sqlite3_vfs*, const char* n) { return g_real->xGetSystemCall(g_real, n); }
-const char* vNextSystemCall(sqlite3_vfs*, const char* n) { return g_real->xNextSystemCall(g_real, n); }
-
-bool registerLayer()
-{
-    g_real = sqlite3_vfs_find("unix");
-    if (!g_real) g_real = sqlite3_vfs_find(nullptr);
-    if (!g_real || g_real->iVersion < 3) return false;
-    static sqlite3_vfs vfs{};
-    vfs.iVersion = 3;
-    vfs.szOsFile = kRealAt + g_real->szOsFile;
-    vfs.mxPathname = g_real->mxPathname;
-    vfs.zName = "rz-ownjournal";
-    vfs.xOpen = vOpen;
-    vfs.xDelete = vDelete;
-    vfs.xAccess = vAccess;
-    vfs.xFullPathname = vFullPathname;
-    vfs.xDlOpen = vDlOpen;
-    vfs.xDlError = vDlError;
-    vfs.xDlSym = vDlSym;
-    vfs.xDlClose = vDlClose;
-    vfs.xRandomness = vRandomness;
-    vfs.xSleep = vSleep;
-    vfs.xCurrentTime = vCurrentTime;
-    vfs.xGetLastError = vGetLastError;
-    vfs.xCurrentTimeInt64 = vCurrentTimeInt64;
-    vfs.xSetSystemCall = vSetSystemCall;
-    vfs.xGetSystemCall = vGetSystemCall;
-    vfs.xNextSystemCall = vNextSystemCall;
-    return sqlite3_vfs_register(&vfs, 0) == SQLITE_OK;
+    JournalPages j;
+    if (!readJournal(journal, journalSize, &j)) return false;
+    std::vector<unsigned char> first(j.pageSize);
+    if (fileSize < qint64(j.pageSize) || !readAt(file, first.data(), j.pageSize, 0)) return false;
+    if (std::memcmp(first.data(), "SQLite format 3", 16) != 0 || pageSizeOf(first.data()) != j.pageSize) return false;
+    const qint64 filePages = fileSize / j.pageSize;
+    if (j.firstPage.empty()) {
+        const quint32 pages = pagesInHeader(first.data());
+        return (pages == 0 || pages == j.originalPages) && filePages >= qint64(j.originalPages);
+    }
+    const unsigned char* image = j.firstPage.data();
+    if (std::memcmp(image, "SQLite format 3", 16) != 0 || pageSizeOf(image) != j.pageSize) return false;
+    if (const quint32 pages = pagesInHeader(image); pages != 0 && pages != j.originalPages) return false;
+    if (j.firstPage == first) {
+        if (filePages > qint64(j.originalPages)) return true;
+        std::vector<unsigned char> page(j.pageSize), held(j.pageSize);
+        for (const auto& [number, at] : j.records) {
+            if (number > filePages || !readAt(file, page.data(), j.pageSize, qint64(number - 1) * j.pageSize) ||
+                !readAt(journal, held.data(), j.pageSize, at) || page != held)
+                return false;
+        }
+        return true;
+    }
+    // The commit wrote the file's first page: what no transaction changes there (the format,
+    // the page size, the encoding, the file's identity) is the journal's, and the counter its
+    // successor.
+    for (const auto& [from, to] : kUnchangedByTransactions)
+        if (std::memcmp(first.data() + from, image + from, std::size_t(to - from)) != 0) return false;
+    const quint32 counter = be32(image + 24) + 1;
+    return be32(first.data() + 24) == counter && be32(first.data() + 92) == counter;
 }
 
 }  // namespace
 
-const char* ownJournalLayer()
+bool giveFileIdentity(const QString& path)
 {
-    static const bool registered = registerLayer();
-    return registered ? "rz-ownjournal" : nullptr;
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return false;
+    struct stat st;
+    unsigned char header[16] = {};
+    bool done = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= kDatabaseHeader && readAt(fd, header, 16, 0) &&
+                std::memcmp(header, "SQLite format 3", 16) == 0;
+    if (done) {
+        quint32 id = 0;
+        while (id == 0) id = QRandomGenerator::system()->generate();
+        const unsigned char bytes[4] = {uchar(id >> 24), uchar(id >> 16), uchar(id >> 8), uchar(id)};
+        done = ::pwrite(fd, bytes, 4, kIdentityAt) == 4;
+    }
+    ::close(fd);
+    return done;
 }
 
 JournalLook lookAtJournal(const QString& databasePath)
 {
-    const QByteArray journal = QFile::encodeName(databasePath + QStringLiteral("-journal"));
+    const QByteArray journalPath = QFile::encodeName(databasePath + QStringLiteral("-journal"));
     struct stat st;
-    if (::lstat(journal.constData(), &st) != 0) return JournalLook::None;
+    if (::lstat(journalPath.constData(), &st) != 0) return JournalLook::None;
     if (!S_ISREG(st.st_mode)) return JournalLook::NotAFile;
-    const int fd = ::open(journal.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return JournalLook::NotAFile;
-    unsigned char header[kHeadAt + kHeadSize] = {};
-    const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-    const qint64 got = regular ? readAll(fd, header, sizeof header) : 0;
-    ::close(fd);
-    if (!regular) return JournalLook::NotAFile;
+    qint64 journalSize = 0;
+    const int journal = openRegular(journalPath, &journalSize);
+    if (journal < 0) return JournalLook::NotAFile;
+    unsigned char first = 0;
     // The engine takes a journal whose first byte is zero for none.
-    if (got == 0 || header[0] == 0) return JournalLook::Idle;
-    if (got < qint64(sizeof header) || std::memcmp(header, kMagic, 8) != 0) return JournalLook::Foreign;
-    std::string folder, file;
-    splitJournalName(journal.constData(), &folder, &file);
-    const int rfd = ::open(recordPath(folder).c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (rfd < 0) return JournalLook::Foreign;
-    std::vector<unsigned char> bytes;
-    if (::fstat(rfd, &st) == 0 && S_ISREG(st.st_mode)) bytes.resize(std::size_t(qMin<qint64>(st.st_size, kReadLimit)));
-    const qint64 size = readAll(rfd, bytes.data(), qint64(bytes.size()));
-    ::close(rfd);
-    const qint64 at = slotOf(bytes.data(), size, nameKey(file.data(), file.size()));
-    return at >= 0 && std::memcmp(bytes.data() + at + 12, header + kHeadAt, kHeadSize) == 0 ? JournalLook::Own : JournalLook::Foreign;
+    if (journalSize == 0 || !readAt(journal, &first, 1, 0) || first == 0) {
+        ::close(journal);
+        return JournalLook::Idle;
+    }
+    qint64 fileSize = 0;
+    const int file = openRegular(QFile::encodeName(databasePath), &fileSize);
+    const bool own = file >= 0 && ofTheFile(journal, journalSize, file, fileSize);
+    if (file >= 0) ::close(file);
+    ::close(journal);
+    return own ? JournalLook::OfTheFile : JournalLook::Foreign;
 }
 
 }  // namespace db::detail

@@ -1,29 +1,31 @@
 #pragma once
-// Which rollback journal beside a database file this program wrote. The engine plays a journal
-// it finds beside a file into it at the next opening, whoever wrote it; one copied in with
-// another database's files would put that database's pages into the file. So every journal the
-// engine writes for this process is recorded before it can ever be played: at the moment its
-// header is made valid (the engine's last step before it writes the database), the header's
-// random nonce, original size, sector and page size go into the folder's record
-// (".rzjournals", synced), keyed by the database's file name. A journal whose header the record
-// does not hold is none of ours.
+// Whose rollback journal stands beside a database file. The engine plays a journal it finds
+// beside a file into it at the next opening, whoever wrote it and for whichever file; one copied
+// in from another database, or from another copy of the same work, would put that file's pages
+// into this one. A journal is judged the way the engine reads it (its header, its page size, the
+// original size and the first page it holds) against the file as it stands: the file's own
+// journal is rolled back whoever left it (this program, an earlier build, a database tool), any
+// other is set aside. Nothing beside the files is consulted: a record travels with a copy.
 #include <QString>
 
 namespace db::detail {
 
-// The recording file layer, registered on first use (not the engine's default: a connection of
-// plain SQLite elsewhere in the process keeps its own). Every opening of a file of ours names it.
-const char* ownJournalLayer();
-
 enum class JournalLook {
-    None,      // nothing at the journal's name
-    Idle,      // a regular file the engine never plays (empty, or its header never made valid)
-    Own,       // a valid journal this program recorded for this file
-    Foreign,   // a valid journal the record does not hold, or garbage the engine would take for one
-    NotAFile,  // a folder, a pipe, a link, a device
+    None,       // nothing at the journal's name
+    Idle,       // a regular file the engine never plays (empty, or its header never made valid)
+    OfTheFile,  // a valid journal of a transaction on the file as it stands
+    Foreign,    // a valid journal of another file (or another state of it), or garbage the engine would take for one
+    NotAFile,   // a folder, a pipe, a link, a device
 };
-// Looks at what stands at "<databasePath>-journal" without following a link or waiting on a
-// pipe.
+// Looks at what stands at "<databasePath>-journal" and at the file without following a link or
+// waiting on a pipe.
 JournalLook lookAtJournal(const QString& databasePath);
+
+// Gives a database file that nobody has open, made to stand for another (a compacted copy), an
+// identity of its own in its first page (the header's application id, which no transaction
+// changes): a journal of another copy of the same file, written since the copies parted, is then
+// told from the file's own even where both began from the same rows and counter. False when it
+// could not be written.
+bool giveFileIdentity(const QString& path);
 
 }  // namespace db::detail

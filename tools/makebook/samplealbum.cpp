@@ -439,6 +439,16 @@ SampleAlbumResult MakeSampleAlbum(const QString& launchPath, int photoCount, QTe
             return r;
         }
     }
+    // The steps after the import's save wrote the photos' information, their places, the work's
+    // information and the album marks, none of them as a save: the copies of the last save are
+    // taken anew of every database, as a save takes them, so that the copy the program offers for
+    // a damaged file holds the sample as it was left, never the state before those steps.
+    QStringList databases;
+    for (const QString& name : QDir(folder).entryList({QStringLiteral("*.mdb")}, QDir::Files, QDir::Name)) databases << QDir(folder).filePath(name);
+    if (BackupPooledDatabaseFiles(databases, QStringLiteral("SV_"), QStringLiteral("Backup")) != databases.size()) {
+        r.error = QStringLiteral("cannot take the copies of the sample's last save in %1").arg(folder);
+        return r;
+    }
     // The information file last: it says the album is whole. It names the shipped edition as
     // the work's standard, the album as made and the work-type set as chosen (its photos are
     // filed by the standard's work types already), so that the program asks for none of them.

@@ -381,10 +381,10 @@ TEST_F(DamagedAlbum, AFrameWhoseLayoutIsGoneKeepsItsPlaceAndClosingChangesNothin
         EXPECT_TRUE(app.asked.isEmpty());
         doc.reset();
         pool.CloseAll();
-        // Only what every opening and close writes: the opening copies of the databases, the
-        // record of the journals its writes made and the note of the files left whole.
+        // Only what every opening and close writes: the opening copies of the databases and the
+        // note of the files left whole.
         EXPECT_EQ(damaged::withoutOpeningCopies(damaged::changedSince(before, shared, true)),
-                  (QStringList{QStringLiteral("/Velmora/.rzjournals"), QStringLiteral("/Velmora/Backup/LEFTWHOLE.TXT")}));
+                  (QStringList{QStringLiteral("/Velmora/Backup/LEFTWHOLE.TXT")}));
     }
 }
 
@@ -454,10 +454,8 @@ TEST_F(DamagedAlbum, AnAlbumThatCannotBeMadeWritableOpensReadOnlyAndIsNeverWritt
         doc.reset();
         pool.CloseAll();
         EXPECT_TRUE(damaged::shown().isEmpty()) << damaged::shown().join(u'|').toStdString();
-        // The opening copies go where the folder can be written to, as for every album, and the
-        // record of the journals of the opening's own writes (the databases' rows stay).
-        QStringList changed = damaged::withoutOpeningCopies(damaged::changedSince(before, shared, true));
-        if (!c.wholeAlbum) changed.removeAll(QStringLiteral("/Velmora/.rzjournals"));
-        EXPECT_EQ(changed, QStringList());
+        // The opening copies go where the folder can be written to, as for every album (the
+        // databases' rows stay).
+        EXPECT_EQ(damaged::withoutOpeningCopies(damaged::changedSince(before, shared, true)), QStringList());
     }
 }

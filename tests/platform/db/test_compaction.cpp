@@ -149,6 +149,43 @@ TEST(Compaction, FilesUnderItsNamesThatNoRunRecordedAreKeptAsideNeverOverTheFile
     }
 }
 
+// An earlier build's compaction, which kept no record, stopped by a kill between its renames: the
+// original aside as ".ORG", its compacted copy whole as ".NEW", nothing under the name. The
+// original takes its name back and the copy goes, as that build did; a ".NEW" that is no
+// compacted copy of the ".ORG" beside it is kept aside, and so is the ".ORG".
+TEST(Compaction, AnEarlierBuildsStoppedCompactionIsPutRightByWhatItsFilesHold)
+{
+    for (const bool compacted : {true, false}) {
+        SCOPED_TRACE(compacted ? "its compacted copy" : "another file as .NEW");
+        const QString file = path(compacted ? QStringLiteral("Earlier.mdb") : QStringLiteral("Other.mdb"));
+        makeKvFile(file, 300, QStringLiteral("work"));
+        {
+            Database d;
+            d.open(file);
+            d.execute(QStringLiteral("DELETE FROM T WHERE k > 100"));
+        }
+        const QByteArray original = readBytes(file);
+        if (compacted) {
+            db::compactDatabase(file, file + QStringLiteral(".NEW"));
+            ASSERT_NE(readBytes(file + QStringLiteral(".NEW")), original);
+        } else {
+            makeKvFile(file + QStringLiteral(".NEW"), 100, QStringLiteral("users"));
+        }
+        ASSERT_TRUE(QFile::rename(file, file + QStringLiteral(".ORG")));
+        (void)db::takeSetAsideSideFiles();
+        EXPECT_EQ(db::recoverCompaction(file), compacted);
+        if (compacted) {
+            EXPECT_EQ(readBytes(file), original);
+            EXPECT_TRUE(db::takeSetAsideSideFiles().isEmpty());
+            expectNoLeftovers(file);
+        } else {
+            EXPECT_FALSE(QFileInfo::exists(file));
+            EXPECT_EQ(readBytes(file + QStringLiteral(".ORG.stray")), original);
+            EXPECT_EQ(db::takeSetAsideSideFiles().size(), 2);
+        }
+    }
+}
+
 // The compacted file takes the original's place with its mode and group: others of a shared
 // folder's group go on writing it.
 TEST(Compaction, TheCompactedFileKeepsTheModeAndGroupOfTheOriginal)

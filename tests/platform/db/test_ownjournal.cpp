@@ -1,7 +1,9 @@
 // A rollback journal beside a database file: the engine plays whatever it finds there at the next
-// opening. Only the journal this layer's own stopped commit left is played; another database's of
-// the same name (a folder copied in), a pipe or a folder at its name is set aside unread, and the
-// file opens as it stands.
+// opening. Only a journal of a transaction on the file as it stands is played, whoever stopped it
+// (this layer, a database tool of plain SQLite, a commit stopped halfway through writing the
+// file); another database's of the same name, another copy's of the same file, a pipe or a folder
+// at its name is set aside unread, and the file opens as it stands.
+#include "compaction.h"
 #include "dbtestutil.h"
 #include "filehook.h"
 #include "ownjournal.h"
@@ -11,6 +13,8 @@
 #include <QFile>
 #include <csignal>
 #include <cstring>
+#include <functional>
+#include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,9 +23,10 @@ using db::detail::JournalLook;
 
 namespace {
 
-// A fork of this process changes row 1 of file and is killed inside the commit, as the engine
-// writes the file itself (its journal valid by then). False when the commit never got there.
-bool killedInCommit(const QString& file, const QString& value)
+// A fork of this process runs work on file and is killed (SIGKILL) inside it: before the engine's
+// n-th write of the file itself (its journal valid by then), or, with n = 0, once work returned
+// with its transaction still open. False when the child never got there.
+bool killedIn(const QString& file, int n, const std::function<void()>& work)
 {
     int toParent[2];
     if (::pipe(toParent) != 0) return false;
@@ -30,18 +35,21 @@ bool killedInCommit(const QString& file, const QString& value)
     if (pid == 0) {
         ::close(toParent[0]);
         const QByteArray name = QFile::encodeName(file);
-        db::testing::setFileHook([&](db::testing::FileEvent e, const char* p) {
-            if (e != db::testing::FileEvent::WriteDatabase || !p || std::strcmp(p, name.constData()) != 0) return;
+        const auto stop = [&] {
             const char c = 'K';
             (void)!::write(toParent[1], &c, 1);
             for (;;) ::pause();  // the parent kills us here
-        });
+        };
+        int writes = 0;
+        if (n > 0)
+            db::testing::setFileHook([&](db::testing::FileEvent e, const char* p) {
+                if (e == db::testing::FileEvent::WriteDatabase && p && std::strcmp(p, name.constData()) == 0 && ++writes == n) stop();
+            });
         try {
-            db::Database d;
-            d.open(file);
-            d.execute(QStringLiteral("UPDATE T SET v = ? WHERE k = 1"), {value});
+            work();
         } catch (...) {
         }
+        if (n == 0) stop();
         ::_exit(0);
     }
     ::close(toParent[1]);
@@ -54,34 +62,124 @@ bool killedInCommit(const QString& file, const QString& value)
     return reached;
 }
 
+// This layer's change of every row of file, committed.
+std::function<void()> changeAll(const QString& file, const QString& value)
+{
+    return [file, value] {
+        db::Database d;
+        d.open(file);
+        d.execute(QStringLiteral("UPDATE T SET v = ?"), {value});
+    };
+}
+
+// A database tool of plain SQLite: a transaction that adds many rows with a cache too small to
+// hold them, so the engine writes pages into the file before any commit; left open.
+void toolsSpilledTransaction(const QString& file)
+{
+    sqlite3* h = nullptr;
+    sqlite3_open_v2(QFile::encodeName(file).constData(), &h, SQLITE_OPEN_READWRITE, nullptr);
+    sqlite3_exec(h,
+                 "PRAGMA cache_size = 10; BEGIN; WITH RECURSIVE n(i) AS (SELECT 1000 UNION ALL SELECT i + 1 FROM n WHERE i < 4000) "
+                 "INSERT INTO T (k, v) SELECT i, printf('%.18c', 'x') FROM n; UPDATE T SET v = 'tool' WHERE k = 1;",
+                 nullptr, nullptr, nullptr);
+}
+
+int rowsOf(const QString& file)
+{
+    db::Database d;
+    d.open(file);
+    return d.scalar(QStringLiteral("SELECT COUNT(*) FROM T")).toInt();
+}
+
 }  // namespace
 
-TEST(OwnJournal, OnlyTheJournalOfThisLayersOwnStoppedCommitIsPlayed)
+// The file's own stopped transaction, whoever left it: rolled back, the file whole, nothing set aside.
+TEST(OwnJournal, TheFilesOwnStoppedTransactionIsRolledBackWhoeverLeftIt)
 {
-    QDir().mkpath(path(QStringLiteral("own")));
-    QDir().mkpath(path(QStringLiteral("other")));
-    const QString own = path(QStringLiteral("own/x.db"));
-    const QString other = path(QStringLiteral("other/x.db"));
-    makeKvFile(own, 3, QStringLiteral("old"));
-    makeKvFile(other, 5, QStringLiteral("theirs"));
-    ASSERT_TRUE(killedInCommit(own, QStringLiteral("never saved")));
-    ASSERT_EQ(db::detail::lookAtJournal(own), JournalLook::Own);
+    struct Case {
+        const char* name;
+        int killAt;  // the engine's write of the file it is killed before; 0 killed after work
+        std::function<void(const QString&)> work;
+    };
+    const Case cases[] = {
+        {"a commit before it wrote the file", 1, [](const QString& f) { changeAll(f, QStringLiteral("never"))(); }},
+        {"a commit after it wrote the file's first page", 2, [](const QString& f) { changeAll(f, QStringLiteral("never"))(); }},
+        {"a commit after it wrote more of the file", 3, [](const QString& f) { changeAll(f, QStringLiteral("never"))(); }},
+        {"a database tool's transaction that wrote pages early", 0, toolsSpilledTransaction},
+    };
+    int round = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = path(QStringLiteral("own%1.db").arg(++round));
+        makeKvFile(file, 300, QStringLiteral("old"));
+        // Compacted as every opening of a work compacts its files.
+        db::compactDatabaseFile(file);
+        ASSERT_TRUE(killedIn(file, c.killAt, [&] { c.work(file); }));
+        ASSERT_EQ(db::detail::lookAtJournal(file), JournalLook::OfTheFile);
+        (void)db::takeSetAsideSideFiles();
+        EXPECT_EQ(readV(file, 1).toString(), QStringLiteral("old1"));
+        EXPECT_EQ(rowsOf(file), 300);
+        EXPECT_FALSE(QFileInfo::exists(file + QStringLiteral("-journal")));
+        EXPECT_TRUE(db::takeSetAsideSideFiles().isEmpty());
+        db::Database d;
+        d.open(file);
+        EXPECT_EQ(d.checkIntegrity(), QString());
+    }
+}
 
-    // The same journal beside another database of the same name: never played into it.
-    ASSERT_TRUE(QFile::copy(own + QStringLiteral("-journal"), other + QStringLiteral("-journal")));
-    EXPECT_EQ(db::detail::lookAtJournal(other), JournalLook::Foreign);
-    (void)db::takeSetAsideSideFiles();
-    EXPECT_EQ(readV(other, 1).toString(), QStringLiteral("theirs1"));
-    EXPECT_EQ(db::takeSetAsideSideFiles(), QStringList{QStringLiteral("x.db-journal -> x.db-journal.stray")});
-    EXPECT_TRUE(QFileInfo(other + QStringLiteral("-journal.stray")).isFile());
-
-    // Its own file's is played: the stopped change is rolled back, the file whole.
-    EXPECT_EQ(readV(own, 1).toString(), QStringLiteral("old1"));
-    EXPECT_FALSE(QFileInfo::exists(own + QStringLiteral("-journal")));
-    EXPECT_TRUE(db::takeSetAsideSideFiles().isEmpty());
-    db::Database d;
-    d.open(own);
-    EXPECT_EQ(d.checkIntegrity(), QString());
+// A journal brought in beside a file it was not written for: another database of the same name
+// (a folder copied in), or another copy of the same file that was written since the copies parted.
+// Never played into it: set aside, and the file reads as it stands.
+TEST(OwnJournal, AJournalOfAnotherFileIsSetAsideUnplayed)
+{
+    const QString base = path(QStringLiteral("base.db"));
+    makeKvFile(base, 300, QStringLiteral("old"));
+    struct Case {
+        const char* name;
+        std::function<void(const QString&)> make;  // the file beside which the journal is put
+        QString v1;
+        int rows;
+    };
+    const Case cases[] = {
+        {"another database of the same name", [](const QString& f) { makeKvFile(f, 5, QStringLiteral("theirs")); }, QStringLiteral("theirs1"), 5},
+        {"another database, its first page alike", [](const QString& f) { makeKvFile(f, 300, QStringLiteral("odd")); }, QStringLiteral("odd1"), 300},
+        {"a copy opened apart and saved once since, as the other was",
+         [&](const QString& f) {
+             ASSERT_TRUE(QFile::copy(base, f));
+             db::compactDatabaseFile(f);
+             changeAll(f, QStringLiteral("here"))();
+         },
+         QStringLiteral("here"), 300},
+        {"a copy given rows since, one commit each",
+         [&](const QString& f) {
+             ASSERT_TRUE(QFile::copy(base, f));
+             db::Database d;
+             d.open(f);
+             d.execute(QStringLiteral("UPDATE T SET v = 'here1' WHERE k = 1"));
+             for (int k = 301; k <= 400; ++k) d.execute(QStringLiteral("INSERT INTO T (k, v) VALUES (?, 'added')"), {k});
+         },
+         QStringLiteral("here1"), 400},
+    };
+    // The journal of a commit of the base file, stopped after it wrote the file's first page.
+    const QString stopped = path(QStringLiteral("stopped.db"));
+    ASSERT_TRUE(QFile::copy(base, stopped));
+    db::compactDatabaseFile(stopped);
+    ASSERT_TRUE(killedIn(stopped, 2, [&] { changeAll(stopped, QStringLiteral("there"))(); }));
+    int round = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString folder = path(QStringLiteral("other%1").arg(++round));
+        QDir().mkpath(folder);
+        const QString file = folder + QStringLiteral("/x.db");
+        ASSERT_NO_FATAL_FAILURE(c.make(file));
+        ASSERT_TRUE(QFile::copy(stopped + QStringLiteral("-journal"), file + QStringLiteral("-journal")));
+        EXPECT_EQ(db::detail::lookAtJournal(file), JournalLook::Foreign);
+        (void)db::takeSetAsideSideFiles();
+        EXPECT_EQ(readV(file, 1).toString(), c.v1);
+        EXPECT_EQ(rowsOf(file), c.rows);
+        EXPECT_EQ(db::takeSetAsideSideFiles(), QStringList{QStringLiteral("x.db-journal -> x.db-journal.stray")});
+        EXPECT_TRUE(QFileInfo(file + QStringLiteral("-journal.stray")).isFile());
+    }
 }
 
 // A pipe or a folder at the journal's name: the opening neither waits on it nor fails for it.

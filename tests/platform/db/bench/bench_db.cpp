@@ -15,7 +15,6 @@
 //
 // Run: build/tests/bench_db --benchmark_filter=... (see --help).
 #include "database.h"
-#include "ownjournal.h"
 #include "workspace.h"
 
 #include <QDateTime>
@@ -536,52 +535,6 @@ void BM_EditAgainstPlainUpdate(benchmark::State& state)
     state.counters["ratio_cpu"] = median(ratioCpu);
 }
 
-// Small commits (one row changed each, as a save that changed little commits), 100 in a run, on
-// the same file through plain SQLite's file layer and through the layer that records each
-// journal before the engine can play it: the same statements, the record the only difference.
-// Rounds alternate which side runs first; the medians of each and of the per-round ratios.
-void BM_SmallCommitsRecordedAgainstPlain(benchmark::State& state)
-{
-    QTemporaryDir dir;
-    const QString file = freshFile(dir);
-    const auto commits = [&](const char* layer) {
-        sqlite3* h = nullptr;
-        sqlite3_open_v2(file.toUtf8().constData(), &h, SQLITE_OPEN_READWRITE, layer);
-        sqlite3_exec(h, "CREATE TABLE IF NOT EXISTS K(k INTEGER PRIMARY KEY, v TEXT); INSERT OR IGNORE INTO K VALUES (1, '')", nullptr, nullptr, nullptr);
-        const auto w0 = std::chrono::steady_clock::now();
-        const double c0 = threadCpuSeconds();
-        for (int i = 0; i < 100; ++i) {
-            const std::string sql = "UPDATE K SET v = '" + std::to_string(i) + "' WHERE k = 1";
-            sqlite3_exec(h, sql.c_str(), nullptr, nullptr, nullptr);
-        }
-        const Times t{std::chrono::duration<double>(std::chrono::steady_clock::now() - w0).count(), threadCpuSeconds() - c0};
-        sqlite3_close(h);
-        return t;
-    };
-    std::vector<double> plainWall, recordedWall, ratioWall, ratioCpu;
-    for (auto _ : state) {
-        for (int k = 0; k <= 6; ++k) {
-            Times p, r;
-            if (k % 2) {
-                p = commits(nullptr);
-                r = commits(db::detail::ownJournalLayer());
-            } else {
-                r = commits(db::detail::ownJournalLayer());
-                p = commits(nullptr);
-            }
-            if (k == 0) continue;  // warm-up
-            plainWall.push_back(p.wall);
-            recordedWall.push_back(r.wall);
-            ratioWall.push_back(r.wall / p.wall);
-            ratioCpu.push_back(r.cpu / p.cpu);
-        }
-    }
-    state.counters["plain_ms"] = median(plainWall) * 1000;
-    state.counters["recorded_ms"] = median(recordedWall) * 1000;
-    state.counters["ratio"] = median(ratioWall);
-    state.counters["ratio_cpu"] = median(ratioCpu);
-}
-
 const char* kGroupSql = "SELECT FolderNo, Count(*) AS N FROM TBL_PHOTO_MAIN GROUP BY FolderNo";
 
 void BM_EngineGroupCount(benchmark::State& state)
@@ -629,7 +582,6 @@ BENCHMARK(BM_EngineEditRecordset)->Apply(runs);
 BENCHMARK(BM_EditAgainstPlainUpdate)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_PlainDelete)->Apply(runs);
 BENCHMARK(BM_EngineDeleteRecordset)->Apply(runs);
-BENCHMARK(BM_SmallCommitsRecordedAgainstPlain)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_PlainGroupCount)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EngineGroupCount)->Unit(benchmark::kMillisecond);
 

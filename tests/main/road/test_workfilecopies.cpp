@@ -1,0 +1,217 @@
+// A shut work's files as other copies, other works, database tools and the previous build leave
+// them: another work's file of a higher save number copied over one, another copy's journal
+// brought in by a sync tool, a database tool's transaction killed, a compaction of the previous
+// build stopped between its renames, a damaged file after the first start. The start names what
+// is not the work's and takes nothing of it unasked, rolls back what was the file's own, and the
+// copy it offers is the latest state the work left.
+#include "workfilesfixture.h"
+
+#include "database.h"
+#include "databasefilecheck.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+
+#include <csignal>
+
+using namespace road;
+
+namespace {
+
+// The rows of a database file that the query counts; -1 when it cannot be read.
+int countIn(const QString& path, const QString& query = QStringLiteral("SELECT COUNT(*) FROM TBL_PHOTO_MAIN"))
+{
+    try {
+        db::Database d;
+        d.open(path, db::Database::Shared);
+        return d.scalar(query).toInt();
+    } catch (...) {
+        return -1;
+    }
+}
+
+// A shell command as a user types it; its output when it failed.
+QString userCommand(const QString& command)
+{
+    QProcess sh;
+    sh.setProcessChannelMode(QProcess::MergedChannels);
+    sh.start(QStringLiteral("sh"), {QStringLiteral("-c"), command});
+    if (!sh.waitForFinished(120000)) return QStringLiteral("did not end: ") + command;
+    return sh.exitCode() == 0 ? QString() : command + QStringLiteral(": ") + QString::fromLocal8Bit(sh.readAll());
+}
+QString inQuotes(const QString& path) { return u'\'' + QDir::cleanPath(path) + u'\''; }
+
+const QString kNotLeft = QStringLiteral("前回この工事を閉じたときのファイルではありません");
+
+class WorkFileCopies : public WorkFilesFixture {
+protected:
+    // importfolder on a work with camera pictures of its own; killPoint stops it as a kill would.
+    void importWithTool(const QString& work, int pictures, const QString& killPoint = {}, QString* output = nullptr)
+    {
+        const QString camera = TestEnv::makeFolder(QStringLiteral("toolcamera%1").arg(++m_toolRuns));
+        const QImage picture = cameraPicture(QSize(320, 240));
+        for (int i = 0; i < pictures; ++i) ASSERT_TRUE(picture.save(camera + QStringLiteral("T%1_%2.JPG").arg(m_toolRuns).arg(i), "JPG"));
+        QProcess tool;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        if (!killPoint.isEmpty()) env.insert(QStringLiteral("RZ_KILL_POINT"), killPoint);
+        tool.setProcessEnvironment(env);
+        tool.setProcessChannelMode(QProcess::MergedChannels);
+        tool.start(QStringLiteral(IMPORTFOLDER_EXE), {QStringLiteral("--quiet"), work, camera});
+        ASSERT_TRUE(tool.waitForFinished(120000));
+        if (output) *output = QString::fromLocal8Bit(tool.readAll());
+        if (!killPoint.isEmpty()) ASSERT_EQ(tool.exitStatus(), QProcess::CrashExit) << "the tool was not stopped at " << killPoint.toStdString();
+    }
+    int m_toolRuns = 0;
+};
+
+}  // namespace
+
+// Another work's Photo.mdb copied over the shut work's, that work saved more often (its save
+// number higher): the start names it all the same, and while it asks nothing has been copied
+// from it; はい opens the work with its own rows, its safety copies still holding them.
+TEST_F(WorkFileCopies, AnotherWorksFileOfAHigherSaveNumberIsNamedBeforeAnyCopyIsTakenOfIt)
+{
+    ASSERT_NO_FATAL_FAILURE(save());
+    const int rows = photoRows();
+    ASSERT_GT(rows, 0);
+    const QString work = folder();
+    const QString path = work + QStringLiteral("Photo.mdb");
+    const QString opening = work + QStringLiteral("Backup/OP_Photo.mdb");
+    const QString saved = work + QStringLiteral("Backup/SV_Photo.mdb");
+    ASSERT_NO_FATAL_FAILURE(endWithoutSaving());
+    // The other work: this one's copy, its photos gone, saved ten times more.
+    const QString foreign = TestEnv::makeFolder(QStringLiteral("otherwork")) + QStringLiteral("Photo.mdb");
+    ASSERT_TRUE(QFile::copy(path, foreign));
+    {
+        db::Database d;
+        d.open(foreign);
+        d.execute(QStringLiteral("DELETE FROM TBL_PHOTO_MAIN"));
+        d.setUserVersion(int(SavedNumberOf(path) + 10));
+    }
+    ASSERT_EQ(userCommand(QStringLiteral("cp %1 %2").arg(inQuotes(foreign), inQuotes(path))), QString());
+    int copiesWhileAsked = -2;
+    MessageBoxScript::set([&](const ShownMessage& m) -> int {
+        messages << m.text;
+        if (!m.text.contains(QStringLiteral("バックアップ（"))) return MessageBoxScript::defaultAnswer(m);
+        WaitForSafetyCopies();
+        copiesWhileAsked = qMin(countIn(opening), countIn(saved));
+        return IDYES;
+    });
+    ASSERT_TRUE(startOnTheWork()) << messages.join(u'|').toStdString();
+    EXPECT_EQ(naming(QStringLiteral("Photo.mdb"), kNotLeft).size(), 1) << messages.join(u'|').toStdString();
+    EXPECT_EQ(copiesWhileAsked, rows) << "a safety copy was taken of the other work's file before the user chose";
+    EXPECT_EQ(photoRows(), rows);
+    WaitForSafetyCopies();
+    EXPECT_EQ(countIn(opening), rows);
+    ASSERT_NO_FATAL_FAILURE(save());
+    EXPECT_EQ(countIn(saved), rows);
+}
+
+// A second copy of the work (another computer's, kept in step by a sync tool) killed inside its
+// save as the engine writes Photo.mdb; here, photos saved since. The sync tool brings that
+// copy's journal (and whatever record lies beside it): the start sets it aside and names it, and
+// the work opens with the rows saved here, its safety copy holding them too.
+TEST_F(WorkFileCopies, AnotherCopysJournalBroughtInIsSetAsideAndTheRowsSavedHereStay)
+{
+    ASSERT_NO_FATAL_FAILURE(save());
+    const QString work = folder();
+    ASSERT_NO_FATAL_FAILURE(endWithoutSaving());
+    const QString second = TestEnv::makeFolder(QStringLiteral("secondcopy"));
+    ASSERT_EQ(userCommand(QStringLiteral("cp -a %1/. %2 && rm -f %2/.rzws-*").arg(inQuotes(work), inQuotes(second))), QString());
+    ASSERT_NO_FATAL_FAILURE(importWithTool(second, 3, QStringLiteral("writing:Photo.mdb@2")));
+    ASSERT_TRUE(QFileInfo(second + QStringLiteral("Photo.mdb-journal")).size() > 0);
+
+    ASSERT_TRUE(startOnTheWork()) << messages.join(u'|').toStdString();
+    ASSERT_NO_FATAL_FAILURE(importPictures(2));
+    ASSERT_NO_FATAL_FAILURE(save());
+    const int rows = photoRows();
+    ASSERT_NO_FATAL_FAILURE(endWithoutSaving());
+    ASSERT_EQ(userCommand(QStringLiteral("cp -a %1/Photo.mdb-journal %2/ && (cp -a %1/.rzjournals %2/ 2>/dev/null || true)").arg(inQuotes(second), inQuotes(work))),
+              QString());
+
+    ASSERT_TRUE(startOnTheWork()) << messages.join(u'|').toStdString();
+    EXPECT_EQ(photoRows(), rows);
+    WaitForSafetyCopies();
+    EXPECT_EQ(countIn(work + QStringLiteral("Backup/OP_Photo.mdb")), rows);
+    EXPECT_TRUE(messages.join(u'|').contains(QStringLiteral("Photo.mdb-journal → Photo.mdb-journal.stray"))) << messages.join(u'|').toStdString();
+    EXPECT_FALSE(messages.join(u'|').contains(QStringLiteral("ほかのプログラム"))) << messages.join(u'|').toStdString();
+}
+
+// A database tool's transaction on the shut work's Photo.mdb (sqlite3, its cache too small for
+// the change, so pages of it are written into the file before any commit) killed: the file's own
+// journal, left without any record of this program, is rolled back by the start. Nothing is
+// named, no backup offered, and the work opens with its saved rows as they were.
+TEST_F(WorkFileCopies, ADatabaseToolsKilledTransactionOnTheFileIsRolledBack)
+{
+    ASSERT_NO_FATAL_FAILURE(save());
+    const int rows = photoRows();
+    const QString work = folder();
+    const QString path = work + QStringLiteral("Photo.mdb");
+    ASSERT_NO_FATAL_FAILURE(endWithoutSaving());
+    QProcess tool;
+    tool.setProcessChannelMode(QProcess::MergedChannels);
+    tool.start(QStringLiteral("sqlite3"), {path});
+    ASSERT_TRUE(tool.waitForStarted(30000));
+    tool.write("PRAGMA cache_size = 10;\nBEGIN;\nUPDATE TBL_PHOTO_MAIN SET MasterFilePath = printf('%.3000c', 'x');\nSELECT 'changed';\n");
+    QByteArray out;
+    while (!out.contains("changed") && tool.waitForReadyRead(30000)) out += tool.readAll();
+    ASSERT_TRUE(out.contains("changed")) << out.toStdString();
+    ASSERT_EQ(::kill(pid_t(tool.processId()), SIGKILL), 0);
+    ASSERT_TRUE(tool.waitForFinished(30000));
+    QFile journal(path + QStringLiteral("-journal"));
+    ASSERT_TRUE(journal.open(QIODevice::ReadOnly));
+    ASSERT_NE(journal.read(1), QByteArray(1, '\0')) << "the tool wrote nothing into the file before its commit";
+    journal.close();
+
+    ASSERT_TRUE(startOnTheWork()) << messages.join(u'|').toStdString();
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+    EXPECT_EQ(photoRows(), rows);
+    EXPECT_EQ(countIn(path, QStringLiteral("SELECT COUNT(*) FROM TBL_PHOTO_MAIN WHERE Len(MasterFilePath) > 1000")), 0);
+    EXPECT_TRUE(QDir(work).entryList({QStringLiteral("*.stray*")}, QDir::Files | QDir::Hidden).isEmpty());
+}
+
+// The previous build's compaction stopped by a kill between its renames, as that build leaves
+// it: Photo.mdb moved aside as Photo.mdb.ORG, its compacted copy Photo.mdb.NEW, no Photo.mdb and
+// no record of the run. The start puts the original back as that build did: nothing is named
+// or blamed on another program, no backup offered, and the work opens with its rows.
+TEST_F(WorkFileCopies, ThePreviousBuildsStoppedCompactionIsPutRightAsThatBuildDid)
+{
+    ASSERT_NO_FATAL_FAILURE(save());
+    const int rows = photoRows();
+    const QString work = folder();
+    ASSERT_NO_FATAL_FAILURE(endWithoutSaving());
+    ASSERT_EQ(userCommand(QStringLiteral("cd %1 && sqlite3 Photo.mdb \"VACUUM INTO 'Photo.mdb.NEW'\" && mv Photo.mdb Photo.mdb.ORG").arg(inQuotes(work))),
+              QString());
+    ASSERT_TRUE(startOnTheWork()) << messages.join(u'|').toStdString();
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+    EXPECT_EQ(photoRows(), rows);
+    const QStringList left = QDir(work).entryList({QStringLiteral("Photo.mdb.*")}, QDir::Files | QDir::Hidden);
+    EXPECT_TRUE(left.isEmpty()) << left.join(u' ').toStdString();
+}
+
+// The sample work as it is first started (its photos marked as placed in the album by the making
+// of the sample, after its import's save), closed cleanly, then Photo.mdb damaged in place: the
+// copy the start offers, taken, holds the work as it was left, the album marks with it.
+TEST_F(WorkFileCopies, TheCopyOfferedForADamagedFileIsTheLatestStateTheWorkLeft)
+{
+    const QString work = folder();
+    const QString path = work + QStringLiteral("Photo.mdb");
+    const QString marks = QStringLiteral("SELECT COUNT(*) FROM TBL_PHOTO_MAIN WHERE AlubmAttached <> 0");
+    const int marked = countIn(path, marks);
+    ASSERT_GT(marked, 0);
+    const int rows = photoRows();
+    ASSERT_NO_FATAL_FAILURE(endWithoutSaving());
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_GT(f.size(), 8192);
+        f.seek(4096);
+        ASSERT_EQ(f.write(QByteArray(2048, '\x5a')), 2048);
+    }
+    ASSERT_TRUE(startOnTheWork()) << messages.join(u'|').toStdString();
+    ASSERT_EQ(naming(QStringLiteral("Photo.mdb"), QStringLiteral("ファイルが壊れています")).size(), 1) << messages.join(u'|').toStdString();
+    EXPECT_EQ(photoRows(), rows);
+    EXPECT_EQ(countIn(path, marks), marked) << "the copy offered was older than the work as it was left";
+}
