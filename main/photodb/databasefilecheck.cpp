@@ -304,16 +304,10 @@ QStringList RemoveLeftWriterTemporaries(const QString& folder)
     const auto candidate = [](const QString& n) { return n.size() > 7 && n.at(n.size() - 7) == QLatin1Char('.') && left.match(n).hasMatch(); };
     for (const QString& name : FolderFileNames(folder, candidate, true)) {
         const QRegularExpressionMatch m = left.match(name);
-        // Only what the writers marked as theirs: a user's file of a like name stays. A file
-        // whose work file still bears the mark (committed by an earlier version, or killed just
-        // after its commit) may be a user's copy of that file, made with its attributes: kept,
-        // and the work file's mark goes.
+        // Only what the writers marked as theirs: a user's file of a like name stays, a copy
+        // of a committed file too (none bears the mark).
         const QString base = dir.filePath(m.captured(1));
         if (!isRegular(base) || !IsWholeFileWritersTemporary(dir.filePath(name))) continue;
-        if (IsWholeFileWritersTemporary(base)) {
-            DropWholeFileWriterMark(base);
-            continue;
-        }
         if (QFile::remove(dir.filePath(name))) removed << name;
     }
     return removed;
