@@ -329,6 +329,12 @@ int CVidavuDoc::SaveAlbum(const QString& path)
     if (!HasRoomToSave(elsewhere ? newFolder : oldFolder, needed)) return 0;
     // The work's own folder is written by every save (elsewhere too, before its copy).
     if (!CanWriteToSave(oldFolder)) return 0;
+    // So is the record of its journals: a commit that cannot record them fails, and the engine
+    // gives the changes up. Nothing is committed then.
+    if (!db::journalRecordRefusal(oldFolder).isEmpty()) {
+        ShowWorkFailure(IDS_ALBUM_SAVE_FAILED);
+        return 0;
+    }
     // The album's changes are in the file it was opened on: one removed or replaced since is no
     // file of the work to commit into, and the next opening names what stands there.
     if (const QString gone = AlbumFileGone(); !gone.isEmpty()) {
@@ -653,7 +659,11 @@ bool CVidavuDoc::SaveModified()
         app->RenderCurrentPageImage(QDir(tagFolder).filePath(m_albumItemPath + QStringLiteral(".JPG")));
     UpdateLauncherIndex();
     if (!OnSaveDocument(m_pathName)) return false;
-    CloseAlbumDatabase(1, 0, 1);
+    // The album's last commit too: a failed one keeps the album open, and its backup.
+    if (!CloseAlbumDatabase(1, IDS_ALBUM_SAVE_FAILED, 1)) {
+        if (OpenAlbumDatabase(m_albumFolder, CurrentAlbumFileName(), 0)) m_pageIndex.Paginate(1, 1);
+        return false;
+    }
     if (pool) pool->CloseAll();  // nothing is left unsaved
     if (m_fileStore.IsBackupActive()) m_fileStore.DestroyBackup();
     NoteWorkFilesLeftWhole();

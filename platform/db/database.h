@@ -142,6 +142,13 @@ void noteSetAsideFiles(const QStringList& moved);
 // stop in the middle of the commit: the program names it.
 QStringList takeJournalsRemovedUnderCommit();
 
+// Why the last commit could not record its journal (the record's path and the system's words),
+// which fails the commit; empty once a later one recorded it.
+QString journalRecordFailure();
+// Why a commit of a file in folder could not record its journal, found before anything is
+// written (the record there can neither be written nor made anew); empty when it can.
+QString journalRecordRefusal(const QString& folder);
+
 // Column definition text for a field (also used by tests that build the same table by hand).
 QString columnSql(const FieldInfo& field, bool autoKey);
 QString quoteName(const QString& name);

@@ -1,7 +1,10 @@
 #include "ownjournal.h"
+#include "regularfile.h"
+#include "database.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
 
 #include <sqlite3.h>
 
@@ -66,17 +69,60 @@ qint64 readAll(int fd, unsigned char* into, qint64 limit)
     return got;
 }
 
+// Why the last record could not be written; empty after one was.
+QMutex g_failureLock;
+QString g_failure;
+
+void noteFailure(const std::string& path, int error)
+{
+    const QMutexLocker hold(&g_failureLock);
+    g_failure = error ? QFile::decodeName(QByteArray::fromStdString(path)) + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(error)) : QString();
+}
+
+// A record written anew beside path with what the one there holds (which this user may read but
+// not write: another user of the folder's group made it, or an earlier version), to take its
+// name once written; -1 when it cannot be made.
+int renewedRecord(const std::string& path, const std::string& renewed)
+{
+    const int old = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (old < 0) return -1;
+    struct stat st;
+    std::vector<unsigned char> bytes;
+    if (::fstat(old, &st) == 0 && S_ISREG(st.st_mode)) bytes.resize(std::size_t(qMin<qint64>(st.st_size, kReadLimit)));
+    const qint64 size = readAll(old, bytes.data(), qint64(bytes.size()));
+    ::close(old);
+    ::unlink(renewed.c_str());
+    const int fd = ::open(renewed.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+    if (fd < 0) return -1;
+    if (size > 0 && ::pwrite(fd, bytes.data(), std::size_t(size), 0) != size) {
+        ::close(fd);
+        ::unlink(renewed.c_str());
+        return -1;
+    }
+    return fd;
+}
+
 // Records head as the valid journal header of file in folder, on disk before it returns.
 bool record(const std::string& folder, const std::string& file, const unsigned char* head)
 {
     const std::string path = recordPath(folder);
-    bool made = false;
+    const std::string renewed = path + ".new";
+    bool made = false, renewing = false;
     int fd = ::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0 && errno == ENOENT) {
         fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
         made = fd >= 0;
+    } else if (fd < 0 && errno == EACCES) {
+        // The work's files are writable where the save gets here: the record never stops it.
+        fd = renewedRecord(path, renewed);
+        made = renewing = fd >= 0;
     }
-    if (fd < 0) return false;
+    if (fd < 0) {
+        noteFailure(path, errno);
+        return false;
+    }
+    // Whoever makes it, the others of the work's group write it as they write the work's files.
+    if (made) TakeModeAndGroupOf(fd, QFile::decodeName(QByteArray::fromStdString(folder + '/' + file)));
     struct stat st;
     bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
     if (ok) {
@@ -91,7 +137,15 @@ bool record(const std::string& folder, const std::string& file, const unsigned c
         std::memcpy(slot + 12, head, kHeadSize);
         ok = ::pwrite(fd, slot, kSlot, at) == kSlot && ::fdatasync(fd) == 0;
     }
+    const int error = ok ? 0 : (errno ? errno : EIO);
     ::close(fd);
+    if (renewing && ok && ::rename(renewed.c_str(), path.c_str()) != 0) {
+        noteFailure(path, errno);
+        ::unlink(renewed.c_str());
+        return false;
+    }
+    if (renewing && !ok) ::unlink(renewed.c_str());
+    noteFailure(path, error);
     if (ok && made) {
         // The record's name reaches the disk with it.
         const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -215,6 +269,37 @@ const char* ownJournalLayer()
     static const bool registered = registerLayer();
     return registered ? "rz-ownjournal" : nullptr;
 }
+
+}  // namespace db::detail
+
+namespace db {
+QString journalRecordFailure()
+{
+    const QMutexLocker hold(&detail::g_failureLock);
+    return detail::g_failure;
+}
+
+QString journalRecordRefusal(const QString& folder)
+{
+    const std::string dir = QFile::encodeName(folder).toStdString();
+    const std::string path = detail::recordPath(dir);
+    const int fd = ::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    int error = errno;
+    if (fd >= 0) {
+        struct stat st;
+        const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+        ::close(fd);
+        if (regular) return {};
+        error = EISDIR;
+    } else if (error == ENOENT || (error == EACCES && ::access(dir.c_str(), W_OK) == 0)) {
+        // Made, or made anew beside the one there, at the commit.
+        return {};
+    }
+    return QFile::decodeName(QByteArray::fromStdString(path)) + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(error));
+}
+}  // namespace db
+
+namespace db::detail {
 
 JournalLook lookAtJournal(const QString& databasePath)
 {
