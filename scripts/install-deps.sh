@@ -9,7 +9,7 @@ PKGS=(
   libsqlite3-dev sqlite3 libxml2-dev libxml2-utils libexiv2-dev libtiff-dev libpng-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   fonts-ipafont-gothic fonts-ipafont-mincho poppler-utils qt6-translations-l10n
-  unrtf eatmydata xvfb openbox libfaketime
+  unrtf eatmydata xvfb openbox libfaketime acl
   cups cups-client cups-bsd printer-driver-cups-pdf libcups2-dev
 )
 missing=()

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QProcess>
 
+#include <functional>
 #include <grp.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -64,56 +65,102 @@ gid_t groupOf(const QString& path)
     return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_gid : gid_t(-1);
 }
 
-class SharedWork : public WorkFilesFixture {};
+class SharedWork : public WorkFilesFixture {
+protected:
+    // The sample work saved and shut, the test's folders opened to the users; the folder that
+    // holds the work (a save keeps the session's files beside it) and the work are the first
+    // user's, then given to the group by give(holder). The record of the journals is gone, as the
+    // first version to keep one finds the work: whoever saves first makes it.
+    void shareTheWork(const std::function<void(const QString& holder)>& give)
+    {
+        if (const QString why = makeSharedUsers(); !why.isEmpty()) GTEST_SKIP() << why.toStdString();
+        ASSERT_NO_FATAL_FAILURE(save());
+        rows = photoRows();
+        ASSERT_GT(rows, 0);
+        work = folder();
+        ASSERT_NO_FATAL_FAILURE(endWithoutSaving());
+        for (const QString& up : {TestEnv::root(), TestEnv::programFolder()})
+            ASSERT_EQ(run(QStringLiteral("chmod"), {QStringLiteral("-R"), QStringLiteral("a+rX"), up}), 0);
+        const QString holder = QFileInfo(QDir::cleanPath(work)).absolutePath();
+        ASSERT_EQ(run(QStringLiteral("chown"), {QStringLiteral("-R"), QStringLiteral("%1:").arg(QLatin1String(kUsers[0])), holder}), 0);
+        ASSERT_NO_FATAL_FAILURE(give(holder));
+        ASSERT_TRUE(QFile::remove(work + QStringLiteral(".rzjournals")));
+    }
+    // Each user in turn runs importfolder with each umask; after each run, check(). Every run's
+    // save is taken, and the program opens the work with every photo.
+    void importInTurn(const QStringList& umasks, const std::function<void()>& check)
+    {
+        int imported = 0;
+        for (const QString& umask : umasks) {
+            for (const char* user : kUsers) {
+                SCOPED_TRACE((umask + u' ' + QLatin1String(user)).toStdString());
+                const QString pictures = TestEnv::makeFolder(QStringLiteral("pictures-%1-%2").arg(umask, QLatin1String(user)));
+                ASSERT_TRUE(cameraPicture(QSize(320, 240)).save(pictures + QStringLiteral("IMG_0001.JPG"), "JPG"));
+                ASSERT_EQ(run(QStringLiteral("chmod"), {QStringLiteral("-R"), QStringLiteral("a+rX"), pictures}), 0);
+                QString output;
+                watchdog.arm(QStringLiteral("importfolder"), 150);
+                const int code = runAs(user, umask, QStringLiteral(IMPORTFOLDER_EXE), {QStringLiteral("--program-folder"), TestEnv::programFolder(), work, pictures},
+                                       &output);
+                watchdog.disarm();
+                EXPECT_EQ(code, 0) << output.toStdString();
+                EXPECT_TRUE(output.contains(QStringLiteral("imported 1,"))) << output.toStdString();
+                if (code == 0) ++imported;
+                check();
+            }
+        }
+        EXPECT_EQ(imported, 2 * int(umasks.size()));
+        ASSERT_TRUE(startOnTheWork()) << messages.join(u'|').toStdString();
+        EXPECT_EQ(photoRows(), rows + imported);
+    }
+    const QStringList m_added{QStringLiteral(".rzjournals"), QStringLiteral("Backup/SV_Photo.mdb"), QStringLiteral("Backup/OP_Photo.mdb")};
+    QString work;
+    int rows = 0;
+};
 
 }  // namespace
 
 // Two users of one group take turns with importfolder in a work whose folder and files the
 // group may write (no setgid bit: what each makes has the maker's own group), with umask 022 and
-// 002: every run's save is taken, and the program opens the work with every photo. The files the
-// runs added to the work have the work's group.
+// 002. The files the runs added to the work have the work's group.
 TEST_F(SharedWork, TwoUsersOfOneGroupSaveInTurn)
 {
-    if (const QString why = makeSharedUsers(); !why.isEmpty()) GTEST_SKIP() << why.toStdString();
-    ASSERT_NO_FATAL_FAILURE(save());
-    const int rows = photoRows();
-    ASSERT_GT(rows, 0);
-    const QString work = folder();
-    ASSERT_NO_FATAL_FAILURE(endWithoutSaving());
-
-    // The test's folders are open to the users; the work is the first user's and the group's.
-    const QString program = TestEnv::programFolder();
-    for (const QString& up : {TestEnv::root(), program}) ASSERT_EQ(run(QStringLiteral("chmod"), {QStringLiteral("-R"), QStringLiteral("a+rX"), up}), 0);
-    // The folder that holds the work too: a save keeps the session's files beside the work.
-    const QString owner = QStringLiteral("%1:%2").arg(QLatin1String(kUsers[0]), QLatin1String(kGroup));
-    const QString holder = QFileInfo(QDir::cleanPath(work)).absolutePath();
-    ASSERT_EQ(run(QStringLiteral("chown"), {QStringLiteral("-R"), owner, holder}), 0);
-    ASSERT_EQ(run(QStringLiteral("chmod"), {QStringLiteral("-R"), QStringLiteral("g+rwX,g-s"), holder}), 0);
+    ASSERT_NO_FATAL_FAILURE(shareTheWork([](const QString& holder) {
+        ASSERT_EQ(run(QStringLiteral("chgrp"), {QStringLiteral("-R"), QString::fromLatin1(kGroup), holder}), 0);
+        ASSERT_EQ(run(QStringLiteral("chmod"), {QStringLiteral("-R"), QStringLiteral("g+rwX,g-s"), holder}), 0);
+    }));
+    if (IsSkipped()) return;
     const gid_t shared = ::getgrnam(kGroup)->gr_gid;
-    // As the first version to keep the record finds the work: whoever saves first makes it.
-    ASSERT_TRUE(QFile::remove(work + QStringLiteral(".rzjournals")));
+    importInTurn({QStringLiteral("022"), QStringLiteral("002")}, [&] {
+        for (const QString& added : m_added) EXPECT_EQ(groupOf(work + added), shared) << added.toStdString();
+    });
+}
 
-    int imported = 0;
-    for (const QString& umask : {QStringLiteral("022"), QStringLiteral("002")}) {
-        for (const char* user : kUsers) {
-            SCOPED_TRACE((umask + u' ' + QLatin1String(user)).toStdString());
-            const QString pictures = TestEnv::makeFolder(QStringLiteral("pictures-%1-%2").arg(umask, QLatin1String(user)));
-            ASSERT_TRUE(cameraPicture(QSize(320, 240)).save(pictures + QStringLiteral("IMG_0001.JPG"), "JPG"));
-            ASSERT_EQ(run(QStringLiteral("chmod"), {QStringLiteral("-R"), QStringLiteral("a+rX"), pictures}), 0);
-            QString output;
-            watchdog.arm(QStringLiteral("importfolder"), 150);
-            const int code = runAs(user, umask, QStringLiteral(IMPORTFOLDER_EXE), {QStringLiteral("--program-folder"), program, work, pictures}, &output);
-            watchdog.disarm();
-            EXPECT_EQ(code, 0) << output.toStdString();
-            EXPECT_TRUE(output.contains(QStringLiteral("imported 1,"))) << output.toStdString();
-            if (code == 0) ++imported;
-            for (const QString& added : {QStringLiteral(".rzjournals"), QStringLiteral("Backup/SV_Photo.mdb"), QStringLiteral("Backup/OP_Photo.mdb")})
-                EXPECT_EQ(groupOf(work + added), shared) << added.toStdString();
+// The same with the group's right given by an ACL of the folder (the files are the first user's
+// and that user's group's, others of the group write them through the ACL): the files the runs
+// added keep the ACL the folder gave them, its write right effective.
+TEST_F(SharedWork, TwoUsersOfAGroupTheFoldersACLLetsWriteSaveInTurn)
+{
+    ASSERT_NO_FATAL_FAILURE(shareTheWork([](const QString& holder) {
+        const QString entry = QStringLiteral("g:%1:rwX").arg(QLatin1String(kGroup));
+        ASSERT_EQ(run(QStringLiteral("chmod"), {QStringLiteral("-R"), QStringLiteral("g-w,g-s"), holder}), 0);
+        QString out;
+        if (run(QStringLiteral("setfacl"), {QStringLiteral("-R"), QStringLiteral("-m"), entry, holder}, &out) != 0) GTEST_SKIP() << "no ACL here: " << out.toStdString();
+        ASSERT_EQ(run(QStringLiteral("find"), {holder, QStringLiteral("-type"), QStringLiteral("d"), QStringLiteral("-exec"), QStringLiteral("setfacl"),
+                                                QStringLiteral("-d"), QStringLiteral("-m"), entry, QStringLiteral("{}"), QStringLiteral("+")}),
+                  0);
+    }));
+    if (IsSkipped()) return;
+    importInTurn({QStringLiteral("022")}, [&] {
+        for (const QString& added : m_added) {
+            QString acl;
+            ASSERT_EQ(run(QStringLiteral("getfacl"), {QStringLiteral("-p"), QStringLiteral("--omit-header"), work + added}, &acl), 0);
+            // The group's entry, and what the mask leaves of it.
+            const QStringList entry = acl.split(u'\n').filter(QStringLiteral("group:%1:").arg(QLatin1String(kGroup)));
+            ASSERT_EQ(entry.size(), 1) << added.toStdString() << '\n' << acl.toStdString();
+            const QString effective = entry[0].contains(u'#') ? entry[0].section(u':', -1) : entry[0].section(u':', 2);
+            EXPECT_TRUE(effective.startsWith(QStringLiteral("rw"))) << added.toStdString() << '\n' << acl.toStdString();
         }
-    }
-    ASSERT_TRUE(startOnTheWork()) << messages.join(u'|').toStdString();
-    EXPECT_EQ(photoRows(), rows + imported);
-    EXPECT_EQ(imported, 4);
+    });
 }
 
 // 保存 from the close question when a file the save writes cannot be written (made unchangeable,
