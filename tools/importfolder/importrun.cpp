@@ -64,6 +64,12 @@ QString OpenAlbumFolderForRun(const QString& album, CPhotoSaveAsideStore& files,
     return QStringLiteral("cannot start the photo file store beside %1").arg(album);
 }
 
+QString JournalRecordCause()
+{
+    const QString why = db::journalRecordFailure();
+    return why.isEmpty() ? QString() : QStringLiteral(": the record of the journals cannot be written (%1)").arg(why);
+}
+
 void NameSetAsideFiles(QTextStream& out)
 {
     const QStringList moved = db::takeSetAsideSideFiles();
@@ -105,7 +111,7 @@ ImportRunResult RunFolderImport(const ImportRunOptions& o, QTextStream& out)
     r.error = OpenAlbumFolderForRun(album, files, lock, out);
     if (!r.error.isEmpty()) return r;
     if (CAlbumDatabaseCreator::EnsurePhotoDatabase(album, standardFolder, standard) != 1 || CAlbumDatabaseCreator::EnsureTreeDatabases(album) != 1) {
-        r.error = QStringLiteral("cannot make the album databases (standard %1 in %2)").arg(standard, standardFolder);
+        r.error = QStringLiteral("cannot make the album databases (standard %1 in %2)").arg(standard, standardFolder) + JournalRecordCause();
         return r;
     }
     NameSetAsideFiles(out);
@@ -173,7 +179,7 @@ ImportRunResult RunFolderImport(const ImportRunOptions& o, QTextStream& out)
                 // transaction is active: the room left tells the cause.
                 else if (pool.LastErrorNumber() == db::ErrDiskFull || !DiskFullNote(album).isEmpty())
                     r.error = QStringLiteral("the save failed: the disk of %1 is full (%2 bytes free)").arg(album, QString::number(freeBytes(album)));
-                else r.error = QStringLiteral("the save failed: %1").arg(pool.LastError());
+                else r.error = QStringLiteral("the save failed: %1").arg(pool.LastError()) + JournalRecordCause();
                 out << "save failed: " << r.error << '\n';
                 out.flush();
             };

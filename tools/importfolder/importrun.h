@@ -51,6 +51,10 @@ class CWorkFolderLock;
 // names it, before the run changes anything.
 QString OpenAlbumFolderForRun(const QString& album, CPhotoSaveAsideStore& files, CWorkFolderLock& lock, QTextStream& out);
 
+// Why the run's last commit could not record its journals, as ": <record>: <the system's
+// words>"; empty when that was not the cause.
+QString JournalRecordCause();
+
 // Names on out what the run's openings set aside (files under the names of the work's own side
 // files or leftovers that the work did not write), as the program's start names them.
 void NameSetAsideFiles(QTextStream& out);

@@ -96,7 +96,7 @@ ImportSetRunResult RunSetImport(const ImportSetRunOptions& o, QTextStream& out)
         const QString full = fullDiskOf(album);
         const bool there = QFileInfo::exists(album + QStringLiteral("Photo.mdb"));
         r.error = QStringLiteral("cannot %1 the album databases (standard %2 in %3)").arg(there ? QStringLiteral("open") : QStringLiteral("make"), standard, standardFolder) +
-                  (full.isEmpty() ? QString() : QStringLiteral(": ") + full);
+                  (full.isEmpty() ? JournalRecordCause() : QStringLiteral(": ") + full);
         entries.dropMade();
         return r;
     }
@@ -180,7 +180,7 @@ ImportSetRunResult RunSetImport(const ImportSetRunOptions& o, QTextStream& out)
                     const QString full = fullDiskOf(album);
                     r.error = pool.LastErrorNumber() == db::ErrDiskFull || !full.isEmpty()
                                   ? QStringLiteral("the save failed: ") + (full.isEmpty() ? QStringLiteral("the disk of %1 is full").arg(album) : full)
-                                  : QStringLiteral("the save failed: %1").arg(pool.LastError());
+                                  : QStringLiteral("the save failed: %1").arg(pool.LastError()) + JournalRecordCause();
                 } else {
                     keep = true;
                 }

@@ -201,3 +201,46 @@ TEST_F(SharedWork, AFailedSaveFromTheCloseQuestionIsNamedAndNeverEndsTheProgram)
     ASSERT_TRUE(startOnTheWork()) << messages.join(u'|').toStdString();
     EXPECT_EQ(photoRows(), rows + 1);
 }
+
+// The import tools on a shut work whose journal record cannot be written: each fails, names the
+// record and why, and leaves the work as it was saved.
+TEST_F(SharedWork, TheImportToolsNameAJournalRecordTheyCannotWrite)
+{
+    ASSERT_NO_FATAL_FAILURE(save());
+    const int rows = photoRows();
+    const QString work = folder();
+    const QString record = work + QStringLiteral(".rzjournals");
+    const QString program = TestEnv::programFolder();
+    const QString pictures = TestEnv::makeFolder(QStringLiteral("pictures"));
+    ASSERT_TRUE(cameraPicture(QSize(320, 240)).save(pictures + QStringLiteral("IMG_0001.JPG"), "JPG"));
+    const QString set = TestEnv::makeFolder(QStringLiteral("delivered"));
+    ASSERT_NO_FATAL_FAILURE(endWithoutSaving());
+    QString output;
+    ASSERT_TRUE(RunTool(QStringLiteral(DELIVER_EXE), {QStringLiteral("--program-folder"), program, work, set}, &output)) << output.toStdString();
+    if (run(QStringLiteral("chattr"), {QStringLiteral("+i"), record}) != 0) GTEST_SKIP() << "the file system or the user cannot make a file unchangeable";
+    struct Unchangeable {
+        QString path;
+        ~Unchangeable() { run(QStringLiteral("chattr"), {QStringLiteral("-i"), path}); }
+    } unchangeable{record};
+    struct Case {
+        const char* name;
+        QString exe;
+        QStringList args;
+    };
+    const Case cases[] = {
+        {"importfolder", QStringLiteral(IMPORTFOLDER_EXE), {QStringLiteral("--program-folder"), program, work, pictures}},
+        {"importset", QStringLiteral(IMPORTSET_EXE), {QStringLiteral("--program-folder"), program, work, set}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int code = 0;
+        watchdog.arm(QString::fromLatin1(c.name), 150);
+        ASSERT_TRUE(RunTool(c.exe, c.args, &output, 120000, &code)) << output.toStdString();
+        watchdog.disarm();
+        EXPECT_NE(code, 0) << output.toStdString();
+        EXPECT_TRUE(output.contains(record)) << output.toStdString();
+    }
+    ASSERT_EQ(run(QStringLiteral("chattr"), {QStringLiteral("-i"), record}), 0);
+    ASSERT_TRUE(startOnTheWork()) << messages.join(u'|').toStdString();
+    EXPECT_EQ(photoRows(), rows);
+}
