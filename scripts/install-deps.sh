@@ -10,7 +10,7 @@ PKGS=(
   libsqlite3-dev sqlite3 libxml2-dev libxml2-utils libexiv2-dev libtiff-dev libpng-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   fonts-ipafont-gothic fonts-ipafont-mincho poppler-utils qt6-translations-l10n
-  unrtf eatmydata xvfb openbox libfaketime libsm-dev libice-dev
+  unrtf eatmydata xvfb openbox libfaketime libsm-dev libice-dev acl
   cups cups-client cups-bsd printer-driver-cups-pdf libcups2-dev
 )
 missing=()

@@ -24,7 +24,10 @@
 #include <algorithm>
 
 #include <sqlite3.h>
+#include <cerrno>
+#include <cstring>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 // Why what stands at path is no file of the work to open (one sentence); empty for a file.
@@ -292,6 +295,10 @@ QString CVidavuDoc::WorkFailureCause() const
         return full + QStringLiteral("\n空き容量を確保してから、もう一度お試しください。");
     if (const QString unwritable = UnwritableFolderNote(m_albumFolder); !unwritable.isEmpty())
         return unwritable + QStringLiteral("\nフォルダに書き込めるようにしてから、もう一度お試しください。");
+    for (const QString& path : paths)
+        if (QFileInfo(path).isFile() && ::access(QFile::encodeName(path).constData(), W_OK) != 0)
+            return QStringLiteral("「%1」に書き込めません（%2）。\nファイルに書き込めるようにしてから、もう一度お試しください。")
+                .arg(QFileInfo(path).fileName(), QString::fromLocal8Bit(std::strerror(errno)));
     return {};
 }
 

@@ -121,7 +121,7 @@ QString makingNote(const QString& folder) { return QDir(folder).filePath(kMaking
 
 bool NoteAlbumMaking(const QString& folder)
 {
-    CWholeFileSave note(makingNote(folder));
+    CWholeFileSave note(makingNote(folder), folder);
     return note.open(QIODevice::WriteOnly) && CommitWholeFile(note, note.write(kMakingText));
 }
 

@@ -653,7 +653,11 @@ bool CVidavuDoc::SaveModified()
         app->RenderCurrentPageImage(QDir(tagFolder).filePath(m_albumItemPath + QStringLiteral(".JPG")));
     UpdateLauncherIndex();
     if (!OnSaveDocument(m_pathName)) return false;
-    CloseAlbumDatabase(1, 0, 1);
+    // The album's last commit too: a failed one keeps the album open, and its backup.
+    if (!CloseAlbumDatabase(1, IDS_ALBUM_SAVE_FAILED, 1)) {
+        if (OpenAlbumDatabase(m_albumFolder, CurrentAlbumFileName(), 0)) m_pageIndex.Paginate(1, 1);
+        return false;
+    }
     if (pool) pool->CloseAll();  // nothing is left unsaved
     if (m_fileStore.IsBackupActive()) m_fileStore.DestroyBackup();
     NoteWorkFilesLeftWhole();

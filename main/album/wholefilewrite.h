@@ -25,9 +25,8 @@ inline bool CommitWholeFile(QSaveFile& file, qint64 bytesWritten)
         file.cancelWriting();
         return false;
     }
-    if (!file.commit()) return false;
-    DropWholeFileWriterMark(file.fileName());
-    return true;
+    DropWholeFileWriterMark(file);
+    return file.commit();
 }
 
 // Replaces target by a copy of source as one rename, so a kill or a full disk leaves the old or

@@ -64,31 +64,67 @@ void NoteFilesLeftWhole(const QString& folder, const QStringList& paths)
     const QString backup = QFileInfo(note).absolutePath();
     // A folder that is gone is never made anew for the note, nor written through a link out.
     if (!QFileInfo(folder).isDir() || QFileInfo(backup).isSymLink() || !QDir().mkpath(backup) || !IsOwnSubfolder(backup)) return;
-    CWholeFileSave out(note);
+    CWholeFileSave out(note, paths.isEmpty() ? folder : paths.first());
     if (out.open(QIODevice::WriteOnly) && out.write(text) == text.size()) out.commit();
 }
 
 bool IsFileAsLeftWhole(const QString& path) { return FileLeftWholeState(path) == LeftWholeState::AsLeft; }
 
+namespace {
+// The note's lines, its head checked; empty when there is none of this form.
+QList<QByteArray> noteLines(const QString& folder)
+{
+    QByteArray text;
+    if (!IsOwnSubfolder(QFileInfo(noteOf(folder)).absolutePath()) || !ReadRegularFile(noteOf(folder), &text, folder)) return {};
+    QList<QByteArray> lines = text.split('\n');
+    if (lines.isEmpty() || lines.first() != kNoteHead) return {};
+    return lines;
+}
+
+// Where a line's name begins after the state's fields (the name may hold blanks); -1 in none.
+qsizetype nameAt(const QByteArray& line)
+{
+    constexpr int kFields = 2;
+    qsizetype at = 0;
+    int fields = 0;
+    while (fields < kFields && at >= 0) {
+        at = line.indexOf(' ', at);
+        if (at >= 0) ++at, ++fields;
+    }
+    return fields < kFields ? -1 : at;
+}
+}  // namespace
+
+void LetGoOfFilesLeftWhole(const QString& folder)
+{
+    const QList<QByteArray> lines = noteLines(folder);
+    if (lines.isEmpty()) return;
+    QByteArray kept = kNoteHead + '\n';
+    bool any = false;
+    for (const QByteArray& line : lines.mid(1)) {
+        const qsizetype at = nameAt(line);
+        if (at < 0) continue;
+        if (FileLeftWholeState(QDir(folder).filePath(QString::fromUtf8(line.mid(at)))) != LeftWholeState::ChangedSince) continue;
+        kept += line + '\n';
+        any = true;
+    }
+    if (!any) {
+        ForgetFilesLeftWhole(folder);
+        return;
+    }
+    CWholeFileSave out(noteOf(folder));
+    if (!out.open(QIODevice::WriteOnly) || out.write(kept) != kept.size() || !out.commit()) ForgetFilesLeftWhole(folder);
+}
+
 LeftWholeState FileLeftWholeState(const QString& path)
 {
     const QFileInfo fi(path);
-    QByteArray text;
-    if (!IsOwnSubfolder(QFileInfo(noteOf(fi.absolutePath())).absolutePath()) || !ReadRegularFile(noteOf(fi.absolutePath()), &text, fi.absolutePath()))
-        return LeftWholeState::NotNoted;
-    const QList<QByteArray> lines = text.split('\n');
-    if (lines.isEmpty() || lines.first() != kNoteHead) return LeftWholeState::NotNoted;
+    const QList<QByteArray> lines = noteLines(fi.absolutePath());
+    if (lines.isEmpty()) return LeftWholeState::NotNoted;
     const QByteArray name = fi.fileName().toUtf8();
-    constexpr int kFields = 2;
     for (const QByteArray& line : lines) {
-        // The state's fields, then the name (which may hold blanks).
-        qsizetype at = 0;
-        int fields = 0;
-        while (fields < kFields && at >= 0) {
-            at = line.indexOf(' ', at);
-            if (at >= 0) ++at, ++fields;
-        }
-        if (fields < kFields || line.mid(at) != name) continue;
+        const qsizetype at = nameAt(line);
+        if (at < 0 || line.mid(at) != name) continue;
         const QByteArray left = line.left(at - 1);
         // Another length tells without a read.
         struct stat st;
@@ -304,16 +340,10 @@ QStringList RemoveLeftWriterTemporaries(const QString& folder)
     const auto candidate = [](const QString& n) { return n.size() > 7 && n.at(n.size() - 7) == QLatin1Char('.') && left.match(n).hasMatch(); };
     for (const QString& name : FolderFileNames(folder, candidate, true)) {
         const QRegularExpressionMatch m = left.match(name);
-        // Only what the writers marked as theirs: a user's file of a like name stays. A file
-        // whose work file still bears the mark (committed by an earlier version, or killed just
-        // after its commit) may be a user's copy of that file, made with its attributes: kept,
-        // and the work file's mark goes.
+        // Only what the writers marked as theirs: a user's file of a like name stays, a copy
+        // of a committed file too (none bears the mark).
         const QString base = dir.filePath(m.captured(1));
         if (!isRegular(base) || !IsWholeFileWritersTemporary(dir.filePath(name))) continue;
-        if (IsWholeFileWritersTemporary(base)) {
-            DropWholeFileWriterMark(base);
-            continue;
-        }
         if (QFile::remove(dir.filePath(name))) removed << name;
     }
     return removed;

@@ -53,6 +53,11 @@ LeftWholeState FileLeftWholeState(const QString& path);
 // Forgets the note of folder's files: from the opening of a work until its clean close, nothing
 // of it counts as left whole.
 void ForgetFilesLeftWhole(const QString& folder);
+// For a tool that writes the shut work without asking anything, before its first write: the
+// note keeps only what it says of files changed since they were left (still no file the work
+// left), and says nothing more of the others, so a stop from here on never has them read as
+// replaced.
+void LetGoOfFilesLeftWhole(const QString& folder);
 
 // Finishes or undoes what a compaction of this program, stopped by a kill, left in folder (a
 // database or album file of the work moved aside as ".ORG", its compacted copy as ".NEW"), so

@@ -461,8 +461,9 @@ bool ReadRegularFile(const QString& path, QByteArray* content, const QString& wi
 
 namespace {
 // The mark on what a whole-file writer writes beside its name (an extended attribute of the
-// file itself, so it goes with no name).
-constexpr const char* kWriterMark = "user.rz.wholefilewriter";
+// file itself, so it goes with no name). An earlier version's mark (user.rz.wholefilewriter)
+// stayed on the files it committed: copies a user made of them bear it too, so it tells nothing.
+constexpr const char* kWriterMark = "user.rz.writing";
 }  // namespace
 
 bool CWholeFileSave::open(OpenMode mode)
@@ -475,6 +476,7 @@ bool CWholeFileSave::open(OpenMode mode)
     // Others of the shared folder's group keep writing the file it replaces (the mode is kept by
     // QSaveFile, the group is not).
     if (replacing) (void)::fchown(handle(), uid_t(-1), st.st_gid);
+    else if (!m_like.isEmpty()) TakeModeAndGroupOf(handle(), m_like);
     // A file system without such marks leaves what a kill stopped here for the user to remove.
     ::fsetxattr(handle(), kWriterMark, "1", 1, 0);
     return true;
@@ -482,12 +484,14 @@ bool CWholeFileSave::open(OpenMode mode)
 
 bool CWholeFileSave::commit()
 {
-    const bool committed = QSaveFile::commit();
-    if (committed) DropWholeFileWriterMark(fileName());
-    return committed;
+    DropWholeFileWriterMark(*this);
+    return QSaveFile::commit();
 }
 
-void DropWholeFileWriterMark(const QString& path) { ::lremovexattr(QFile::encodeName(path).constData(), kWriterMark); }
+void DropWholeFileWriterMark(QFileDevice& file)
+{
+    if (file.handle() >= 0) ::fremovexattr(file.handle(), kWriterMark);
+}
 
 bool IsWholeFileWritersTemporary(const QString& path)
 {
@@ -496,4 +500,14 @@ bool IsWholeFileWritersTemporary(const QString& path)
     if (::lstat(name.constData(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
     char value[4];
     return ::lgetxattr(name.constData(), kWriterMark, value, sizeof value) == 1 && value[0] == '1';
+}
+
+void TakeModeAndGroupOf(int fd, const QString& like)
+{
+    struct stat st {};
+    if (fd < 0 || ::lstat(QFile::encodeName(like).constData(), &st) != 0) return;
+    if (S_ISREG(st.st_mode)) ::fchmod(fd, st.st_mode & 0777);
+    else if (S_ISDIR(st.st_mode)) ::fchmod(fd, st.st_mode & 0666);
+    else return;
+    (void)::fchown(fd, uid_t(-1), st.st_gid);
 }

@@ -101,19 +101,31 @@ void SetBetweenLookAndOpen(std::function<void(const QString& name)> action);
 // file takes the link's place and whatever the link led to stays as it was.
 // The file it writes beside the name until it takes the name bears a mark of its own: what a
 // kill stopped there is told from a user's file of a like name by IsWholeFileWritersTemporary.
-// The mark goes again once the file has its name, so a committed file (and a user's copy of one,
+// The mark goes before the file takes its name, so a committed file (and a user's copy of one,
 // made with its attributes) bears none. A file replaced keeps its mode and group.
+// A file made anew takes the mode and group of like (TakeModeAndGroupOf), when given.
 class CWholeFileSave : public QSaveFile {
 public:
-    explicit CWholeFileSave(const QString& name) : QSaveFile(name) {}
+    explicit CWholeFileSave(const QString& name, const QString& like = {}) : QSaveFile(name), m_like(like) {}
     bool open(OpenMode mode) override;
-    // As QSaveFile::commit, the mark taken off the file put in place.
+    // As QSaveFile::commit, the mark taken off before the file takes its name.
     bool commit();
+
+private:
+    QString m_like;
 };
 
-// Takes the writers' mark off the file at path (a file such a writer committed through
-// QSaveFile::commit).
-void DropWholeFileWriterMark(const QString& path);
+// Takes the writers' mark off the file a writer is about to put in place (before its commit, so
+// no committed file, nor a user's copy of one, ever bears it).
+void DropWholeFileWriterMark(QFileDevice& file);
 
-// Whether path is a regular file (no link) that bears the writers' mark.
+// Whether path is a regular file (no link) that bears the writers' mark. An earlier version's
+// mark, which its committed files kept too, marks no temporary.
 bool IsWholeFileWritersTemporary(const QString& path);
+
+// A file the program adds to a work (a note, a record, a safety copy) takes the mode and group of
+// like, the work's file it belongs with (or, where there is none yet, the folder's: read and
+// write as the folder gives them): others of a folder shared by a group write it as they write
+// the work's own files, whoever made it first. A default ACL the folder gave the file stays, its
+// mask following the mode. What the system refuses (a group the user is not in) stays as made.
+void TakeModeAndGroupOf(int fd, const QString& like);

@@ -1,4 +1,5 @@
 #include "compaction.h"
+#include "regularfile.h"
 
 #include "connection.h"
 #include "database.h"
@@ -168,9 +169,10 @@ void keepModeAndGroup(const QString& path, const QString& replaced)
 {
     struct stat st {};
     if (::lstat(QFile::encodeName(replaced).constData(), &st) != 0 || !S_ISREG(st.st_mode)) return;
-    const QByteArray name = QFile::encodeName(path);
-    ::chmod(name.constData(), st.st_mode & 07777);
-    (void)::lchown(name.constData(), uid_t(-1), st.st_gid);
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) TakeModeAndGroupOf(fd, replaced);
+    ::close(fd);
 }
 
 namespace {
@@ -217,8 +219,9 @@ bool writeRecord(const QString& path, const CompactionRecord& r)
     const int fd = ::open(QFile::encodeName(record).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0644);
     if (fd < 0) return false;
     struct stat st {};
-    const bool written = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::write(fd, text.constData(), size_t(text.size())) == ssize_t(text.size()) &&
-                         ::fsync(fd) == 0;
+    const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    if (regular) TakeModeAndGroupOf(fd, path);
+    const bool written = regular && ::write(fd, text.constData(), size_t(text.size())) == ssize_t(text.size()) && ::fsync(fd) == 0;
     ::close(fd);
     if (written) syncPath(QFileInfo(record).absolutePath());
     return written;
@@ -449,7 +452,7 @@ void DatabaseCopies::add(const QString& src, const QString& dst)
     checkSource(src);
     const QFileInfo target(dst);
     Target t{dst, QFile::encodeName(target.fileName()),
-             ::open(QFile::encodeName(target.absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+             ::open(QFile::encodeName(target.absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC), src};
     if (t.folder < 0) throw DbError(ErrDiskIo, QStringLiteral("The copy \"%1\" could not be written.").arg(dst));
     for (Target& older : m_targets)
         if (older.path == dst) drop(older);
@@ -504,14 +507,8 @@ QStringList DatabaseCopies::finish()
         const int fd = fds[i];
         if (fd >= 0) testing::beforeCopyFlush();
         const bool flushed = fd >= 0 && ::fdatasync(fd) == 0;
-        if (flushed) {
-            // A copy renewed keeps the mode and group the older one had.
-            struct stat older {};
-            if (::fstatat(t.folder, t.name.constData(), &older, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(older.st_mode)) {
-                ::fchmod(fd, older.st_mode & 07777);
-                (void)::fchown(fd, uid_t(-1), older.st_gid);
-            }
-        }
+        // The copy takes the mode and group of the work's file it copies, whoever made the older one.
+        if (flushed) TakeModeAndGroupOf(fd, t.source);
         if (fd >= 0) ::close(fd);
         const QByteArray tmp = t.name + ".tmp";
         if (!flushed || ::renameat(t.folder, tmp.constData(), t.folder, t.name.constData()) != 0) {

@@ -74,6 +74,7 @@ private:
         QString path;
         QByteArray name;
         int folder = -1;
+        QString source;
     };
     // The copy's staged file and its journal removed from its folder; drop() also lets the folder go.
     static void removeStaged(const Target& t);

@@ -5,6 +5,7 @@
 #include "albumdatabasecreator.h"
 #include "compaction.h"
 #include "daodatabasepool.h"
+#include "databasefilecheck.h"
 #include "database.h"
 #include "dberror.h"
 #include "folderimporter.h"
@@ -37,6 +38,9 @@ qint64 freeBytes(const QString& folder)
 QString OpenAlbumFolderForRun(const QString& album, CPhotoSaveAsideStore& files, CWorkFolderLock& lock, QTextStream& out)
 {
     if (const QString refused = lock.Take(album); !refused.isEmpty()) return refused;
+    // Before the first write, as the program's opening does: a run stopped from here on leaves
+    // files the next start reads whole, never ones it takes for replaced.
+    LetGoOfFilesLeftWhole(album);
     if (!QDir().mkpath(album + QStringLiteral("small"))) return QStringLiteral("cannot make the album folder %1").arg(album);
     if (const QString refused = lock.Take(album); !refused.isEmpty()) return refused;
     // The store keeps the album's own database file with its saved state; a bare data folder

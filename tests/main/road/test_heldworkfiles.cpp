@@ -28,6 +28,7 @@
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 using namespace road;
@@ -902,6 +903,33 @@ TEST_F(HeldWorkFiles, TheStartRemovesWhatItsOwnStoppedWritersLeft)
     EXPECT_TRUE(startOnTheWork()) << messages.join(u'|').toStdString();
     for (const QString& name : left) EXPECT_FALSE(QFileInfo::exists(work + name)) << name.toStdString();
     for (const QString& name : users) EXPECT_TRUE(QFileInfo(work + name).isFile()) << name.toStdString();
+}
+
+// The previous version kept its writers' mark on every file it saved whole (the album file, the
+// settings copy): a user's copy of such a file, made with cp -a, carries it. The copy is the
+// user's at every start, the second as the first.
+TEST_F(HeldWorkFiles, AUsersCopyOfAFileThePreviousVersionSavedIsKeptAtEveryStart)
+{
+    ASSERT_NO_FATAL_FAILURE(save());
+    const QString work = folder();
+    QStringList saved{doc()->GetAlbumItemPath() + doc()->GetAlbumFileSuffix()};
+    saved << QDir(work).entryList({QStringLiteral("*.pex")}, QDir::Files);
+    ASSERT_EQ(saved.size(), 2) << "the album's settings copy";
+    ASSERT_NO_FATAL_FAILURE(endWithoutSaving());
+    QStringList copies;
+    for (const QString& name : saved) {
+        ASSERT_EQ(::setxattr(QFile::encodeName(work + name).constData(), "user.rz.wholefilewriter", "1", 1, 0), 0) << std::strerror(errno);
+        copies << name + QStringLiteral(".before");
+        QProcess cp;
+        cp.start(QStringLiteral("cp"), {QStringLiteral("-a"), work + name, work + copies.last()});
+        ASSERT_TRUE(cp.waitForFinished(60000) && cp.exitCode() == 0) << name.toStdString();
+    }
+    for (int start = 1; start <= 2; ++start) {
+        SCOPED_TRACE(start);
+        ASSERT_TRUE(startOnTheWork()) << messages.join(u'|').toStdString();
+        for (const QString& name : copies) EXPECT_TRUE(QFileInfo(work + name).isFile()) << name.toStdString();
+        ASSERT_NO_FATAL_FAILURE(endWithoutSaving());
+    }
 }
 
 // A compaction of the opening killed at each of its steps (its copy made, the file moved aside,

@@ -208,6 +208,40 @@ TEST(RegularFile, OnlyAStoppedWritersFileBearsTheWritersMark)
     out.cancelWriting();
 }
 
+// A file a writer adds beside the work's files takes the mode and group of the one it is told
+// to be like, whatever the umask; beside none, those the folder gives (read and write only).
+TEST(RegularFile, AFileMadeAnewTakesTheModeAndGroupOfTheWorksFile)
+{
+    const QString folder = TestEnv::makeFolder(QStringLiteral("shared")) + u'/';
+    const QString work = folder + QStringLiteral("Photo.mdb");
+    writeFile(work, "rows");
+    // A group other than the one a new file gets (root may give any).
+    const gid_t group = ::getgid() == 100 ? 101 : 100;
+    ASSERT_EQ(::chmod(QFile::encodeName(work).constData(), 0660), 0);
+    ASSERT_EQ(::chown(QFile::encodeName(work).constData(), uid_t(-1), group), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0775), 0);
+    ASSERT_EQ(::chown(QFile::encodeName(folder).constData(), uid_t(-1), group), 0);
+    const mode_t umask = ::umask(077);
+    struct Case {
+        const char* name;
+        QString like;
+        mode_t mode;
+    };
+    for (const Case& c : {Case{"beside the work's file", work, 0660}, Case{"in its folder", folder, 0664}}) {
+        SCOPED_TRACE(c.name);
+        const QString added = folder + QString::fromLatin1(c.name).replace(u' ', u'_') + QStringLiteral(".TXT");
+        CWholeFileSave out(added, c.like);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write("note");
+        ASSERT_TRUE(out.commit());
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(added).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, c.mode);
+        EXPECT_EQ(st.st_gid, group);
+    }
+    ::umask(umask);
+}
+
 // A name swapped between the look that judged it and the open, at each place a swap can stand:
 // what is read is the file that was judged, or nothing; never the file a link leads to outside.
 TEST(RegularFile, ANameSwappedBetweenItsLookAndItsOpenNeverReadsFromOutside)

@@ -1,0 +1,200 @@
+// A work shared as the outside world shares it: two users of one group saving into it in turn, a
+// save that cannot write a file of the work.
+#include "workfilesfixture.h"
+
+#include "camerapicture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+
+#include <functional>
+#include <grp.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace road;
+
+namespace {
+
+const char* const kGroup = "rzshare";
+const char* const kUsers[] = {"rzsharea", "rzshareb"};
+
+// A command's exit code (-1 when it did not run or end), its output into *output.
+int run(const QString& program, const QStringList& args, QString* output = nullptr)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(program, args);
+    if (!p.waitForFinished(120000)) {
+        p.kill();
+        p.waitForFinished();
+        return -1;
+    }
+    if (output) *output = QString::fromUtf8(p.readAll());
+    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+}
+
+// The group and its two users (each with a group of its own as its first, as useradd makes
+// them); empty, or why they cannot be had.
+QString makeSharedUsers()
+{
+    if (::geteuid() != 0) return QStringLiteral("only root can make the users of a shared work");
+    QString out;
+    if (!::getgrnam(kGroup) && run(QStringLiteral("groupadd"), {QString::fromLatin1(kGroup)}, &out) != 0) return QStringLiteral("groupadd: ") + out;
+    for (const char* user : kUsers)
+        if (!::getpwnam(user) && run(QStringLiteral("useradd"), {QStringLiteral("-M"), QStringLiteral("-U"), QStringLiteral("-G"), QString::fromLatin1(kGroup),
+                                                                  QStringLiteral("-s"), QStringLiteral("/bin/sh"), QString::fromLatin1(user)},
+                                     &out) != 0)
+            return QStringLiteral("useradd: ") + out;
+    return {};
+}
+
+// A tool run as user with the umask given, as that user's shell starts it.
+int runAs(const char* user, const QString& umask, const QString& exe, const QStringList& args, QString* output)
+{
+    QStringList all{QStringLiteral("--reuid=%1").arg(QLatin1String(user)), QStringLiteral("--regid=%1").arg(QLatin1String(user)), QStringLiteral("--init-groups"),
+                    QStringLiteral("sh"), QStringLiteral("-c"), QStringLiteral("umask %1; exec \"$0\" \"$@\"").arg(umask), exe};
+    return run(QStringLiteral("setpriv"), all + args, output);
+}
+
+gid_t groupOf(const QString& path)
+{
+    struct stat st {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_gid : gid_t(-1);
+}
+
+class SharedWork : public WorkFilesFixture {
+protected:
+    // The sample work saved and shut, the test's folders opened to the users; the folder that
+    // holds the work (a save keeps the session's files beside it) and the work are the first
+    // user's, then given to the group by give(holder).
+    void shareTheWork(const std::function<void(const QString& holder)>& give)
+    {
+        if (const QString why = makeSharedUsers(); !why.isEmpty()) GTEST_SKIP() << why.toStdString();
+        ASSERT_NO_FATAL_FAILURE(save());
+        rows = photoRows();
+        ASSERT_GT(rows, 0);
+        work = folder();
+        ASSERT_NO_FATAL_FAILURE(endWithoutSaving());
+        for (const QString& up : {TestEnv::root(), TestEnv::programFolder()})
+            ASSERT_EQ(run(QStringLiteral("chmod"), {QStringLiteral("-R"), QStringLiteral("a+rX"), up}), 0);
+        const QString holder = QFileInfo(QDir::cleanPath(work)).absolutePath();
+        ASSERT_EQ(run(QStringLiteral("chown"), {QStringLiteral("-R"), QStringLiteral("%1:").arg(QLatin1String(kUsers[0])), holder}), 0);
+        ASSERT_NO_FATAL_FAILURE(give(holder));
+    }
+    // Each user in turn runs importfolder with each umask; after each run, check(). Every run's
+    // save is taken, and the program opens the work with every photo.
+    void importInTurn(const QStringList& umasks, const std::function<void()>& check)
+    {
+        int imported = 0;
+        for (const QString& umask : umasks) {
+            for (const char* user : kUsers) {
+                SCOPED_TRACE((umask + u' ' + QLatin1String(user)).toStdString());
+                const QString pictures = TestEnv::makeFolder(QStringLiteral("pictures-%1-%2").arg(umask, QLatin1String(user)));
+                ASSERT_TRUE(cameraPicture(QSize(320, 240)).save(pictures + QStringLiteral("IMG_0001.JPG"), "JPG"));
+                ASSERT_EQ(run(QStringLiteral("chmod"), {QStringLiteral("-R"), QStringLiteral("a+rX"), pictures}), 0);
+                QString output;
+                watchdog.arm(QStringLiteral("importfolder"), 150);
+                const int code = runAs(user, umask, QStringLiteral(IMPORTFOLDER_EXE), {QStringLiteral("--program-folder"), TestEnv::programFolder(), work, pictures},
+                                       &output);
+                watchdog.disarm();
+                EXPECT_EQ(code, 0) << output.toStdString();
+                EXPECT_TRUE(output.contains(QStringLiteral("imported 1,"))) << output.toStdString();
+                if (code == 0) ++imported;
+                check();
+            }
+        }
+        EXPECT_EQ(imported, 2 * int(umasks.size()));
+        ASSERT_TRUE(startOnTheWork()) << messages.join(u'|').toStdString();
+        EXPECT_EQ(photoRows(), rows + imported);
+    }
+    const QStringList m_added{QStringLiteral("Backup/SV_Photo.mdb"), QStringLiteral("Backup/OP_Photo.mdb")};
+    QString work;
+    int rows = 0;
+};
+
+}  // namespace
+
+// Two users of one group take turns with importfolder in a work whose folder and files the
+// group may write (no setgid bit: what each makes has the maker's own group), with umask 022 and
+// 002. The files the runs added to the work have the work's group.
+TEST_F(SharedWork, TwoUsersOfOneGroupSaveInTurn)
+{
+    ASSERT_NO_FATAL_FAILURE(shareTheWork([](const QString& holder) {
+        ASSERT_EQ(run(QStringLiteral("chgrp"), {QStringLiteral("-R"), QString::fromLatin1(kGroup), holder}), 0);
+        ASSERT_EQ(run(QStringLiteral("chmod"), {QStringLiteral("-R"), QStringLiteral("g+rwX,g-s"), holder}), 0);
+    }));
+    if (IsSkipped()) return;
+    const gid_t shared = ::getgrnam(kGroup)->gr_gid;
+    importInTurn({QStringLiteral("022"), QStringLiteral("002")}, [&] {
+        for (const QString& added : m_added) EXPECT_EQ(groupOf(work + added), shared) << added.toStdString();
+    });
+}
+
+// The same with the group's right given by an ACL of the folder (the files are the first user's
+// and that user's group's, others of the group write them through the ACL): the files the runs
+// added keep the ACL the folder gave them, its write right effective.
+TEST_F(SharedWork, TwoUsersOfAGroupTheFoldersACLLetsWriteSaveInTurn)
+{
+    ASSERT_NO_FATAL_FAILURE(shareTheWork([](const QString& holder) {
+        const QString entry = QStringLiteral("g:%1:rwX").arg(QLatin1String(kGroup));
+        ASSERT_EQ(run(QStringLiteral("chmod"), {QStringLiteral("-R"), QStringLiteral("g-w,g-s"), holder}), 0);
+        QString out;
+        if (run(QStringLiteral("setfacl"), {QStringLiteral("-R"), QStringLiteral("-m"), entry, holder}, &out) != 0) GTEST_SKIP() << "no ACL here: " << out.toStdString();
+        ASSERT_EQ(run(QStringLiteral("find"), {holder, QStringLiteral("-type"), QStringLiteral("d"), QStringLiteral("-exec"), QStringLiteral("setfacl"),
+                                                QStringLiteral("-d"), QStringLiteral("-m"), entry, QStringLiteral("{}"), QStringLiteral("+")}),
+                  0);
+    }));
+    if (IsSkipped()) return;
+    importInTurn({QStringLiteral("022")}, [&] {
+        for (const QString& added : m_added) {
+            QString acl;
+            ASSERT_EQ(run(QStringLiteral("getfacl"), {QStringLiteral("-p"), QStringLiteral("--omit-header"), work + added}, &acl), 0);
+            // The group's entry, and what the mask leaves of it.
+            const QStringList entry = acl.split(u'\n').filter(QStringLiteral("group:%1:").arg(QLatin1String(kGroup)));
+            ASSERT_EQ(entry.size(), 1) << added.toStdString() << '\n' << acl.toStdString();
+            const QString effective = entry[0].contains(u'#') ? entry[0].section(u':', -1) : entry[0].section(u':', 2);
+            EXPECT_TRUE(effective.startsWith(QStringLiteral("rw"))) << added.toStdString() << '\n' << acl.toStdString();
+        }
+    });
+}
+
+// 保存 from the close question when the work's folder, which every save writes, cannot be
+// written (made unchangeable, as chattr +i makes it): the failure is named with its cause, the album stays open with its
+// changes and the program goes on; once the file can be written, 保存 takes them.
+TEST_F(SharedWork, AFailedSaveFromTheCloseQuestionIsNamedAndNeverEndsTheProgram)
+{
+    ASSERT_NO_FATAL_FAILURE(save());
+    const int rows = photoRows();
+    const QString work = folder();
+    const QString record = QDir::cleanPath(work);
+    ASSERT_NO_FATAL_FAILURE(importPictures(1));
+    ASSERT_EQ(photoRows(), rows + 1);
+    if (run(QStringLiteral("chattr"), {QStringLiteral("+i"), record}) != 0) GTEST_SKIP() << "the file system or the user cannot make a file unchangeable";
+    struct Unchangeable {
+        QString path;
+        ~Unchangeable() { run(QStringLiteral("chattr"), {QStringLiteral("-i"), path}); }
+    } unchangeable{record};
+
+    messages.clear();
+    dialogs.handler = [](QDialog* d) { return clickButton(d, QStringLiteral("保存(&S)")); };
+    QAction* exit = menuItem(ID_APP_EXIT);
+    ASSERT_TRUE(exit);
+    trigger(exit, exit->text(), 60);
+    dialogs.handler = {};
+    ASSERT_TRUE(frame() && frame()->isVisible()) << "the program ended after a failed save";
+    ASSERT_FALSE(doc()->GetAlbumFolder().isEmpty());
+    const QStringList failed = messages.filter(QStringLiteral("アルバムの保存に失敗しました。"));
+    ASSERT_EQ(failed.size(), 1) << messages.join(u'|').toStdString();
+    EXPECT_TRUE(failed[0].contains(QStringLiteral("フォルダに書き込めるようにしてから"))) << failed[0].toStdString();
+    EXPECT_EQ(photoRows(), rows + 1);
+
+    ASSERT_EQ(run(QStringLiteral("chattr"), {QStringLiteral("-i"), record}), 0);
+    ASSERT_NO_FATAL_FAILURE(save());
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+    ASSERT_NO_FATAL_FAILURE(endWithoutSaving());
+    ASSERT_TRUE(startOnTheWork()) << messages.join(u'|').toStdString();
+    EXPECT_EQ(photoRows(), rows + 1);
+}
