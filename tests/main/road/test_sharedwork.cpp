@@ -186,9 +186,9 @@ TEST_F(SharedWork, AFailedSaveFromTheCloseQuestionIsNamedAndNeverEndsTheProgram)
     dialogs.handler = {};
     ASSERT_TRUE(frame() && frame()->isVisible()) << "the program ended after a failed save";
     ASSERT_FALSE(doc()->GetAlbumFolder().isEmpty());
-    const QStringList failed = messages.filter(QStringLiteral("アルバムの保存に失敗しました。"));
+    const QStringList failed = messages.filter(QStringLiteral("保存していません。"));
     ASSERT_EQ(failed.size(), 1) << messages.join(u'|').toStdString();
-    EXPECT_TRUE(failed[0].contains(QStringLiteral("フォルダに書き込めるようにしてから"))) << failed[0].toStdString();
+    EXPECT_TRUE(failed[0].contains(QStringLiteral("「%1」に書き込めません").arg(record))) << failed[0].toStdString();
     EXPECT_EQ(photoRows(), rows + 1);
 
     ASSERT_EQ(run(QStringLiteral("chattr"), {QStringLiteral("-i"), record}), 0);
