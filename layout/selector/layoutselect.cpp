@@ -11,10 +11,10 @@
 #include "programfolder.h"
 #include "zave.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QApplication>
 #include <QGuiApplication>
 #include <QSaveFile>
 #include <QTimer>
