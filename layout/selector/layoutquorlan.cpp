@@ -21,8 +21,13 @@ clsQuorlan& LayoutQuorlan()
 void SetLayoutQuorlanFolders(const QString& programFolder)
 {
     const QDir folder(programFolder);
-    LayoutQuorlan().SetUserFolder(folder.filePath(QStringLiteral("User")));
-    LayoutQuorlan().SetTemplateFolder(folder.filePath(QStringLiteral("Template")));
+    SetLayoutQuorlanFolders(folder.filePath(QStringLiteral("User")), folder.filePath(QStringLiteral("Template")));
+}
+
+void SetLayoutQuorlanFolders(const QString& userFolder, const QString& templateFolder)
+{
+    LayoutQuorlan().SetUserFolder(userFolder);
+    LayoutQuorlan().SetTemplateFolder(templateFolder);
 }
 
 void ResetLayoutQuorlan() { instance().reset(); }

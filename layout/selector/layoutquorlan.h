@@ -12,6 +12,9 @@ clsQuorlan& LayoutQuorlan();
 
 // SetUserFolder(programFolder + "/User") and SetTemplateFolder(programFolder + "/Template").
 void SetLayoutQuorlanFolders(const QString& programFolder);
+// The user library's folder apart from the program folder (an installed program's library is
+// the user's own copy).
+void SetLayoutQuorlanFolders(const QString& userFolder, const QString& templateFolder);
 
 // Closes every database the instance holds, discarding what was not kept, and starts afresh
 // (the end of the program, and tests).

@@ -11,10 +11,10 @@
 #include "programfolder.h"
 #include "zave.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QApplication>
 #include <QGuiApplication>
 #include <QSaveFile>
 #include <QTimer>
@@ -103,7 +103,7 @@ bool CheckRefFigureCount(const Layout& layout, const QString& caption, QWidget* 
     return MessageBoxEx(text, MB_OKCANCEL | MB_ICONINFORMATION, caption, parent) == IDOK;
 }
 
-QString LayoutSelectFilePath() { return QDir(ProgramFolder()).filePath(QStringLiteral("LayoutSelect.ini")); }
+QString LayoutSelectFilePath() { return UserDataFilePath(QStringLiteral("LayoutSelect.ini")); }
 
 QString LayoutInfoLine(const Layout& layout)
 {
@@ -161,7 +161,7 @@ int LayoutSelectMain(const QString& commandLine, const std::function<void(frmLay
 {
     WatchOwnerProgram(CancelChooserOnceOnTop);
     const LayoutCommandLine cmd = SetCmdLine(commandLine);
-    SetLayoutQuorlanFolders(ProgramFolder());
+    SetLayoutQuorlanFolders(WritableProgramSubfolder(QStringLiteral("User")), QDir(ProgramFolder()).filePath(QStringLiteral("Template")));
     OutPutLayoutInfoKill();
     if (cmd.malformed) {
         showFatal();

@@ -52,7 +52,7 @@ CLayoutAlbumSide AlbumSideOf(CVidavuDoc& doc)
     side.albumFolder = doc.GetAlbumFolder();
     side.itemPrefix = doc.GetAlbumItemPath();
     side.albumCreated = doc.IsAlbumCreated();
-    side.libraryPictureFolder = QDir(ProgramFolder()).filePath(QStringLiteral("User"));
+    side.libraryPictureFolder = WritableProgramSubfolder(QStringLiteral("User"));
     CAlbumPageIndex* pages = doc.GetPageIndex();
     side.pageCount = [pages] { return pages->GetPageCount(); };
     side.pageLayout = [pages](int page) { return pages->GetPageLayout(page); };
@@ -109,7 +109,7 @@ int CLayoutInserter::InsertFromLibrary(qint32 libraryCode, int& asked)
     // of a template layout from the user library then.
     if (libraryCode <= kLastTemplateCode && info.paper.sizeCode != info.layout.sizeCode) {
         CAlbumDatabase* db = m_cache.database();
-        if (db->OpenUserLibrary(QDir(ProgramFolder()).filePath(QStringLiteral("User")), QStringLiteral("Layout2.pho"), 0)) {
+        if (db->OpenUserLibrary(WritableProgramSubfolder(QStringLiteral("User")), QStringLiteral("Layout2.pho"), 0)) {
             CUserSizeInfoTable sizes(db);
             CSizeInfo paper;
             if (sizes.Open() && sizes.FindSize(info.layout.sizeCode, paper) && paper.sizeCode == info.layout.sizeCode) info.paper = paper;

@@ -38,7 +38,7 @@ int leadingNumber(const QString& text)
 
 void SetLayoutProgramHost(LayoutProgramHost h) { host() = std::move(h); }
 
-QString LayoutSelectResultPath() { return QDir(ProgramFolder()).filePath(QStringLiteral("LayoutSelect.ini")); }
+QString LayoutSelectResultPath() { return UserDataFilePath(QStringLiteral("LayoutSelect.ini")); }
 
 int RunLayoutSelection(CVidavuDoc& doc, int& layoutCode, int ordinary, int refFigureCount)
 {
@@ -77,7 +77,7 @@ int RunLayoutSelection(CVidavuDoc& doc, int& layoutCode, int ordinary, int refFi
 QString LayoutInsertFailureCause(int failure, qint32 libraryCode)
 {
     const QString library = libraryCode <= 100 ? QDir(ProgramFolder()).filePath(QStringLiteral("Template/Template.PHO"))
-                                               : QDir(ProgramFolder()).filePath(QStringLiteral("User/Layout2.pho"));
+                                               : QDir(WritableProgramSubfolder(QStringLiteral("User"))).filePath(QStringLiteral("Layout2.pho"));
     switch (failure) {
     case CLayoutInserter::LibraryNotOpened:
         return QStringLiteral("レイアウトDB「%1」を開けませんでした。他のプログラムが使用中か、ファイルが壊れています。").arg(QDir::toNativeSeparators(library));

@@ -74,7 +74,7 @@ CUserLayoutTableSet::~CUserLayoutTableSet() { Close(); }
 bool CUserLayoutTableSet::openLibrary()
 {
     return m_database &&
-           m_database->OpenUserLibrary(QDir(ProgramFolder()).filePath(QStringLiteral("User")), QStringLiteral("Layout2.pho"), 0);
+           m_database->OpenUserLibrary(WritableProgramSubfolder(QStringLiteral("User")), QStringLiteral("Layout2.pho"), 0);
 }
 
 void CUserLayoutTableSet::closeLibrary() { m_database->CloseUserLibrary(false); }

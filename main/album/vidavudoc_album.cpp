@@ -327,7 +327,7 @@ void CVidavuDoc::UnlockAlbumFolder()
 int CVidavuDoc::OpenAlbumDatabase(const QString& folder, const QString& fileName, int messageId)
 {
     const QString program = ProgramFolder();
-    m_albumDatabase.SetUserFolder(program + QStringLiteral("/User"));
+    m_albumDatabase.SetUserFolder(WritableProgramSubfolder(QStringLiteral("User")));
     m_albumDatabase.SetTemplateFolder(program + QStringLiteral("/Template"));
     LoadCheckPairs();
     bool ok = m_albumDatabase.OpenAlbum(folder, fileName, 0);

@@ -53,7 +53,7 @@ QImage RenderAlbumFirstPage(const QString& albumFile, const QSize& size)
     OwnPool pool;
     CVidavuDoc doc;
     CAlbumDatabase* db = doc.GetAlbumDatabase();
-    db->SetUserFolder(ProgramFolder() + QStringLiteral("/User"));
+    db->SetUserFolder(WritableProgramSubfolder(QStringLiteral("User")));
     db->SetTemplateFolder(ProgramFolder() + QStringLiteral("/Template"));
     if (!db->OpenAlbum(folder, master, 0)) return {};
     doc.SetAlbumFolder(folder);

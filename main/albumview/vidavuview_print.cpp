@@ -102,12 +102,7 @@ CVidavuView::PrintSettings CVidavuView::ReadPrintSettings()
 
 QString CVidavuView::PrintLogPath()
 {
-    const QString program = ProgramFolder();
-    const QFileInfo folder(program);
-    if (folder.isDir() && folder.isWritable()) return QDir(program).filePath(QStringLiteral("PrintLog.txt"));
-    const QString data = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
-    QDir().mkpath(data);
-    return QDir(data).filePath(QStringLiteral("PrintLog.txt"));
+    return UserDataFilePath(QStringLiteral("PrintLog.txt"));
 }
 
 void CVidavuView::WritePrintLog(const char* text, const QPaintDevice* device)

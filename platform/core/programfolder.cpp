@@ -38,15 +38,38 @@ static void copyTree(const QString& from, const QString& to)
     }
 }
 
+QString UserDataFolder()
+{
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Duvudivi");
+    QDir().mkpath(folder);
+    return folder;
+}
+
+QString UserDataFilePath(const QString& name) { return UserDataFolder() + QLatin1Char('/') + name; }
+
+bool ProgramFolderTakesWrites()
+{
+    const QFileInfo info(ProgramFolder());
+    // The mode's bits only (WriteUser is what this user may do, which for root is anything).
+    const QFile::Permissions anyWrite = QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther;
+    return info.isDir() && info.isWritable() && (info.permissions() & anyWrite);
+}
+
 QString WritableProgramSubfolder(const QString& name)
 {
     const QString inProgram = ProgramFolder() + QLatin1Char('/') + name;
-    const QFileInfo info(ProgramFolder());
-    if (info.isWritable()) {
+    if (ProgramFolderTakesWrites()) {
         QDir().mkpath(inProgram);
         return inProgram;
     }
-    const QString user = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) + QLatin1Char('/') + name;
-    if (!QFileInfo::exists(user)) copyTree(inProgram, user);
+    const QString user = UserDataFolder() + QLatin1Char('/') + name;
+    if (!QFileInfo::exists(user)) {
+        // Seeded whole or not at all: a copy stopped half way never passes for the folder.
+        const QString seeding = user + QStringLiteral(".seeding-") + QString::number(QCoreApplication::applicationPid());
+        QDir(seeding).removeRecursively();
+        copyTree(inProgram, seeding);
+        QDir().mkpath(QFileInfo(user).absolutePath());
+        if (!QDir().rename(seeding, user)) QDir(seeding).removeRecursively();
+    }
     return user;
 }

@@ -70,7 +70,9 @@ void writeLayoutStandIn(const QByteArray& line)
     QFile::remove(program);
     QFile f(program);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("#!/bin/sh\nprintf '" + line + "\\r\\n' > \"$RZ_PROGRAM_DIR/LayoutSelect.ini\"\n");
+    // UserDataFilePath of the process that runs it: a child copy of a test has user folders of
+    // its own (XDG_DATA_HOME, set by every test program).
+    f.write("#!/bin/sh\nprintf '" + line + "\\r\\n' > \"$XDG_DATA_HOME/Duvudivi/LayoutSelect.ini\"\n");
     f.close();
     f.setPermissions(f.permissions() | QFile::ExeOwner | QFile::ReadOwner);
 }

@@ -16,7 +16,7 @@ QString makeFolder(const QString& name);
 // Copies the built program folder's shipped data (databases, templates) into programFolder().
 void seedProgramFolder();
 // programFolder()'s layout program replaced by a script that answers as the user's choice
-// would: it writes `line` to the program folder's "LayoutSelect.ini" (RZ_PROGRAM_DIR).
+// would: it writes `line` to the user's "LayoutSelect.ini" (UserDataFilePath).
 void writeLayoutStandIn(const QByteArray& line);
 // The program folder seeded, named by RZ_PROGRAM_DIR, with the layout stand-in above.
 void useLayoutStandIn(const QByteArray& line);

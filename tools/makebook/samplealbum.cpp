@@ -129,7 +129,7 @@ QString MakeSamplePages(const QString& folder)
     if (photos.isEmpty()) return {};
     CVidavuDoc doc;
     CAlbumDatabase* db = doc.GetAlbumDatabase();
-    db->SetUserFolder(ProgramFolder() + QStringLiteral("/User"));
+    db->SetUserFolder(WritableProgramSubfolder(QStringLiteral("User")));
     db->SetTemplateFolder(ProgramFolder() + QStringLiteral("/Template"));
     if (!db->OpenAlbum(folder, kPrefix + QStringLiteral(".ZAZOREDOZI"), 0)) return QStringLiteral("the album database cannot be opened");
     doc.SetAlbumFolder(folder);

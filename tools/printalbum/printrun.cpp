@@ -46,7 +46,7 @@ PrintRunResult RunPrintAlbum(const PrintRunOptions& o, QTextStream& out)
     }
     CVidavuDoc doc;
     CAlbumDatabase* db = doc.GetAlbumDatabase();
-    db->SetUserFolder(ProgramFolder() + QStringLiteral("/User"));
+    db->SetUserFolder(WritableProgramSubfolder(QStringLiteral("User")));
     db->SetTemplateFolder(ProgramFolder() + QStringLiteral("/Template"));
     if (!db->OpenAlbum(folder, files.first(), 0)) {
         r.error = QStringLiteral("cannot open the album in ") + folder;

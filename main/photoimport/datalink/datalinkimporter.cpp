@@ -139,7 +139,7 @@ int CDataLinkImporter::OpenSourceAlbum(const QString& s)
     m_albumTitle = QFileInfo(file).completeBaseName();
     step();
     const QString program = ProgramFolder();
-    m_source.SetUserFolder(program + QStringLiteral("/User"));
+    m_source.SetUserFolder(WritableProgramSubfolder(QStringLiteral("User")));
     m_source.SetTemplateFolder(program + QStringLiteral("/Template"));
     if (!m_source.OpenAlbum(s, file, 0) || m_sourcePages->Open(1) != 1 || m_sourceLayouts->OpenTables() != 1) {
         MessageBoxEx(QStringLiteral("アルバムのオープンに失敗しました。"), MB_OK | MB_ICONERROR, {}, m_parent);

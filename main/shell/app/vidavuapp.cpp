@@ -78,7 +78,7 @@ CVidavuApp::CVidavuApp(QObject* parent) : QObject(parent), m_router(new CommandR
     createDatabasePool();
     m_programFolder = ProgramFolder();
     m_templateFolder = Combine(m_programFolder, QStringLiteral("Template"));
-    m_userFolder = Combine(m_programFolder, QStringLiteral("User"));
+    m_userFolder = WritableProgramSubfolder(QStringLiteral("User"));
     m_xmlViewerFolder = Combine(m_programFolder, QStringLiteral("../XMLViewer"));
     m_xmlFolder = Combine(m_programFolder, QStringLiteral("XML"));
     m_xmlMakerFolder = Combine(m_programFolder, QStringLiteral("XML/MakerFolder"));
@@ -86,7 +86,7 @@ CVidavuApp::CVidavuApp(QObject* parent) : QObject(parent), m_router(new CommandR
     m_xmlMakerDbFolder = Combine(m_programFolder, QStringLiteral("XML/MakerDB"));
     m_xmlUserDbFolder = Combine(m_programFolder, QStringLiteral("XML/UserDB"));
     m_xmlTreeTemplateFolder = Combine(m_programFolder, QStringLiteral("XML/Tree/Template"));
-    m_xmlTreeUserFolder = Combine(m_programFolder, QStringLiteral("XML/Tree/User"));
+    m_xmlTreeUserFolder = WritableProgramSubfolder(QStringLiteral("XML/Tree/User"));
     m_router->setRoute([this] { return route(); });
     onCommand(ID_APP_ABOUT, [this] { OnAppAbout(); });
     onCommand(ID_FILE_NEW, [this] { OnFileNew(); });

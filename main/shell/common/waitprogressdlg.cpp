@@ -4,10 +4,10 @@
 
 #include <QCloseEvent>
 #include <QLabel>
-#include <QTimer>
-#include <QWindow>
 #include <QProgressBar>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 
 CWaitProgressDlg::CWaitProgressDlg(QWidget* parent) : QDialog(parent)
 {

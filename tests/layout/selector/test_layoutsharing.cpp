@@ -173,7 +173,7 @@ protected:
         plexor.setProcessChannelMode(QProcess::ForwardedChannels);
         plexor.start(QStringLiteral(PLEXOR_PROGRAM), {QStringLiteral("0,0,") + launchPath});
         if (!plexor.waitForFinished(60000) || plexor.exitStatus() != QProcess::NormalExit || plexor.exitCode() != 0) return QString();
-        return QString::fromLatin1(readFile(TestEnv::programFolder() + QStringLiteral("/LayoutSelect.ini"))).trimmed();
+        return QString::fromLatin1(readFile(UserDataFilePath(QStringLiteral("LayoutSelect.ini")))).trimmed();
     }
 
     // A second program folder: the shipped databases as the test's own folder has them.

@@ -3,6 +3,7 @@
 // copied into a real album; a small stand-in script where the test needs to see the arguments
 // the program gets; the old result file, a failed start and a busy copy.
 #include "layoutcache.h"
+#include "programfolder.h"
 #include "layoutinsert.h"
 #include "layoutprogram.h"
 #include "messagebox.h"
@@ -76,7 +77,7 @@ struct LayoutProgram : ::testing::Test {
     }
 
     static QString programFile() { return TestEnv::programFolder() + QStringLiteral("/Plexor"); }
-    static QString resultFile() { return TestEnv::programFolder() + QStringLiteral("/LayoutSelect.ini"); }
+    static QString resultFile() { return UserDataFilePath(QStringLiteral("LayoutSelect.ini")); }
     // The built layout program, in its smoke run: RZ_LAYOUT_CHOOSE picks a list entry, else it
     // cancels.
     void installLayoutProgram(int chooseEntry = -1)
@@ -92,7 +93,7 @@ struct LayoutProgram : ::testing::Test {
     {
         QFile::remove(programFile());
         writeFile(programFile(),
-                  "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$RZ_PROGRAM_DIR/args.txt\"\nprintf '" + answer + "\\r\\n' > \"$RZ_PROGRAM_DIR/LayoutSelect.ini\"\n",
+                  "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$RZ_PROGRAM_DIR/args.txt\"\nprintf '" + answer + "\\r\\n' > '" + UserDataFilePath(QStringLiteral("LayoutSelect.ini")).toUtf8() + "'\n",
                   true);
     }
 };

@@ -3,6 +3,7 @@
 // for it, the launcher's name for the files of a converted album, the import of an album file,
 // the save command's launcher question, the recent albums and the album-use marks.
 #include "docfixture.h"
+#include "programfolder.h"
 
 #include "albumset.h"
 #include "cmdui.h"
@@ -190,7 +191,7 @@ protected:
         QFile f(program);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("#!/bin/sh\n");
-        if (!answer.isEmpty()) f.write("printf '" + answer + "\\r\\n' > \"$RZ_PROGRAM_DIR/LayoutSelect.ini\"\n");
+        if (!answer.isEmpty()) f.write("printf '" + answer + "\\r\\n' > '" + UserDataFilePath(QStringLiteral("LayoutSelect.ini")).toUtf8() + "'\n");
         f.close();
         f.setPermissions(f.permissions() | QFile::ExeOwner);
     }
@@ -718,7 +719,7 @@ TEST_F(SampleAlbum, TheLayoutCommandPutsAPageOfTheChosenLayoutIn)
         QFile f(program);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("#!/bin/sh\n");
-        if (!line.isEmpty()) f.write("printf '" + line + "\\r\\n' > \"$RZ_PROGRAM_DIR/LayoutSelect.ini\"\n");
+        if (!line.isEmpty()) f.write("printf '" + line + "\\r\\n' > '" + UserDataFilePath(QStringLiteral("LayoutSelect.ini")).toUtf8() + "'\n");
         f.close();
         f.setPermissions(f.permissions() | QFile::ExeOwner);
     };

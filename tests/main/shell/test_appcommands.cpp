@@ -1,4 +1,5 @@
 #include "albumdatabase.h"
+#include "programfolder.h"
 #include "apptestfixture.h"
 #include "commandids.h"
 #include "layoutprogram.h"
@@ -92,7 +93,7 @@ TEST_F(AppCommands, TheLayoutProgramRunsWithTheLaunchPathAndReturnsToTheAlbumVie
     {
         QFile f(program);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$RZ_PROGRAM_DIR/args.txt\"\nprintf '3,1,1,0\\r\\n' > \"$RZ_PROGRAM_DIR/LayoutSelect.ini\"\n");
+        f.write("#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$RZ_PROGRAM_DIR/args.txt\"\nprintf '3,1,1,0\\r\\n' > '" + UserDataFilePath(QStringLiteral("LayoutSelect.ini")).toUtf8() + "'\n");
         f.close();
         f.setPermissions(f.permissions() | QFile::ExeOwner | QFile::ReadOwner);
     }

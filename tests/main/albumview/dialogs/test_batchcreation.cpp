@@ -2,6 +2,7 @@
 // orders decide which photos fill the new album's frames; a layout choice given up; an album
 // whose database cannot be closed is kept; the settings dialog with its stored choices.
 #include "albumviewfixture.h"
+#include "programfolder.h"
 #include "batchcreatesettingdlg.h"
 #include "database.h"
 #include "itemdefinitiontable.h"
@@ -54,7 +55,7 @@ protected:
         QFile f(program);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("#!/bin/sh\n");
-        if (!code.isEmpty()) f.write("printf '" + code + "\\r\\n' > \"$RZ_PROGRAM_DIR/LayoutSelect.ini\"\n");
+        if (!code.isEmpty()) f.write("printf '" + code + "\\r\\n' > '" + UserDataFilePath(QStringLiteral("LayoutSelect.ini")).toUtf8() + "'\n");
         f.close();
         f.setPermissions(f.permissions() | QFile::ExeOwner | QFile::ReadOwner);
     }
