@@ -21,6 +21,10 @@ protected:
     void beforeStart(const SampleBook& book) override
     {
         backup = QFileInfo(book.infoFile).path() + u'/' + QFileInfo(book.infoFile).completeBaseName() + QStringLiteral("/Backup/");
+        // The sample leaves copies of its last save, and a file unchanged since its copy is not
+        // copied again: without them the start copies every file, as a work's first start does.
+        for (const QString& copy : QDir(backup).entryList({QStringLiteral("SV_*"), QStringLiteral("OP_*")}, QDir::Files | QDir::Hidden))
+            QFile::remove(backup + copy);
         qApp->installEventFilter(&paints);
         db::testing::setBeforeCopyFlush([this] {
             if (flushes++ == 0) holdFirstFlush();
