@@ -1,0 +1,113 @@
+// A folder of large progressive photos taken in by the folder import tool as a user starts it
+// (its read-ahead decodes on every core): the decodes wait for each other within the process's
+// one budget, so the tool's peak, read from the kernel, is the budget's at the most above what it
+// holds for one such photo.
+#include "decodebudget.h"
+#include "jpegdecode.h"
+#include "testenv.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <vector>
+
+#include <jpeglib.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+
+namespace {
+
+// A progressive JPEG in full colour resolution (4:4:4), written a row at a time: a decode at any
+// scale gathers 6 bytes a pixel of coefficients before its first row.
+void writeProgressive444(const QString& path, int width, int height)
+{
+    jpeg_compress_struct c{};
+    jpeg_error_mgr e{};
+    c.err = jpeg_std_error(&e);
+    jpeg_create_compress(&c);
+    FILE* f = std::fopen(QFile::encodeName(path).constData(), "wb");
+    ASSERT_TRUE(f);
+    jpeg_stdio_dest(&c, f);
+    c.image_width = JDIMENSION(width);
+    c.image_height = JDIMENSION(height);
+    c.input_components = 3;
+    c.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&c);
+    jpeg_set_quality(&c, 50, TRUE);
+    for (int i = 0; i < 3; ++i) c.comp_info[i].h_samp_factor = c.comp_info[i].v_samp_factor = 1;
+    jpeg_simple_progression(&c);
+    jpeg_start_compress(&c, TRUE);
+    std::vector<JSAMPLE> row(size_t(width) * 3);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            row[size_t(x) * 3] = JSAMPLE(60 + 100 * y / height);
+            row[size_t(x) * 3 + 1] = JSAMPLE(60 + 100 * x / width);
+            row[size_t(x) * 3 + 2] = 90;
+        }
+        JSAMPROW p = row.data();
+        jpeg_write_scanlines(&c, &p, 1);
+    }
+    jpeg_finish_compress(&c);
+    jpeg_destroy_compress(&c);
+    std::fclose(f);
+}
+
+// The tool run on pictures into a new album; its exit code and the most it held at once (bytes).
+struct Peak {
+    int exitCode = -1;
+    qint64 bytes = 0;
+};
+Peak runToolPeak(const QString& album, const QString& pictures)
+{
+    const QByteArray exe = IMPORTFOLDER_EXE, newAlbum = "--new-album", programArg = "--program-folder",
+                     program = QFile::encodeName(TestEnv::programFolder()), quiet = "--quiet", a = QFile::encodeName(album),
+                     p = QFile::encodeName(pictures);
+    char* argv[] = {const_cast<char*>(exe.constData()), const_cast<char*>(newAlbum.constData()), const_cast<char*>(programArg.constData()),
+                    const_cast<char*>(program.constData()), const_cast<char*>(quiet.constData()), const_cast<char*>(a.constData()),
+                    const_cast<char*>(p.constData()), nullptr};
+    pid_t child = 0;
+    Peak r;
+    if (::posix_spawn(&child, exe.constData(), nullptr, nullptr, argv, environ) != 0) return r;
+    int status = 0;
+    rusage used{};
+    if (::wait4(child, &status, 0, &used) != child || !WIFEXITED(status)) return r;
+    r.exitCode = WEXITSTATUS(status);
+    r.bytes = qint64(used.ru_maxrss) * 1024;
+    return r;
+}
+
+}  // namespace
+
+// Eight progressive photos each gathering 374 MB of coefficients (just under what a decode was
+// allowed before the one budget): the import's peak above one such photo's stays within the
+// budget, where decodes on every core at once took one photo's share on each.
+TEST(FolderImportMemory, LargeDecodesOfAFolderWaitForEachOtherWithinTheOneBudget)
+{
+    TestEnv::seedProgramFolder();
+    constexpr int kSide = 7900;  // 62.4 megapixels, 6 bytes a pixel
+    const QString one = TestEnv::makeFolder(QStringLiteral("one")), eight = TestEnv::makeFolder(QStringLiteral("eight"));
+    const QString first = eight + QStringLiteral("/P0.JPG");
+    ASSERT_NO_FATAL_FAILURE(writeProgressive444(first, kSide, kSide));
+    for (int i = 1; i < 8; ++i) ASSERT_TRUE(QFile::copy(first, eight + QStringLiteral("/P%1.JPG").arg(i)));
+    ASSERT_TRUE(QFile::copy(first, one + QStringLiteral("/P0.JPG")));
+    const qint64 share = qint64(kSide) * kSide * 6;
+    ASSERT_LT(share, CDecodeBudget::Process().Total());
+
+    const Peak alone = runToolPeak(TestEnv::makeFolder(QStringLiteral("album1")) + u'/', one);
+    ASSERT_EQ(alone.exitCode, 0);
+    const Peak all = runToolPeak(TestEnv::makeFolder(QStringLiteral("album8")) + u'/', eight);
+    ASSERT_EQ(all.exitCode, 0);
+    for (const char* album : {"album1", "album8"}) EXPECT_FALSE(QDir(TestEnv::root() + u'/' + QLatin1String(album)).isEmpty()) << album;
+    // What the import holds besides its large decodes, plus the budget, and a margin for the
+    // rest of a decode (its rows, the small image).
+    const qint64 besides = alone.bytes - share;
+    std::printf("peak with one photo %lld MB, with eight %lld MB, budget %lld MB\n", alone.bytes >> 20, all.bytes >> 20,
+                CDecodeBudget::Process().Total() >> 20);
+    EXPECT_LE(all.bytes, besides + CDecodeBudget::Process().Total() + 96LL * 1024 * 1024)
+        << "eight photos: " << (all.bytes >> 20) << " MB; one: " << (alone.bytes >> 20) << " MB";
+}
