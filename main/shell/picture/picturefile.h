@@ -28,6 +28,12 @@
 // A target with a side of 0 or less trims nothing and shrinks nothing.
 int LoadPictureFile(const QString& path, QImage& image, QSize target, bool trim, bool shrink, bool keepAspect);
 
+// Why path is not read as a picture, in the words of messages and summaries, for a road whose
+// read of it failed: what the picture door says of the file (a refused file, no picture, a JPEG
+// whose decode would pass the memory budget), a header claiming more than a picture may have, a
+// JPEG cut short or damaged; "画像を読み込めません" otherwise.
+QString PictureFailureText(const QString& path);
+
 // Reads one file, orientation applied, no fallback. With minimumSize valid, a JPEG, or a picture
 // too large to decode whole (largepicture.h), may be decoded scaled down, but never below
 // minimumSize (in viewing orientation). Null on failure and for a header claiming more than a

@@ -4,6 +4,7 @@
 // holds for one such photo.
 #include "decodebudget.h"
 #include "jpegdecode.h"
+#include "largejpeg.h"
 #include "testenv.h"
 
 #include <QDir>
@@ -13,49 +14,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <vector>
 
-#include <jpeglib.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 
 namespace {
-
-// A progressive JPEG in full colour resolution (4:4:4), written a row at a time: a decode at any
-// scale gathers 6 bytes a pixel of coefficients before its first row.
-void writeProgressive444(const QString& path, int width, int height)
-{
-    jpeg_compress_struct c{};
-    jpeg_error_mgr e{};
-    c.err = jpeg_std_error(&e);
-    jpeg_create_compress(&c);
-    FILE* f = std::fopen(QFile::encodeName(path).constData(), "wb");
-    ASSERT_TRUE(f);
-    jpeg_stdio_dest(&c, f);
-    c.image_width = JDIMENSION(width);
-    c.image_height = JDIMENSION(height);
-    c.input_components = 3;
-    c.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&c);
-    jpeg_set_quality(&c, 50, TRUE);
-    for (int i = 0; i < 3; ++i) c.comp_info[i].h_samp_factor = c.comp_info[i].v_samp_factor = 1;
-    jpeg_simple_progression(&c);
-    jpeg_start_compress(&c, TRUE);
-    std::vector<JSAMPLE> row(size_t(width) * 3);
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            row[size_t(x) * 3] = JSAMPLE(60 + 100 * y / height);
-            row[size_t(x) * 3 + 1] = JSAMPLE(60 + 100 * x / width);
-            row[size_t(x) * 3 + 2] = 90;
-        }
-        JSAMPROW p = row.data();
-        jpeg_write_scanlines(&c, &p, 1);
-    }
-    jpeg_finish_compress(&c);
-    jpeg_destroy_compress(&c);
-    std::fclose(f);
-}
 
 // The tool run on pictures into a new album; its exit code and the most it held at once (bytes).
 struct Peak {
@@ -92,7 +56,7 @@ TEST(FolderImportMemory, LargeDecodesOfAFolderWaitForEachOtherWithinTheOneBudget
     constexpr int kSide = 7900;  // 62.4 megapixels, 6 bytes a pixel
     const QString one = TestEnv::makeFolder(QStringLiteral("one")), eight = TestEnv::makeFolder(QStringLiteral("eight"));
     const QString first = eight + QStringLiteral("/P0.JPG");
-    ASSERT_NO_FATAL_FAILURE(writeProgressive444(first, kSide, kSide));
+    ASSERT_NO_FATAL_FAILURE(writeLargeJpegApart(first, kSide, kSide, true));
     for (int i = 1; i < 8; ++i) ASSERT_TRUE(QFile::copy(first, eight + QStringLiteral("/P%1.JPG").arg(i)));
     ASSERT_TRUE(QFile::copy(first, one + QStringLiteral("/P0.JPG")));
     const qint64 share = qint64(kSide) * kSide * 6;
