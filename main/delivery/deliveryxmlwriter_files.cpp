@@ -90,7 +90,7 @@ int CDeliveryXmlWriter::PictureKindOf(CPictureSource& source, const QString& pat
     // One judgement of the kind, from the content, as every other road makes it: a drawing under
     // a picture's name is a drawing, a PNG under a ".JPG" name a PNG.
     if (source.IsDrawing()) return !whole || DrawingRefusal(path).isEmpty() ? 1 : 2;
-    // A JPEG too large for any road to decode is still a JPEG: its markers tell whether it is whole.
+    // A JPEG too large for any road to decode is still a JPEG, refused below as the import refuses it.
     if (!source.IsReadable() && !(source.Format() == "jpeg" && source.File())) {
         // A file of another kind (a text under a reference's name) goes as it is; one bearing a
         // picture's name is no picture.
