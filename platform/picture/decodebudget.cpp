@@ -7,7 +7,10 @@
 
 qint64 CDecodeBudget::ProcessTotalFor(qint64 machineBytes)
 {
-    constexpr qint64 kMost = 1024LL * 1024 * 1024, kLeast = 256LL * 1024 * 1024;
+    // At the most, one decode of a 120-megapixel progressive photo in full colour resolution (a
+    // phone's 108-megapixel panorama among them), and never two near the size a decode was held to
+    // before there was one budget.
+    constexpr qint64 kMost = 704LL * 1024 * 1024, kLeast = 256LL * 1024 * 1024;
     return std::clamp(machineBytes / 4, kLeast, kMost);
 }
 

@@ -23,7 +23,7 @@ public:
     CDecodeBudget(const CDecodeBudget&) = delete;
     CDecodeBudget& operator=(const CDecodeBudget&) = delete;
 
-    // The process's one budget: a quarter of the machine's memory, 1 GiB at the most and 256 MiB
+    // The process's one budget: a quarter of the machine's memory, 704 MiB at the most and 256 MiB
     // at the least.
     static CDecodeBudget& Process();
     static qint64 ProcessTotalFor(qint64 machineBytes);

@@ -24,8 +24,8 @@ enum class JpegDecode {
 
 // The most a decode holds of a picture gathered whole before its rows come out (a progressive
 // picture, or one whose components come in scans of their own, at any output scale): the whole
-// of the process's decode budget (decodebudget.h), 1 GiB on a machine of 4 GB or more, a
-// 170-megapixel progressive photo's in full colour (4:4:4), 340 in 4:2:0. The rows themselves are
+// of the process's decode budget (decodebudget.h), 704 MiB on a machine of 3 GB or more, a
+// 120-megapixel progressive photo's in full colour (4:4:4), 240 in 4:2:0. The rows themselves are
 // bounded by the readers' allocation limit. A decode takes its share of the budget for both, and
 // waits for other large decodes to give theirs back.
 inline const qint64 kMaxJpegBufferedBytes = CDecodeBudget::Process().Total();

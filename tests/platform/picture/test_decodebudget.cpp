@@ -61,7 +61,7 @@ TEST(DecodeBudget, LargeDecodesOnManyThreadsWaitForEachOtherWithinTheOneBudget)
 TEST(DecodeBudget, TheProcessBudgetIsAQuarterOfTheMachineWithinBounds)
 {
     constexpr qint64 kGiB = 1024LL * 1024 * 1024;
-    EXPECT_EQ(CDecodeBudget::ProcessTotalFor(24 * kGiB), kGiB);
+    EXPECT_EQ(CDecodeBudget::ProcessTotalFor(24 * kGiB), 704LL * 1024 * 1024);
     EXPECT_EQ(CDecodeBudget::ProcessTotalFor(2 * kGiB), kGiB / 2);
     EXPECT_EQ(CDecodeBudget::ProcessTotalFor(0), kGiB / 4);
     EXPECT_GE(CDecodeBudget::Process().Total(), kGiB / 4);

@@ -1,7 +1,6 @@
 // A folder of large progressive photos taken in by the folder import tool as a user starts it
 // (its read-ahead decodes on every core): the decodes wait for each other within the process's
-// one budget, so the tool's peak, read from the kernel, is the budget's at the most above what it
-// holds for one such photo.
+// one budget, so the tool's peak, read from the kernel, is no higher than with one such photo.
 #include "decodebudget.h"
 #include "jpegdecode.h"
 #include "largejpeg.h"
@@ -47,31 +46,35 @@ Peak runToolPeak(const QString& album, const QString& pictures)
 
 }  // namespace
 
-// Eight progressive photos each gathering 374 MB of coefficients (just under what a decode was
-// allowed before the one budget): the import's peak above one such photo's stays within the
-// budget, where decodes on every core at once took one photo's share on each.
+// Eight progressive photos each gathering 383 MB of coefficients (just under what a decode was
+// allowed before the one budget, more than half the budget): the import decodes them one at a
+// time, and peaks no higher than one decode above what it holds of eight small photos, where
+// decodes on every core at once took one photo's share on each.
 TEST(FolderImportMemory, LargeDecodesOfAFolderWaitForEachOtherWithinTheOneBudget)
 {
     TestEnv::seedProgramFolder();
-    constexpr int kSide = 7900;  // 62.4 megapixels, 6 bytes a pixel
-    const QString one = TestEnv::makeFolder(QStringLiteral("one")), eight = TestEnv::makeFolder(QStringLiteral("eight"));
-    const QString first = eight + QStringLiteral("/P0.JPG");
-    ASSERT_NO_FATAL_FAILURE(writeLargeJpegApart(first, kSide, kSide, true));
-    for (int i = 1; i < 8; ++i) ASSERT_TRUE(QFile::copy(first, eight + QStringLiteral("/P%1.JPG").arg(i)));
-    ASSERT_TRUE(QFile::copy(first, one + QStringLiteral("/P0.JPG")));
-    const qint64 share = qint64(kSide) * kSide * 6;
+    constexpr int kWide = 8000, kHigh = 7990;  // 63.9 megapixels, 6 bytes a pixel
+    const QString small = TestEnv::makeFolder(QStringLiteral("small")), eight = TestEnv::makeFolder(QStringLiteral("eight"));
+    const QString first = eight + QStringLiteral("/P0.JPG"), firstSmall = small + QStringLiteral("/P0.JPG");
+    ASSERT_NO_FATAL_FAILURE(writeLargeJpegApart(first, kWide, kHigh, true));
+    ASSERT_NO_FATAL_FAILURE(writeLargeJpegApart(firstSmall, 1000, 1000, true));
+    for (int i = 1; i < 8; ++i) {
+        ASSERT_TRUE(QFile::copy(first, eight + QStringLiteral("/P%1.JPG").arg(i)));
+        ASSERT_TRUE(QFile::copy(firstSmall, small + QStringLiteral("/P%1.JPG").arg(i)));
+    }
+    const qint64 share = qint64(kWide) * kHigh * 6;
     ASSERT_LT(share, CDecodeBudget::Process().Total());
+    ASSERT_GT(2 * share, CDecodeBudget::Process().Total()) << "two such decodes do not fit at once";
 
-    const Peak alone = runToolPeak(TestEnv::makeFolder(QStringLiteral("album1")) + u'/', one);
-    ASSERT_EQ(alone.exitCode, 0);
+    const Peak held = runToolPeak(TestEnv::makeFolder(QStringLiteral("album1")) + u'/', small);
+    ASSERT_EQ(held.exitCode, 0);
     const Peak all = runToolPeak(TestEnv::makeFolder(QStringLiteral("album8")) + u'/', eight);
     ASSERT_EQ(all.exitCode, 0);
     for (const char* album : {"album1", "album8"}) EXPECT_FALSE(QDir(TestEnv::root() + u'/' + QLatin1String(album)).isEmpty()) << album;
-    // What the import holds besides its large decodes, plus the budget, and a margin for the
-    // rest of a decode (its rows, the small image).
-    const qint64 besides = alone.bytes - share;
-    std::printf("peak with one photo %lld MB, with eight %lld MB, budget %lld MB\n", alone.bytes >> 20, all.bytes >> 20,
-                CDecodeBudget::Process().Total() >> 20);
-    EXPECT_LE(all.bytes, besides + CDecodeBudget::Process().Total() + 96LL * 1024 * 1024)
-        << "eight photos: " << (all.bytes >> 20) << " MB; one: " << (alone.bytes >> 20) << " MB";
+    std::printf("peak with eight small photos %lld MB, with eight large %lld MB, one decode %lld MB, budget %lld MB\n", held.bytes >> 20,
+                all.bytes >> 20, share >> 20, CDecodeBudget::Process().Total() >> 20);
+    // One decode at a time; a margin for the rest of the decodes (their rows, the pictures they
+    // give at an eighth, the small images read ahead: some 100 MB).
+    EXPECT_LE(all.bytes, held.bytes + share + 160LL * 1024 * 1024)
+        << "eight large photos: " << (all.bytes >> 20) << " MB; eight small: " << (held.bytes >> 20) << " MB";
 }
