@@ -42,15 +42,22 @@ const QSize kOleCardSize(480, 360);
 constexpr int kObjectPictureSide = 2048;
 
 // A picture object's pixels within that bound, decoded as the picture door decodes a file (a
-// PNG or TIFF beyond it a band at a time). Null when it cannot be read or claims too much.
-QImage boundedPicture(const QByteArray& content)
+// PNG or TIFF beyond it a band at a time). Null with *why set when it cannot be read or claims
+// too much.
+QImage boundedPicture(const QByteArray& content, QString* why)
 {
+    *why = QStringLiteral("画像を読み込めません");
     QBuffer buffer;
     buffer.setData(content);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
     const QSize stored = reader.size();
-    if (stored.isValid() && !PictureSizeRefusal(stored, content.size()).isEmpty()) return {};
+    if (stored.isValid()) {
+        if (const QString refusal = PictureSizeRefusal(stored, content.size()); !refusal.isEmpty()) {
+            *why = refusal;
+            return {};
+        }
+    }
     if (!stored.isValid() || (stored.width() <= kObjectPictureSide && stored.height() <= kObjectPictureSide)) {
         reader.setAutoTransform(true);
         return reader.read();
@@ -62,7 +69,7 @@ QImage boundedPicture(const QByteArray& content)
     QFile out(copy);
     if (!out.open(QIODevice::WriteOnly) || out.write(content) != content.size()) return {};
     out.close();
-    return ReadPictureWithin(copy, kObjectPictureSide);
+    return ReadPictureWithin(copy, kObjectPictureSide, {}, why);
 }
 
 // What an object keeps of the content it is given: a drawing its own text only (the references
@@ -185,7 +192,7 @@ QImage CVidavuCntrItem::RenderPicture() const
 {
     if (m_content.isEmpty()) return {};
     if (m_kind == KindPicture) {
-        if (m_picture.isNull()) m_picture = boundedPicture(m_content);
+        if (m_picture.isNull()) m_picture = boundedPicture(m_content, &m_pictureWhy);
         const QImage& image = m_picture;
         if (!image.isNull()) {
             QImage out(image.size(), QImage::Format_RGB32);
@@ -232,7 +239,13 @@ QImage CVidavuCntrItem::cardPicture() const
     font.setBold(false);
     p.setFont(font);
     const QString name = QFontMetrics(font).elidedText(m_name.isEmpty() ? kind : m_name, Qt::ElideMiddle, 440);
-    p.drawText(QRect(20, 230, 440, 60), Qt::AlignCenter, name);
+    p.drawText(QRect(20, 210, 440, 50), Qt::AlignCenter, name);
+    // A picture that cannot be read says why.
+    if (m_kind == KindPicture && !m_pictureWhy.isEmpty()) {
+        font.setPixelSize(18);
+        p.setFont(font);
+        p.drawText(QRect(20, 260, 440, 90), Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, m_pictureWhy);
+    }
     return out;
 }
 

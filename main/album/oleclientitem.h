@@ -68,6 +68,8 @@ public:
     QSize GetExtent() const;
     // The object's picture at its extent on white; null when nothing is loaded.
     QImage RenderPicture() const;
+    // Why a picture object's pixels could not be read (after RenderPicture); empty when they were.
+    QString PictureFailure() const { return m_picture.isNull() ? m_pictureWhy : QString(); }
 
     // 0 and 5 write the item's files (forced), 1 and 2 write them when the object changed; every
     // notice then asks the views to update (viewsChanged).
@@ -132,4 +134,5 @@ private:
     std::unique_ptr<QTemporaryDir> m_workFolder;
     QString m_workFile;
     mutable QImage m_picture;  // a picture object's pixels, decoded once within a bound
+    mutable QString m_pictureWhy;  // why they could not be
 };

@@ -129,12 +129,15 @@ void CPageOleMap::run(QList<Job>& jobs)
     const QList<int> pending = fromSharedCache(jobs);
     if (pending.isEmpty()) return;
     QList<QImage> results(pending.size());
+    QList<QString> whys(pending.size());
     std::latch done(pending.size());
     for (int i = 0; i < pending.size(); ++i) {
         const Job job = jobs[pending[i]];
         QImage* out = &results[i];
-        QThreadPool::globalInstance()->start([job, out, &done] {
+        QString* why = &whys[i];
+        QThreadPool::globalInstance()->start([job, out, why, &done] {
             *out = DecodeForSlot(job.path, job.target, job.trim);
+            if (out->isNull()) *why = PictureFailureText(job.path);
             done.count_down();
         });
     }
@@ -143,6 +146,7 @@ void CPageOleMap::run(QList<Job>& jobs)
         const int k = pending[i];
         Entry& e = m_entries[jobs[k].entry];
         e.image = results[i];
+        e.why = whys[i];
         e.state = e.image.isNull() ? State::Failed : State::Loaded;
         if (e.state == State::Loaded) KeepDecoded(jobs[k].path, jobs[k].target, jobs[k].trim, e.image);
     }

@@ -33,6 +33,7 @@ public:
         State state = State::Empty;
         QImage image;
         QString path;
+        QString why;  // Failed on a printed page: why the file is no picture (PictureFailureText)
     };
 
     CPageOleMap();

@@ -343,6 +343,17 @@ void CVidavuView::drawSlotPicture(QPainter& painter, const CPageOleMap* cache, i
     }
     if (e->state == CPageOleMap::State::Failed) {
         drawPlaceholder(painter, rect);
+        // On paper the frame says why its picture is missing.
+        if (!e->why.isEmpty() && rect.width() > 0 && rect.height() > 0) {
+            painter.save();
+            QFont font = painter.font();
+            font.setPixelSize(std::max(6, rect.height() / 12));
+            painter.setFont(font);
+            painter.setPen(Qt::black);
+            const QRect inside = rect.adjusted(rect.width() / 16, rect.height() / 16, -rect.width() / 16, -rect.height() / 16);
+            painter.drawText(inside, Qt::AlignCenter | Qt::TextWordWrap, QStringLiteral("写真を読み込めません: ") + e->why);
+            painter.restore();
+        }
         return;
     }
     // Scaled by the smaller factor into the slot (one pixel more each way), centred when asked.

@@ -164,7 +164,9 @@ public:
     // The same: 1 a picture or drawing by its content, whatever its name (or a file of no
     // picture's name), 0 no picture (also a pipe, a device or a link out of its folder), -1 the
     // file is missing. With whole, 2 for a picture that does not decode whole (cut short,
-    // damaged, a header beyond bounds) or a drawing that does not draw.
+    // damaged, a header beyond bounds) or a drawing that does not draw, and 3 for a JPEG whose
+    // decode would pass the memory budget (jpegdecode.h): no road reads it, the import refuses
+    // it, and so do the data check and the delivery.
     // judgedPixels: the photo's pixel count as recorded by the road that brought it in (a JPEG
     // it decoded whole is not decoded again; see IsPictureWhole), -1 when none is known.
     static int PictureKindOf(const QString& path, bool whole = false, qint64 judgedPixels = -1);

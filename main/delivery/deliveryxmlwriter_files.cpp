@@ -90,7 +90,7 @@ int CDeliveryXmlWriter::PictureKindOf(CPictureSource& source, const QString& pat
     // One judgement of the kind, from the content, as every other road makes it: a drawing under
     // a picture's name is a drawing, a PNG under a ".JPG" name a PNG.
     if (source.IsDrawing()) return !whole || DrawingRefusal(path).isEmpty() ? 1 : 2;
-    // A JPEG too large for any road to decode is still a JPEG: its markers tell whether it is whole.
+    // A JPEG too large for any road to decode is still a JPEG, refused below as the import refuses it.
     if (!source.IsReadable() && !(source.Format() == "jpeg" && source.File())) {
         // A file of another kind (a text under a reference's name) goes as it is; one bearing a
         // picture's name is no picture.
@@ -98,6 +98,7 @@ int CDeliveryXmlWriter::PictureKindOf(CPictureSource& source, const QString& pat
         return pictureName || !IsRegularPictureFile(path) || !IsInsideFolder(path, QFileInfo(path).absolutePath()) ? 0 : 1;
     }
     if (!whole) return 1;
+    if (source.Format() == "jpeg" && !source.IsReadable()) return 3;
     // The first bytes are not enough: a picture cut short or damaged past them is none.
     return IsPictureWhole(source, path, copyTo, copied, judgedPixels) ? 1 : 2;
 }
@@ -416,7 +417,8 @@ int CDeliveryXmlWriter::PrepareMainPicture(NodeSource& src, qint32 photoId)
     // A file that only bears a picture's name (a text file named ".jpg") is no photo to deliver,
     // nor is a picture cut short or damaged.
     if (const int kind = PictureKindOf(content, picture, true, through, &copied, judgedPixels); kind != 1) {
-        Fail((kind != 2                          ? QStringLiteral("写真ファイルの内容が画像ではないため、納品物を作成できませんでした。\n")
+        Fail((kind == 3 ? QStringLiteral("写真ファイルを画像として読み込めないため、納品物を作成できませんでした（") + content.Why() + QStringLiteral("）。\n")
+              : kind != 2                        ? QStringLiteral("写真ファイルの内容が画像ではないため、納品物を作成できませんでした。\n")
               : IsKindUnreadable(content)        ? QStringLiteral("写真ファイルを画像として読み込めないため、納品物を作成できませんでした（画像を読み込めません）。\n")
                                                  : QStringLiteral("写真ファイルが途中で切れているか壊れているため、納品物を作成できませんでした。\n"))
              + m_textPhotoLabel + QLatin1Char('\n') + picture);

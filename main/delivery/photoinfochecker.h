@@ -93,6 +93,7 @@ public:
         kNotAPicture = 12,
         kDrawingMissing = 13,
         kBrokenPicture = 14,
+        kTooLargePicture = 15,
     };
     // The item authenticity findings are filed under.
     static constexpr qint32 kPhotoInformationRoot = 12600;

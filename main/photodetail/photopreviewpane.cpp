@@ -24,6 +24,7 @@
 #include <QFileInfo>
 #include <QFileSystemWatcher>
 #include <QFrame>
+#include <QLabel>
 #include <QGroupBox>
 #include <QImageReader>
 #include <QPushButton>
@@ -50,6 +51,12 @@ CPhotoPreviewPane::CPhotoPreviewPane(CPhotoDetailDlg* screen, QWidget* parent) :
     m_frame = new QWidget(this);
     m_frame->setAutoFillBackground(true);
     m_image = new CLead(m_frame);
+    // Why a photo file is not shown, over the placeholder.
+    m_failure = new QLabel(m_frame);
+    m_failure->setAlignment(Qt::AlignCenter);
+    m_failure->setWordWrap(true);
+    m_failure->setAutoFillBackground(true);
+    m_failure->hide();
     m_strip = new QFrame(this);
     m_strip->setFrameShape(QFrame::StyledPanel);
     m_submit = new QCheckBox(QStringLiteral("提出する"), this);
@@ -208,15 +215,18 @@ void CPhotoPreviewPane::ShowPhoto()
     setUpdatesEnabled(false);
     ResetImagePosition();
     bool shown = false;
+    QString failure;
     if (!m_path.isEmpty()) {
         m_image->SetProp11F(false);
         LoadFile();
         shown = m_image->GetProp01() != 0;
+        if (!shown && fileKind() == kFileKindRaster) failure = m_image->LoadFailure();
         FitPicture();
         CenterImage();
         m_image->SetProp11F(true);
     }
     UpdateLabels();
+    m_failure->setVisible(!shown && !failure.isEmpty());
     if (!shown) {
         // No file, or one that cannot be read: the placeholder, and no picture command.
         const QString placeholder = QDir(ProgramFolder()).filePath(QStringLiteral("NOIMAGE.JPG"));
@@ -225,6 +235,11 @@ void CPhotoPreviewPane::ShowPhoto()
             CenterImage();
         } else {
             m_image->SetProp01(0);
+        }
+        if (!failure.isEmpty()) {
+            m_failure->setText(QStringLiteral("この写真は表示できません: ") + failure);
+            m_failure->setGeometry(QRect(QPoint(8, 8), m_frame->size() - QSize(16, 16)).adjusted(0, m_frame->height() / 3, 0, -m_frame->height() / 3));
+            m_failure->raise();
         }
         // A file of another kind without its small image can still be edited.
         UpdateButtons(!m_path.isEmpty() && fileKind() != kFileKindRaster);

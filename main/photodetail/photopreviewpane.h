@@ -19,6 +19,7 @@
 #include <memory>
 
 class CLead;
+class QLabel;
 class CImageTypeLabel;
 class CPixelCountLabel;
 class CBrightnessDlg;
@@ -98,6 +99,8 @@ public:
     int imageSlot() const { return m_slot; }
     bool isBusy() const { return m_busy != 0; }
     CLead* imageView() const { return m_image; }
+    // Why the photo's file is not shown (visible only then).
+    QLabel* failureLabel() const { return m_failure; }
     QPushButton* button(int id) const { return m_buttons.value(id); }
     QCheckBox* submitBox() const { return m_submit; }
     CImageTypeLabel* typeLabel() const { return m_typeLabel; }
@@ -199,6 +202,7 @@ private:
     CPixelCountLabel* m_pixelLabel;
     QWidget* m_frame;
     CLead* m_image;
+    QLabel* m_failure;
 
     QString m_path;
     quint32 m_photoId = 0;

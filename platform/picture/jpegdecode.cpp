@@ -1,4 +1,5 @@
 #include "jpegdecode.h"
+#include "decodebudget.h"
 #include "jpegwalk.h"
 
 #include <QFileDevice>
@@ -141,14 +142,16 @@ qint64 bufferedBytes(const JpegHeader& header)
 }
 
 // The decode proper, between libjpeg's jumps: only plain data here and in what it calls back.
-bool decodeRows(DecodeState* s, QSize scaledSize, QImage* image, bool* tooLarge, qint64 maxImageBytes)
+// share: taken here for what the decode holds, given back by the caller (after any jump).
+bool decodeRows(DecodeState* s, QSize scaledSize, QImage* image, bool* tooLarge, qint64 maxImageBytes, CDecodeShare* share)
 {
     j_decompress_ptr info = &s->info;
     if (setjmp(s->errors.jump)) return false;
     jpeg_save_markers(info, JPEG_APP0 + 2, 0xFFFF);  // an ICC profile
     jpeg_read_header(info, TRUE);
     // Refused by its declared size before anything of that size is taken.
-    if (bufferedBytes(info) > kMaxJpegBufferedBytes) {
+    const qint64 buffered = bufferedBytes(info);
+    if (buffered > kMaxJpegBufferedBytes) {
         *tooLarge = true;
         return false;
     }
@@ -169,8 +172,13 @@ bool decodeRows(DecodeState* s, QSize scaledSize, QImage* image, bool* tooLarge,
     // Within the readers' allocation limit, as Qt's reader allocates.
     const QSize outSize(int(info->output_width), int(info->output_height));
     const qint64 imageBytes = qint64(outSize.width()) * outSize.height() * (format == QImage::Format_Grayscale8 ? 1 : 4);
-    const bool allocated = maxImageBytes > 0 ? imageBytes <= maxImageBytes && !(*image = QImage(outSize, format)).isNull()
-                                             : QImageIOHandler::allocateImage(outSize, format, image);
+    // The image and the coefficients together within the process's budget, waiting for other
+    // large decodes to give theirs back.
+    if ((maxImageBytes > 0 && imageBytes > maxImageBytes) || !share->Take(buffered + imageBytes)) {
+        *tooLarge = true;
+        return false;
+    }
+    const bool allocated = maxImageBytes > 0 ? !(*image = QImage(outSize, format)).isNull() : QImageIOHandler::allocateImage(outSize, format, image);
     if (!allocated) {
         *tooLarge = true;
         return false;
@@ -288,7 +296,8 @@ JpegDecode DecodeJpeg(QIODevice& device, QSize scaledSize, QImage* image, qint64
     // libjpeg's own count of what it holds, behind the bound above.
     s->info.mem->max_memory_to_use = long(kMaxJpegBufferedBytes + 64 * 1024 * 1024);
     bool tooLarge = false;
-    const bool decoded = decodeRows(s.get(), scaledSize, image, &tooLarge, maxImageBytes);
+    CDecodeShare share;
+    const bool decoded = decodeRows(s.get(), scaledSize, image, &tooLarge, maxImageBytes, &share);
     const QByteArray icc = decoded ? iccProfileOf(&s->info) : QByteArray();
     jpeg_destroy_decompress(&s->info);
     if (!decoded || image->isNull()) {

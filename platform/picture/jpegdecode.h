@@ -6,7 +6,9 @@
 // warning and fills the rest in grey; Qt's reader keeps that grey as the picture. The walk of the
 // markers (jpegwalk.h) cannot tell it without decoding, so the decode a road makes anyway tells it.
 //
-// No windows, no shared state: any thread.
+// No windows; the one state shared is the decode budget (decodebudget.h): any thread.
+#include "decodebudget.h"
+
 #include <QImage>
 #include <QSize>
 #include <QString>
@@ -21,10 +23,12 @@ enum class JpegDecode {
 };
 
 // The most a decode holds of a picture gathered whole before its rows come out (a progressive
-// picture, or one whose components come in scans of their own, at any output scale): about a
-// 100-megapixel progressive photo's. The rows themselves are bounded by the readers' allocation
-// limit.
-constexpr qint64 kMaxJpegBufferedBytes = 384LL * 1024 * 1024;
+// picture, or one whose components come in scans of their own, at any output scale): the whole
+// of the process's decode budget (decodebudget.h), 704 MiB on a machine of 3 GB or more, a
+// 120-megapixel progressive photo's in full colour (4:4:4), 240 in 4:2:0. The rows themselves are
+// bounded by the readers' allocation limit. A decode takes its share of the budget for both, and
+// waits for other large decodes to give theirs back.
+inline const qint64 kMaxJpegBufferedBytes = CDecodeBudget::Process().Total();
 
 // Decodes the JPEG that device holds, from its start, in stored orientation. With scaledSize
 // valid it is decoded at libjpeg's nearest M/8 scale and then scaled smoothly to exactly that

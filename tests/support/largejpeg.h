@@ -1,7 +1,12 @@
 #pragma once
 // A camera-sized JPEG written a row at a time (no picture of its size in memory): a gradient down
-// the picture and across it, so that a turn and the brightness show in its pixels.
+// the picture and across it, so that a turn and the brightness show in its pixels. progressive444:
+// a progressive one in full colour resolution, whose decode at any scale gathers 6 bytes a pixel
+// of coefficients before its first row.
+#include <QBuffer>
 #include <QFile>
+#include <QImage>
+#include <QImageWriter>
 #include <QString>
 
 #include <gtest/gtest.h>
@@ -10,8 +15,10 @@
 #include <vector>
 
 #include <jpeglib.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
-inline void writeLargeJpeg(const QString& path, int width, int height)
+inline void writeLargeJpeg(const QString& path, int width, int height, bool progressive444 = false)
 {
     jpeg_compress_struct c{};
     jpeg_error_mgr e{};
@@ -26,6 +33,10 @@ inline void writeLargeJpeg(const QString& path, int width, int height)
     c.in_color_space = JCS_RGB;
     jpeg_set_defaults(&c);
     jpeg_set_quality(&c, 60, TRUE);
+    if (progressive444) {
+        for (int i = 0; i < 3; ++i) c.comp_info[i].h_samp_factor = c.comp_info[i].v_samp_factor = 1;
+        jpeg_simple_progression(&c);
+    }
     jpeg_start_compress(&c, TRUE);
     std::vector<JSAMPLE> row(size_t(width) * 3);
     for (int y = 0; y < height; ++y) {
@@ -40,4 +51,47 @@ inline void writeLargeJpeg(const QString& path, int width, int height)
     jpeg_finish_compress(&c);
     jpeg_destroy_compress(&c);
     std::fclose(f);
+}
+
+// The same written by a process of its own: a progressive picture's encoder holds its whole
+// coefficients, and the peak of this process would stand in the peak the kernel gives for any
+// program it starts after (the memory high-water mark is carried across exec).
+inline void writeLargeJpegApart(const QString& path, int width, int height, bool progressive444 = false)
+{
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        writeLargeJpeg(path, width, height, progressive444);
+        ::_exit(QFile::exists(path) ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+// A small progressive JPEG whose frame declares side x side (a few hundred kilobytes can be a
+// valid picture of that size): a decode at any scale gathers 3 bytes a pixel of coefficients
+// (4:2:0) before a row comes out, 1.2 GB for 20000. Padded with a comment so that the file is
+// not too small for what it claims.
+inline QByteArray progressiveJpegDeclaring(int side)
+{
+    QByteArray bytes;
+    {
+        QBuffer b(&bytes);
+        b.open(QIODevice::WriteOnly);
+        QImageWriter w(&b, "jpeg");
+        w.setProgressiveScanWrite(true);
+        QImage image(16, 16, QImage::Format_RGB32);
+        image.fill(qRgb(40, 120, 200));
+        EXPECT_TRUE(w.write(image));
+    }
+    const qsizetype sof = bytes.indexOf("\xFF\xC2");
+    EXPECT_GT(sof, 0);
+    bytes[sof + 5] = char(side >> 8);
+    bytes[sof + 6] = char(side & 0xFF);
+    bytes[sof + 7] = char(side >> 8);
+    bytes[sof + 8] = char(side & 0xFF);
+    QByteArray comment("\xFF\xFE\xFF\xFF", 4);
+    comment += QByteArray(0xFFFF - 2, 'c');
+    return bytes.left(2) + comment + bytes.mid(2);
 }

@@ -127,8 +127,10 @@ short CLead::Load(const QString& file, short bits, long, long)
         m_fileSize = {};
         m_fileBits = m_fileFormat = 0;
         m_reducedFrom = {};
+        m_loadFailure = PictureFailureText(file);
         return -1;
     }
+    m_loadFailure.clear();
     m_reducedFrom = reducedFrom;
     m_fileSize = reducedFrom.isValid() ? reducedFrom : image.size();
     m_fileBits = StoredBitDepth(image);

@@ -38,6 +38,9 @@ public:
     // The picture was loaded reduced (a photo above kMaxEditablePixels, picturefile.h): it is
     // shown, never saved; the size of the photo it stands for, else invalid.
     QSize ReducedFrom() const { return m_reducedFrom; }
+    // Why the last Load of a file failed (PictureFailureText, picturefile.h); empty after one that
+    // did not.
+    QString LoadFailure() const { return m_loadFailure; }
     // The longest side such a picture is shown at.
     static constexpr int kReducedPictureSide = 4096;
     // Saves in the format code (98 JPEG, 6 BMP, ...) with the bits and quality factor; 0 on
@@ -132,6 +135,7 @@ private:
     long m_secondHandle = 0;
     QSize m_fileSize;
     QSize m_reducedFrom;
+    QString m_loadFailure;
     int m_fileBits = 0;
     int m_fileFormat = 0;
     short m_mode = kPaintFit;

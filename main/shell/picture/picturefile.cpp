@@ -209,6 +209,26 @@ QImage ReadPictureFile(const QString& path, QSize minimumSize)
     return applyTransformation(std::move(image), t);
 }
 
+QString PictureFailureText(const QString& path)
+{
+    const QString unreadable = QStringLiteral("画像を読み込めません");
+    CPictureSource source(path, QFileInfo(path).absolutePath());
+    if (!source.IsReadable()) return source.Why().isEmpty() ? unreadable : source.Why();
+    if (source.IsDrawing() || !source.File()) return unreadable;
+    const QSize stored = source.Reader().size();
+    if (stored.isValid() && !stored.isEmpty())
+        if (const QString refusal = PictureSizeRefusal(stored, source.FileSize()); !refusal.isEmpty()) return refusal;
+    if (source.Format() != "jpeg") return unreadable;
+    if (IsTruncatedJpeg(*source.File())) return PictureDamagedText();
+    switch (JudgeJpegDecode(*source.File())) {
+    case JpegDecode::Damaged: return PictureDamagedText();
+    case JpegDecode::TooLarge: return JpegTooLargeText(stored);
+    case JpegDecode::Decoded:
+    case JpegDecode::Failed: break;
+    }
+    return unreadable;
+}
+
 int LoadPictureFile(const QString& path, QImage& image, QSize target, bool trim, bool shrink, bool keepAspect)
 {
     image = QImage();

@@ -28,6 +28,12 @@
 // A target with a side of 0 or less trims nothing and shrinks nothing.
 int LoadPictureFile(const QString& path, QImage& image, QSize target, bool trim, bool shrink, bool keepAspect);
 
+// Why path is not read as a picture, in the words of messages and summaries, for a road whose
+// read of it failed: what the picture door says of the file (a refused file, no picture, a JPEG
+// whose decode would pass the memory budget), a header claiming more than a picture may have, a
+// JPEG cut short or damaged; "画像を読み込めません" otherwise.
+QString PictureFailureText(const QString& path);
+
 // Reads one file, orientation applied, no fallback. With minimumSize valid, a JPEG, or a picture
 // too large to decode whole (largepicture.h), may be decoded scaled down, but never below
 // minimumSize (in viewing orientation). Null on failure and for a header claiming more than a
@@ -61,10 +67,14 @@ bool IsTruncatedJpeg(const QString& path);
 class QFile;
 bool IsTruncatedJpeg(QFile& file, bool* endless = nullptr);
 
-// The most pixels a photo is edited at its own size (the detail screen's turns, brightness and
-// crop rewrite the whole file): a 64-megapixel camera's; the picture takes 4 bytes a pixel, a
-// turn as much again for a moment.
-constexpr qint64 kMaxEditablePixels = 64LL * 1000 * 1000;
+// The memory an edit of a photo at its own size holds (the detail screen's turns, brightness and
+// crop rewrite the whole file): the picture at 4 bytes a pixel and, for a moment, its turned or
+// brightened copy as much again.
+constexpr qint64 kEditBytesPerPixel = 8;
+constexpr qint64 kMaxEditBytes = 512LL * 1024 * 1024;
+// The most pixels a photo is edited at its own size: 67,108,864, which takes every 64-megapixel
+// phone's (9248 x 6936) and 61-megapixel camera's photo; a larger one is shown reduced.
+constexpr qint64 kMaxEditablePixels = kMaxEditBytes / kEditBytesPerPixel;
 
 // A picture too large for the readers' allocation limit but within kMaxEditablePixels, decoded
 // whole at its own size in viewing orientation (a JPEG, or a PNG or TIFF a band at a time); null

@@ -2,6 +2,8 @@
 // reported and the set names only the files it holds; a missing picture left out keeps the
 // serials without gaps; the submission flag's default only stands in for a missing value; the
 // pictures go where the standard's picture folder says.
+#include "jpegdecode.h"
+#include "largejpeg.h"
 #include "deliveryfixture.h"
 #include "cp932.h"
 #include "xmldocument.h"
@@ -273,6 +275,22 @@ TEST(DeliveryFailures, APhotoCutShortStopsTheRun)
     EXPECT_EQ(writeInto(w.context(), out), DeliveryRunResult::Failed);
     ASSERT_EQ(messages.texts().size(), 1) << messages.texts().join(u'|').toStdString();
     EXPECT_TRUE(messages.texts()[0].startsWith(QStringLiteral("写真ファイルが途中で切れているか壊れている"))) << messages.texts()[0].toStdString();
+    EXPECT_TRUE(messages.texts()[0].contains(w.folder + name)) << messages.texts()[0].toStdString();
+    EXPECT_EQ(QDir(out).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+}
+
+// A valid progressive JPEG whose decode would pass the memory budget: the import refuses it, and
+// so does the delivery, naming it with the import's words (its bytes never go out as a photo).
+TEST(DeliveryFailures, APhotoTooLargeToReadStopsTheRunWithTheImportsWords)
+{
+    DeliveryWork w(QStringLiteral("令和5年3月"), 2);
+    const QString name = w.scalar(QStringLiteral("SELECT PhotoFileName FROM TBL_PHOTO_MAIN WHERE PhotoID = %1").arg(w.photoIds[1])).toString();
+    ASSERT_TRUE(picturetest::writeFile(w.folder + name, progressiveJpegDeclaring(20000)));
+    ScriptedMessages messages;
+    const QString out = TestEnv::makeFolder(QStringLiteral("out"));
+    EXPECT_EQ(writeInto(w.context(), out), DeliveryRunResult::Failed);
+    ASSERT_EQ(messages.texts().size(), 1) << messages.texts().join(u'|').toStdString();
+    EXPECT_TRUE(messages.texts()[0].contains(JpegTooLargeText(QSize(20000, 20000)))) << messages.texts()[0].toStdString();
     EXPECT_TRUE(messages.texts()[0].contains(w.folder + name)) << messages.texts()[0].toStdString();
     EXPECT_EQ(QDir(out).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
 }

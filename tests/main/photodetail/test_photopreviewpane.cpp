@@ -2,6 +2,7 @@
 // labels and buttons by file kind, the zoom steps and their undo, quarter turns and brightness
 // written into the file with EXIF kept, undo of file changes, unwritable files, the submit flag.
 #include "brightnessdlg.h"
+#include "jpegdecode.h"
 #include "lead.h"
 #include "messagebox.h"
 #include "photodetaildlg.h"
@@ -20,6 +21,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImageReader>
+#include <QLabel>
 #include <QPushButton>
 #include <gtest/gtest.h>
 
@@ -508,4 +510,51 @@ TEST_F(PaneFixture, ALargeCameraPhotoIsShownAndEditedWhole)
     }
     EXPECT_TRUE(readFile(huge) == hugeBytes);
     for (const PhotoUndoEntry& e : entries()) EXPECT_FALSE(e.number == 23 && e.kind == 0) << "no undo entry for it";
+}
+
+// A photo file that cannot be read is not an empty screen: the placeholder says why, in words;
+// the next photo shown takes the words away.
+TEST_F(PaneFixture, APhotoThatCannotBeReadSaysWhy)
+{
+    const QString refused = album + "giant.jpg";
+    QFile f(refused);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    ASSERT_GT(f.write(progressiveJpegDeclaring(20000)), 0);
+    f.close();
+    show(31, refused);
+    EXPECT_TRUE(pane->failureLabel()->isVisibleTo(pane));
+    EXPECT_TRUE(pane->failureLabel()->text().contains(JpegTooLargeText(QSize(20000, 20000)))) << pane->failureLabel()->text().toStdString();
+    for (int id : {1153, 1154, 1158, 1160, 1162}) EXPECT_FALSE(enabled(id)) << id;
+    show(32, photo("next.jpg", {200, 100}));
+    EXPECT_FALSE(pane->failureLabel()->isVisibleTo(pane));
+}
+
+// A 64-megapixel phone's full-resolution photo (9248 x 6936, above 64 million pixels) is edited as
+// a 60-megapixel one is: a quarter turn and the brightness are written into the whole file.
+// (A suite of its own: the decode, turn and rewrite of the whole photo take seconds.)
+struct LargePhotoEdit : PaneFixture {};
+
+TEST_F(LargePhotoEdit, A64MegapixelPhonePhotoIsTurnedAndBrightenedWhole)
+{
+    const QString path = album + "phone64.jpg";
+    ASSERT_NO_FATAL_FAILURE(writeLargeJpeg(path, 9248, 6936));
+    show(21, path);
+    ASSERT_NE(pane->imageView()->GetProp01(), 0) << "the picture is shown";
+    EXPECT_FALSE(pane->imageView()->ReducedFrom().isValid()) << "held whole, not reduced";
+    for (int id : {1153, 1154, 1158, 1160, 1162}) EXPECT_TRUE(enabled(id)) << id;
+
+    {
+        // Any message answered, to see that none refuses the turn.
+        Answers ok(IDOK);
+        pane->Rotate(9000);
+        for (const auto& shown : MessageBoxScript::shown()) EXPECT_FALSE(shown.text.contains(QStringLiteral("大きすぎる"))) << shown.text.toStdString();
+    }
+    EXPECT_EQ(QImageReader(path).size(), QSize(6936, 9248));
+    EXPECT_LT(qRed(eighthPixel(path, {1.0, 0.5})), qRed(eighthPixel(path, {0.0, 0.5})));
+    const int before = qBlue(eighthPixel(path, {0.5, 0.5}));
+    pane->brightness = 20;
+    pane->AdjustBrightness();
+    show(22, photo("next.jpg", {200, 100}));
+    EXPECT_NEAR(qBlue(eighthPixel(path, {0.5, 0.5})), before + 51, 4);
+    EXPECT_EQ(QImageReader(path).size(), QSize(6936, 9248)) << "the whole photo, not a reduced one";
 }

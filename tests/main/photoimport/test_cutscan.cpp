@@ -11,6 +11,9 @@
 #include "smallimage.h"
 
 #include "jpegdecode.h"
+#include "largejpeg.h"
+#include "picturewhole.h"
+#include "decodebudget.h"
 #include "oleclientitem.h"
 
 #include <QBuffer>
@@ -152,33 +155,10 @@ TEST(CutScan, APhotoWithoutItsEndMarkerIsWholeOnEveryRoad)
 }
 
 namespace {
-// A small progressive JPEG whose frame declares 20000 x 20000 (a few hundred kilobytes can be a
-// valid picture of that size): a decode at any scale gathers 1.2 GB of coefficients before a row
-// comes out. Padded with a comment so that the file is not too small for what it claims.
-QByteArray progressiveDeclaring20000()
-{
-    QByteArray bytes;
-    {
-        QBuffer b(&bytes);
-        b.open(QIODevice::WriteOnly);
-        QImageWriter w(&b, "jpeg");
-        w.setProgressiveScanWrite(true);
-        EXPECT_TRUE(w.write(picturetest::quadrants(QSize(16, 16))));
-    }
-    const qsizetype sof = bytes.indexOf("\xFF\xC2");
-    EXPECT_GT(sof, 0);
-    bytes[sof + 5] = char(20000 >> 8);
-    bytes[sof + 6] = char(20000 & 0xFF);
-    bytes[sof + 7] = char(20000 >> 8);
-    bytes[sof + 8] = char(20000 & 0xFF);
-    QByteArray comment("\xFF\xFE\xFF\xFF", 4);
-    comment += QByteArray(0xFFFF - 2, 'c');
-    return bytes.left(2) + comment + bytes.mid(2);
-}
-
 // The most a fresh run of this program held at once while it took one road with the file (kB):
 // the road runs in a process of its own, started anew (no thread of this one goes with it).
-long peakOfRoadKb(const QString& road, const QString& file)
+// readable: the road is to read the file as a picture (else to refuse it).
+long peakOfRoadKb(const QString& road, const QString& file, bool readable = false)
 {
     const QByteArray exe = QFile::encodeName(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath());
     const QByteArray filter = "--gtest_filter=CutScan.DISABLED_TakesTheRoadNamed";
@@ -186,10 +166,12 @@ long peakOfRoadKb(const QString& road, const QString& file)
     char* argv[] = {const_cast<char*>(exe.constData()), const_cast<char*>(filter.constData()), const_cast<char*>(also.constData()), nullptr};
     qputenv("RZ_HUGE_ROAD", road.toUtf8());
     qputenv("RZ_HUGE_FILE", QFile::encodeName(file));
+    qputenv("RZ_HUGE_READ", readable ? "1" : "0");
     pid_t child = 0;
     const int spawned = ::posix_spawn(&child, exe.constData(), nullptr, nullptr, argv, environ);
     qunsetenv("RZ_HUGE_ROAD");
     qunsetenv("RZ_HUGE_FILE");
+    qunsetenv("RZ_HUGE_READ");
     if (spawned != 0) return -1;
     int status = 0;
     rusage used{};
@@ -207,7 +189,7 @@ TEST(CutScan, AProgressiveJpegDeclaringAHugeFrameIsRefusedWithinAFewMegabytesOnE
     MessageBoxScript::set(MessageBoxScript::defaultAnswer);
     const QString camera = TestEnv::makeFolder(QStringLiteral("huge")) + u'/';
     const QString huge = camera + QStringLiteral("huge.jpg");
-    ASSERT_TRUE(picturetest::writeFile(huge, progressiveDeclaring20000()));
+    ASSERT_TRUE(picturetest::writeFile(huge, progressiveJpegDeclaring(20000)));
     ASSERT_EQ(QImageReader(huge).size(), QSize(20000, 20000));
     ImportAlbum album;
     // The program's own start (its libraries, the test's work) is about 100 MB of it.
@@ -234,18 +216,44 @@ TEST(CutScan, DISABLED_TakesTheRoadNamed)
 {
     const QString road = qEnvironmentVariable("RZ_HUGE_ROAD"), huge = QFile::decodeName(qgetenv("RZ_HUGE_FILE"));
     ASSERT_FALSE(huge.isEmpty());
+    const bool readable = qEnvironmentVariable("RZ_HUGE_READ") == QLatin1String("1");
     MessageBoxScript::set(MessageBoxScript::defaultAnswer);
     ImportAlbum album;
     if (road == QLatin1String("import")) {
         CPhotoRegistrar registrar(album.store.get(), album.settings());
         EXPECT_TRUE(registrar.RegisterPhotoFile(huge));
+        if (readable) EXPECT_FALSE(registrar.ImportSummaryText().contains(QFileInfo(huge).fileName())) << registrar.ImportSummaryText().toStdString();
     } else if (road == QLatin1String("detail screen")) {
         // The detail screen's picture and its reference drawings (豆図) are read by the same view.
         CLead lead;
-        EXPECT_NE(lead.Load(huge, 24), 0);
+        EXPECT_EQ(lead.Load(huge, 24) == 0, readable);
+        if (readable) EXPECT_TRUE(lead.ReducedFrom().isValid()) << "shown reduced";
     } else if (road == QLatin1String("embedded object")) {
         CVidavuCntrItem object(nullptr);
-        if (object.LoadFromFile(huge)) object.RenderToFile(TestEnv::root() + QStringLiteral("/object.jpg"));
+        ASSERT_TRUE(object.LoadFromFile(huge));
+        EXPECT_TRUE(object.RenderToFile(TestEnv::root() + QStringLiteral("/object.jpg")));
+        EXPECT_EQ(object.PictureFailure().isEmpty(), readable) << object.PictureFailure().toStdString();
+    } else if (road == QLatin1String("delivery")) {
+        EXPECT_EQ(IsPictureWhole(huge), readable);
     }
     MessageBoxScript::clear();
+}
+
+// A valid progressive photo in full colour resolution above what a decode was allowed to gather
+// before the one budget (70.8 megapixels, 425 MB of coefficients): read on every road as its
+// baseline twin is, shown reduced, within the budget. The peaks go to the test's output.
+TEST(LargeProgressive, AProgressivePhotoWithinTheBudgetIsReadOnEveryRoad)
+{
+    const QString camera = TestEnv::makeFolder(QStringLiteral("camera")) + u'/';
+    const QString photo = camera + QStringLiteral("P70.JPG");
+    ASSERT_NO_FATAL_FAILURE(writeLargeJpegApart(photo, 10320, 6860, true));
+    const long start = peakOfRoadKb(QStringLiteral("none"), photo, true);
+    ASSERT_GT(start, 0);
+    for (const char* road : {"import", "detail screen", "embedded object", "delivery"}) {
+        SCOPED_TRACE(road);
+        const long peak = peakOfRoadKb(QString::fromUtf8(road), photo, true);
+        ASSERT_GT(peak, 0) << "the road failed";
+        std::printf("%s: %ld MB at the most (%ld MB for the start alone)\n", road, peak / 1024, start / 1024);
+        EXPECT_LT(qint64(peak - start) * 1024, CDecodeBudget::Process().Total());
+    }
 }

@@ -3,6 +3,8 @@
 // pages, margins, the centre mark, a missing photo and the job's trace.
 #include "appcontext.h"
 #include "drawalbum.h"
+#include "jpegdecode.h"
+#include "largejpeg.h"
 #include "registry.h"
 #include "messagebox.h"
 #include "picturefile.h"
@@ -214,6 +216,24 @@ TEST_F(PrintAlbum, AMissingPhotoPrintsAPlaceholderAndTheRest)
     EXPECT_TRUE(shot::HasColour(page, slotOnPaper(2).adjusted(8, 8, -8, -8), kPrintedPlaceholder, 16, 0.5));
     EXPECT_GT(printedPhotoShare(page, slotOnPaper(1)), 0.6);
     EXPECT_GT(printedPhotoShare(page, slotOnPaper(3)), 0.6);
+}
+
+// A photo no decode may read (its frame declares more than the memory budget holds) prints its
+// placeholder with why, in words on the paper.
+TEST_F(PrintAlbum, APhotoThatCannotBeReadSaysWhyOnThePrintedFrame)
+{
+    QFile::remove(SmallImagePathOf(pictureOf(2)));
+    ASSERT_TRUE(QFile::remove(pictureOf(2)));
+    QFile huge(pictureOf(2));
+    ASSERT_TRUE(huge.open(QIODevice::WriteOnly));
+    ASSERT_EQ(huge.write(progressiveJpegDeclaring(20000)), huge.size());
+    huge.close();
+    CPageOleMap::ClearSharedCache();
+    const QString pdf = printPdf("refused");
+    const QString text = runPoppler(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}).simplified().remove(u' ');
+    EXPECT_TRUE(text.contains(QString(JpegTooLargeText(QSize(20000, 20000))).remove(u' '))) << text.toStdString();
+    const QImage page = renderPage(pdf, 1);
+    EXPECT_GT(printedPhotoShare(page, slotOnPaper(1)), 0.6);
 }
 
 TEST_F(PrintAlbum, TheJobWritesItsTraceAndTheRangeFollowsThePageOffset)

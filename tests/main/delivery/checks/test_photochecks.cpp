@@ -1,5 +1,6 @@
 // The check of one photo over a small work of the shipped standard: a table of (photo values,
 // options) → rows, the item condition component's results, and the rule of item 9.
+#include "largejpeg.h"
 #include "../deliveryfixture.h"
 #include "checkresultlist.h"
 #include "hashchecklibrary.h"
@@ -226,6 +227,14 @@ TEST(PhotoChecks, PhotoValuesGiveTheirFindings)
                    {w.photoIds[n]});
          },
          {}, {{kWarn, "[写真ファイル日本語名] cutscan.JPG", QStringLiteral("画像が途中で切れているか、壊れています。")}}},
+        // A valid JPEG no road reads (its decode would pass the memory budget): named as the import
+        // names it, as the delivery refuses it.
+        {"photo file too large to read",
+         [](CheckWork& w, int n) {
+             picturetest::writeFile(w.folder + QStringLiteral("giant.JPG"), progressiveJpegDeclaring(20000));
+             w.sql(QStringLiteral("UPDATE TBL_PHOTO_MAIN SET PhotoFileName = 'giant.JPG' WHERE PhotoID = ?"), {w.photoIds[n]});
+         },
+         {}, {{kWarn, "[写真ファイル日本語名] giant.JPG", QStringLiteral("画像が大きすぎるため、読み込めません（読込むための作業領域が上限を超えます）。")}}},
         // A PNG under a ".JPG" name is a picture: the delivery converts it by its content.
         {"PNG named .JPG",
          [](CheckWork& w, int n) {

@@ -1,0 +1,80 @@
+// A folder of large progressive photos taken in by the folder import tool as a user starts it
+// (its read-ahead decodes on every core): the decodes wait for each other within the process's
+// one budget, so the tool's peak, read from the kernel, is no higher than with one such photo.
+#include "decodebudget.h"
+#include "jpegdecode.h"
+#include "largejpeg.h"
+#include "testenv.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+
+namespace {
+
+// The tool run on pictures into a new album; its exit code and the most it held at once (bytes).
+struct Peak {
+    int exitCode = -1;
+    qint64 bytes = 0;
+};
+Peak runToolPeak(const QString& album, const QString& pictures)
+{
+    const QByteArray exe = IMPORTFOLDER_EXE, newAlbum = "--new-album", programArg = "--program-folder",
+                     program = QFile::encodeName(TestEnv::programFolder()), quiet = "--quiet", a = QFile::encodeName(album),
+                     p = QFile::encodeName(pictures);
+    char* argv[] = {const_cast<char*>(exe.constData()), const_cast<char*>(newAlbum.constData()), const_cast<char*>(programArg.constData()),
+                    const_cast<char*>(program.constData()), const_cast<char*>(quiet.constData()), const_cast<char*>(a.constData()),
+                    const_cast<char*>(p.constData()), nullptr};
+    pid_t child = 0;
+    Peak r;
+    if (::posix_spawn(&child, exe.constData(), nullptr, nullptr, argv, environ) != 0) return r;
+    int status = 0;
+    rusage used{};
+    if (::wait4(child, &status, 0, &used) != child || !WIFEXITED(status)) return r;
+    r.exitCode = WEXITSTATUS(status);
+    r.bytes = qint64(used.ru_maxrss) * 1024;
+    return r;
+}
+
+}  // namespace
+
+// Eight progressive photos each gathering 383 MB of coefficients (just under what a decode was
+// allowed before the one budget, more than half the budget): the import decodes them one at a
+// time, and peaks no higher than one decode above what it holds of eight small photos, where
+// decodes on every core at once took one photo's share on each.
+TEST(FolderImportMemory, LargeDecodesOfAFolderWaitForEachOtherWithinTheOneBudget)
+{
+    TestEnv::seedProgramFolder();
+    constexpr int kWide = 8000, kHigh = 7990;  // 63.9 megapixels, 6 bytes a pixel
+    const QString small = TestEnv::makeFolder(QStringLiteral("small")), eight = TestEnv::makeFolder(QStringLiteral("eight"));
+    const QString first = eight + QStringLiteral("/P0.JPG"), firstSmall = small + QStringLiteral("/P0.JPG");
+    ASSERT_NO_FATAL_FAILURE(writeLargeJpegApart(first, kWide, kHigh, true));
+    ASSERT_NO_FATAL_FAILURE(writeLargeJpegApart(firstSmall, 1000, 1000, true));
+    for (int i = 1; i < 8; ++i) {
+        ASSERT_TRUE(QFile::copy(first, eight + QStringLiteral("/P%1.JPG").arg(i)));
+        ASSERT_TRUE(QFile::copy(firstSmall, small + QStringLiteral("/P%1.JPG").arg(i)));
+    }
+    const qint64 share = qint64(kWide) * kHigh * 6;
+    ASSERT_LT(share, CDecodeBudget::Process().Total());
+    ASSERT_GT(2 * share, CDecodeBudget::Process().Total()) << "two such decodes do not fit at once";
+
+    const Peak held = runToolPeak(TestEnv::makeFolder(QStringLiteral("album1")) + u'/', small);
+    ASSERT_EQ(held.exitCode, 0);
+    const Peak all = runToolPeak(TestEnv::makeFolder(QStringLiteral("album8")) + u'/', eight);
+    ASSERT_EQ(all.exitCode, 0);
+    for (const char* album : {"album1", "album8"}) EXPECT_FALSE(QDir(TestEnv::root() + u'/' + QLatin1String(album)).isEmpty()) << album;
+    std::printf("peak with eight small photos %lld MB, with eight large %lld MB, one decode %lld MB, budget %lld MB\n", held.bytes >> 20,
+                all.bytes >> 20, share >> 20, CDecodeBudget::Process().Total() >> 20);
+    // One decode at a time; a margin for the rest of the decodes (their rows, the pictures they
+    // give at an eighth, the small images read ahead: some 100 MB).
+    EXPECT_LE(all.bytes, held.bytes + share + 160LL * 1024 * 1024)
+        << "eight large photos: " << (all.bytes >> 20) << " MB; eight small: " << (held.bytes >> 20) << " MB";
+}
