@@ -1,6 +1,6 @@
 // Drawings brought in as photos through 画像取込 (an .svg file and SVG text named .JPG), each
 // naming a picture outside the album and a pipe, directly and through inline drawings, beside a
-// link to a picture outside the chosen folder. They are placed on a page, saved, opened in the
+// link to a file that is no picture. They are placed on a page, saved, opened in the
 // detail screen, printed by tools/printalbum and delivered by tools/deliver: every step ends by
 // itself, the pipe is never opened, and no pixel of the outside picture is anywhere.
 #include "roadfixture.h"
