@@ -838,6 +838,18 @@ int ZaVEServerState()
     return ensureServer();
 }
 
+QString ZaVEServerStateText()
+{
+    const QString folder = QDir::toNativeSeparators(ZaVEServerRoot());
+    switch (ZaVEServerState()) {
+    case ZAVE_OK: return QString();
+    case ZAVE_NO_SERVER:
+        return QFileInfo(ZaVEServerRoot()).isDir() ? QStringLiteral("サーバーのフォルダー「%1」にサーバーDBがありません。").arg(folder)
+                                                   : QStringLiteral("サーバーのフォルダー「%1」が見つかりません。").arg(folder);
+    default: return QStringLiteral("サーバーのフォルダー「%1」のサーバーDBが壊れています。").arg(folder);
+    }
+}
+
 void ZaVEEnd()
 {
     disconnect();

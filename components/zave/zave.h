@@ -212,6 +212,8 @@ int ZaVEReleaseEntryFolder(int mode, const QString& bookDbName, qint32 entryNumb
 // ZAVE_NO_SERVER (no folder or no database) or ZAVE_SERVER_DAMAGED. Connects when it was not (an
 // entry selected on the same folder stays selected). For saying why a call on the server failed.
 int ZaVEServerState();
+// ZaVEServerState in the user's words, naming the server folder; empty when it can be reached.
+QString ZaVEServerStateText();
 
 // 50: ends the connection; an open user-common database is rolled back. Locks stay.
 void ZaVEEnd();

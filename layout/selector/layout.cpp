@@ -423,17 +423,7 @@ const QString kOtherUserRefusal =
 QString serverFolderText() { return QDir::toNativeSeparators(ZaVEServerRoot()); }
 
 // Why the server cannot be reached; empty when it can.
-QString serverUnreachable()
-{
-    switch (ZaVEServerState()) {
-    case ZAVE_OK: return QString();
-    case ZAVE_NO_SERVER:
-        return QFileInfo(ZaVEServerRoot()).isDir()
-                   ? QStringLiteral("サーバーのフォルダー「%1」にサーバーDBがありません。").arg(serverFolderText())
-                   : QStringLiteral("サーバーのフォルダー「%1」が見つかりません。").arg(serverFolderText());
-    default: return QStringLiteral("サーバーのフォルダー「%1」のサーバーDBが壊れています。").arg(serverFolderText());
-    }
-}
+QString serverUnreachable() { return ZaVEServerStateText(); }
 
 // Why the server took no write, as far as can be seen from here; `need` is what was to be stored.
 QString serverWriteProblem(qint64 need)

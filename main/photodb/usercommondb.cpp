@@ -14,12 +14,15 @@ QString fileNameRecord(const QString& localPath)
     return QFileInfo(localPath).fileName();
 }
 
-// "0" means the book is not checked out; anything else (a missing value too) refuses.
-bool isCheckedOut()
+enum class Carrying { In, Out, Unread };
+
+// "0" means the book is not checked out; any other value (an empty one too) refuses. A value that
+// could not be read (the server away, no such value) is not known to be either.
+Carrying carrying()
 {
-    QString carrying;
-    ZaVEGetRegData(QStringLiteral("bCarrying"), carrying);
-    return carrying != QLatin1String("0");
+    QString value;
+    if (ZaVEGetRegData(QStringLiteral("bCarrying"), value) != 1) return Carrying::Unread;
+    return value == QLatin1String("0") ? Carrying::In : Carrying::Out;
 }
 
 void showCloseFailure(int code)
@@ -54,9 +57,20 @@ int CUserCommonDB::UploadFile(const QString& localPath)
 
 int CUserCommonDB::Lock(const QString& localPath, const QString& refusalMessage)
 {
-    if (isCheckedOut()) {
+    switch (carrying()) {
+    case Carrying::In: break;
+    case Carrying::Out:
         MessageBoxEx(QStringLiteral("本の持ち出し中は、この操作を実行できません。"), MB_OK | MB_ICONINFORMATION);
         return 0;
+    case Carrying::Unread: {
+        // Said as it is, never as a checked-out book: the next try asks again.
+        const QString away = ZaVEServerStateText();
+        MessageBoxEx((away.isEmpty() ? QStringLiteral("本が持ち出し中かどうかを読み込めないため、この操作を実行できません。")
+                                     : QStringLiteral("サーバーに接続できないため、この操作を実行できません。\n") + away) +
+                         QStringLiteral("\nサーバーを確かめた上で、もう一度操作して下さい。"),
+                     MB_OK | MB_ICONWARNING);
+        return 0;
+    }
     }
     const QString record = fileNameRecord(localPath);
     ZaVEOpen(kDb);
@@ -75,7 +89,9 @@ int CUserCommonDB::Lock(const QString& localPath, const QString& refusalMessage)
 
 int CUserCommonDB::Unlock(const QString& localPath)
 {
-    if (isCheckedOut()) return 1;  // no lock is taken while the book is checked out
+    // No lock is taken while the book is checked out; one taken before a value could not be read
+    // is given back.
+    if (carrying() == Carrying::Out) return 1;
     const QString record = fileNameRecord(localPath);
     ZaVEOpen(kDb);
     ZaVETblOpen(kDb, kFilesTable);

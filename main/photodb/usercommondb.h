@@ -18,7 +18,8 @@ public:
     // The result of the upload (0 stored and committed).
     int UploadFile(const QString& localPath);
     // 1 when the lock is held (taken now or held already); 0 refused, after a message: the
-    // checked-out message, or refusalMessage (the default text when empty).
+    // checked-out message, why whether the book is checked out could not be read (the server
+    // away), or refusalMessage (the default text when empty).
     int Lock(const QString& localPath, const QString& refusalMessage = QString());
     // 1 released or nothing to release (also while the book is checked out); 0 failed.
     int Unlock(const QString& localPath);

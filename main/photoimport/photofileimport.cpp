@@ -13,6 +13,7 @@
 #include "messagebox.h"
 #include "photoinfoimportconfirmdlg.h"
 #include "progressdlg.h"
+#include "regularfile.h"
 #include "svgpreviewdlg.h"
 #include "vidavudoc.h"
 
@@ -124,9 +125,15 @@ bool CPhotoFileImport::ImportPhotoFiles(const QStringList& files)
         if (progress.CheckCancelButton() == 1) stopAsked = true;
         return stopAsked;
     };
+    // A file picked by hand is the file its links lead to, resolved once here; a name that is no
+    // link is kept as it was picked.
+    QStringList paths;
+    for (const QString& picked : files) paths << (QFileInfo(picked).isSymLink() ? PickedFilePath(picked) : picked);
     for (qsizetype i = 0; i < files.size(); ++i) {
         if (stopAsked || progress.CheckCancelButton() == 1) break;
-        const QString& path = files[i];
+        const QString& picked = files[i];
+        const QString& path = paths[i];
+        const bool throughLink = QFileInfo(picked).isSymLink();
         if (const int refused = CheckImportPath(path)) {
             // The file is named, in the message and in the run's summary.
             const QString why = refused == 1 ? QStringLiteral("ファイルパスが長すぎる為、取り込めません。")
@@ -135,7 +142,7 @@ bool CPhotoFileImport::ImportPhotoFiles(const QStringList& files)
             MessageBoxEx(why + QStringLiteral("\n\nファイルパス:") + path);
             break;
         }
-        if (ahead > 0) registrar.Prefetch(files.mid(i, ahead));
+        if (ahead > 0) registrar.Prefetch(paths.mid(i, ahead));
         auto next = [&] { progress.SetPos(++done); };
         const QFileInfo info(path);
         // A pipe or a device takes no room either, but is no empty picture: it is no file at all.
@@ -144,8 +151,8 @@ bool CPhotoFileImport::ImportPhotoFiles(const QStringList& files)
             next();
             continue;
         }
-        // A link to a file outside the folder the files were chosen in is refused, as the folder
-        // import refuses it: its copy would bring an outside file into the album.
+        // A link put at the place a pick led to since is refused, as the folder import refuses a
+        // link out of its folder: its copy would bring an outside file into the album.
         if (info.isSymLink() && info.isFile() && !IsInsideFolder(path, info.absolutePath())) {
             registrar.NoteSkipped(path, QStringLiteral("選んだフォルダの外にあるファイルへのリンクのため、取り込みません。"));
             next();
@@ -170,6 +177,18 @@ bool CPhotoFileImport::ImportPhotoFiles(const QStringList& files)
             continue;
         }
         const QString readFrom = registrar.HeldSourceName(path);
+        // Only a picture is brought in through a link, judged from the file opened: whatever else
+        // a link leads to (a text, a key) stays where it is.
+        if (throughLink) {
+            auto opened = std::make_unique<QFile>(readFrom);
+            CPictureSource judged(opened->open(QIODevice::ReadOnly) ? std::move(opened) : nullptr);
+            if (!judged.IsReadable()) {
+                registrar.ReleaseSource();
+                registrar.NoteSkipped(picked, QStringLiteral("リンク先のファイルは取り込めません（%1）。").arg(judged.Why()));
+                next();
+                continue;
+            }
+        }
         int duplicateId = -1;
         const int duplicate = registrar.CheckDuplicate(path, &duplicateId);
         if (checker && (duplicate == 1 || duplicate == 0)) {

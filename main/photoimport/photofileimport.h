@@ -27,7 +27,8 @@ class CPhotoFileImport {
 public:
     CPhotoFileImport(CVidavuDoc* doc, CWorkPhotoStore* store);
 
-    // The whole run. True when it ended normally (also after a cancel or a refused path).
+    // The whole run. True when it ended normally (also after a cancel or a refused path). Each
+    // file is the file its links lead to, as picked by hand; through a link only a picture comes.
     bool ImportPhotoFiles(const QStringList& files);
 
     // After a run: the photos registered without information ({-9999} for none).

@@ -140,6 +140,15 @@ CPictureSource::CPictureSource(const CHeldFolder& folder, const QString& name)
     judge();
 }
 
+CPictureSource::CPictureSource(std::unique_ptr<QFile> opened) : m_file(std::move(opened))
+{
+    if (!m_file || !m_file->seek(0)) {
+        m_file.reset();
+        m_why = FileRefusalText(FileRefusal::Unopenable);
+    }
+    judge();
+}
+
 void CPictureSource::judge()
 {
     if (!m_file) return;

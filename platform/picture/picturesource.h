@@ -66,6 +66,9 @@ public:
     explicit CPictureSource(const QString& path, const QString& within = {});
     // The same for name in a folder held once (a listing's small images): one look and one open.
     CPictureSource(const CHeldFolder& folder, const QString& name);
+    // The same for a file opened already as OpenPictureFile opens it (taken over, read from its
+    // start); null is a file refused for want of an opening.
+    explicit CPictureSource(std::unique_ptr<QFile> opened);
     CPictureSource(const CPictureSource&) = delete;
     CPictureSource& operator=(const CPictureSource&) = delete;
 

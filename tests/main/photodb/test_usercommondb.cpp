@@ -10,6 +10,8 @@
 #include <QDir>
 #include <QFile>
 
+#include <sqlite3.h>
+
 namespace {
 const QString kDefaultRefusal = QStringLiteral(
     "他のユーザーがDB使用中の為、処理を実行できません。\n他のユーザの設定が終了したことをご確認の上、画面を\n起動し直して下さい。");
@@ -119,6 +121,49 @@ TEST_F(UserCommonDB, CheckedOutBookRefusesTheLockWithoutTouchingTheServer)
     // No lock was taken: another user gets it.
     LockHolderProcess other;
     ASSERT_TRUE(other.start(m_path, 31, QStringLiteral("CheckNG.csv")));
+    EXPECT_EQ(other.takeLock(), ZAVE_OK);
+}
+
+// Whether the book is out is not known when its value cannot be read: the refusal says why (the
+// server folder away, or no value), never that the book is out, and the next try asks again.
+TEST_F(UserCommonDB, ACarryingValueThatCouldNotBeReadIsSaidSoAndNeverTakenForCheckedOut)
+{
+    const auto dropValue = [] {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open((TestEnv::serverFolder() + QStringLiteral("/ZaVEServer.sqlite")).toUtf8().constData(), &db), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(db, "DELETE FROM launcher_values WHERE name = 'bCarrying'", nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+    };
+    const QString retry = QStringLiteral("\nサーバーを確かめた上で、もう一度操作して下さい。");
+
+    // The server folder away when the program started (a share mounted late), then back.
+    ZaVEEnd();
+    const QString away = TestEnv::root() + QStringLiteral("/server-away");
+    ASSERT_TRUE(QDir().rename(TestEnv::serverFolder(), away));
+    ASSERT_EQ(ZaVESetMenuRegPath(m_path), ZAVE_NO_SERVER);
+    EXPECT_EQ(m_db.Lock(m_csv), 0);
+    ASSERT_EQ(MessageBoxScript::shown().size(), 1);
+    EXPECT_EQ(MessageBoxScript::shown().first().text,
+              QStringLiteral("サーバーに接続できないため、この操作を実行できません。\nサーバーのフォルダー「%1」が見つかりません。")
+                      .arg(QDir::toNativeSeparators(TestEnv::serverFolder())) +
+                  retry);
+    EXPECT_EQ(MessageBoxScript::shown().first().icon(), unsigned(MB_ICONWARNING));
+    ASSERT_TRUE(QDir().rename(away, TestEnv::serverFolder()));
+    MessageBoxScript::clearShown();
+    EXPECT_EQ(m_db.Lock(m_csv), 1);
+    EXPECT_TRUE(MessageBoxScript::shown().isEmpty()) << shownTexts().join(u'|').toStdString();
+
+    // A lock taken before the value went is given back, not kept as a checked-out book's.
+    dropValue();
+    EXPECT_EQ(m_db.Unlock(m_csv), 1);
+    LockHolderProcess other;
+    ASSERT_TRUE(other.start(m_path, 31, QStringLiteral("CheckNG.csv")));
+    EXPECT_EQ(other.takeLock(), ZAVE_OK);
+    ASSERT_EQ(other.releaseLock(), ZAVE_OK);
+
+    // The server there, the value not.
+    EXPECT_EQ(m_db.Lock(m_csv), 0);
+    EXPECT_EQ(shownTexts(), QStringList{QStringLiteral("本が持ち出し中かどうかを読み込めないため、この操作を実行できません。") + retry});
     EXPECT_EQ(other.takeLock(), ZAVE_OK);
 }
 

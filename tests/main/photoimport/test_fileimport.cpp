@@ -91,8 +91,9 @@ TEST(PhotoFileImport, RegistersSkipsEmptyFilesAndPlacesTheNewPhotos)
     picturetest::writeFile(camera + QStringLiteral("empty.jpg"), QByteArray());
     ASSERT_EQ(::mkfifo(QFile::encodeName(camera + QStringLiteral("fifo.jpg")).constData(), 0600), 0);
     const QString b = cameraJpeg(camera + QStringLiteral("B.JPG"), QSize(480, 640), "2024:05:04 08:00:00");
-    // A link out of the chosen folder, as the folder import meets it.
-    const QString outside = cameraJpeg(TestEnv::makeFolder(QStringLiteral("elsewhere")) + QStringLiteral("/secret.JPG"), QSize(64, 48));
+    // A link picked by hand to what is no picture.
+    const QString outside = TestEnv::makeFolder(QStringLiteral("elsewhere")) + QStringLiteral("/passwd");
+    picturetest::writeFile(outside, "root:x:0:0:root:/root:/bin/sh\n");
     ASSERT_TRUE(QFile::link(outside, camera + QStringLiteral("passwd.JPG")));
     CategoryFolderValues path{-1, {}};
     t.doc.SetSelectedCategoryPath(path);
@@ -116,7 +117,7 @@ TEST(PhotoFileImport, RegistersSkipsEmptyFilesAndPlacesTheNewPhotos)
     EXPECT_TRUE(summary.contains(QStringLiteral("empty.jpg: 空のファイルです"))) << summary.toStdString();
     EXPECT_TRUE(summary.contains(QStringLiteral("fifo.jpg: 画像ファイルではありません"))) << summary.toStdString();
     EXPECT_TRUE(summary.contains(QStringLiteral("missing.jpg: ファイルが見つかりません"))) << summary.toStdString();
-    EXPECT_TRUE(summary.contains(QStringLiteral("passwd.JPG: 選んだフォルダの外にあるファイルへのリンクのため、取り込みません。"))) << summary.toStdString();
+    EXPECT_TRUE(summary.contains(QStringLiteral("passwd.JPG: リンク先のファイルは取り込めません（画像ではありません）。"))) << summary.toStdString();
     for (const QString& line : summary.split(u'\n'))
         EXPECT_FALSE(line.section(QStringLiteral(": "), 1).contains(QRegularExpression(QStringLiteral("[A-Za-z]{2,}")))) << line.toStdString();
 }

@@ -1,11 +1,12 @@
 // Drawings brought in as photos through 画像取込 (an .svg file and SVG text named .JPG), each
 // naming a picture outside the album and a pipe, directly and through inline drawings, beside a
-// link to a picture outside the chosen folder. They are placed on a page, saved, opened in the
+// link to a file that is no picture. They are placed on a page, saved, opened in the
 // detail screen, printed by tools/printalbum and delivered by tools/deliver: every step ends by
 // itself, the pipe is never opened, and no pixel of the outside picture is anywhere.
 #include "roadfixture.h"
 
 #include "albumpageindex.h"
+#include "camerapicture.h"
 #include "albumpagestore.h"
 #include "aphotoviewex.h"
 #include "commandids.h"
@@ -22,6 +23,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTest>
+#include <exiv2/exiv2.hpp>
 
 using namespace road;
 
@@ -84,7 +86,8 @@ TEST_F(DrawingPhotoRoad, DrawingPhotosNamingOutsideFilesAreShownPrintedAndDelive
         QFile f(camera + name);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write(text) == text.size());
     }
-    ASSERT_TRUE(QFile::link(elsewhere + QStringLiteral("/secret.png"), camera + QStringLiteral("/passwd.JPG")));
+    // A link to what is no picture, picked with them by hand: judged as the file it leads to.
+    ASSERT_TRUE(QFile::link(QStringLiteral("/etc/passwd"), camera + QStringLiteral("/passwd.JPG")));
 
     // 画像取込 of the three.
     ASSERT_NO_FATAL_FAILURE(switchMode(ID_VIEW_SORT_ONE_TIER));
@@ -108,7 +111,7 @@ TEST_F(DrawingPhotoRoad, DrawingPhotosNamingOutsideFilesAreShownPrintedAndDelive
          !rs->isEOF(); rs->moveNext())
         added << rs->value(0).toInt();
     ASSERT_EQ(added.size(), 2) << messages.join(u'|').toStdString();
-    EXPECT_TRUE(messages.join(u'\n').contains(QStringLiteral("passwd.JPG: 選んだフォルダの外にあるファイルへのリンクのため、取り込みません。")))
+    EXPECT_TRUE(messages.join(u'\n').contains(QStringLiteral("passwd.JPG: リンク先のファイルは取り込めません（画像ではありません）。")))
         << messages.join(u'|').toStdString();
     // The album holds each drawing's own text only, and the summary names both.
     for (const qint32 id : added) {
@@ -359,4 +362,46 @@ TEST_F(DrawingPhotoRoad, ADrawingNamedWithAControlCharacterHasItTakenOutOfItsTit
         EXPECT_EQ(info.Title, QStringLiteral("siteplan"));
         EXPECT_EQ(info.MasterName, QStringLiteral("site\u0001plan.png"));
     }));
+}
+
+// A link the user made to one of their photos (on the desktop, to a photo in their pictures
+// folder), picked in 画像取込's dialog: the photo it leads to comes in, byte for byte.
+TEST_F(DrawingPhotoRoad, AUsersOwnLinkToAPhotoPickedByHandIsImportedAsThatPhoto)
+{
+    const QString desktop = TestEnv::makeFolder(QStringLiteral("Desktop"));
+    const QString photo = writeCameraPictures(TestEnv::makeFolder(QStringLiteral("Pictures")), 1, QSize(320, 240), [](const QString& path, int) {
+                              auto image = Exiv2::ImageFactory::open(QFile::encodeName(path).toStdString());
+                              image->readMetadata();
+                              image->exifData()["Exif.Photo.DateTimeOriginal"] = "2026:03:04 05:06:07";
+                              image->writeMetadata();
+                          }).first();
+    QFile original(photo);
+    ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+    const QByteArray bytes = original.readAll();
+    ASSERT_TRUE(QFile::link(photo, desktop + QStringLiteral("/現場の写真.JPG")));
+
+    ASSERT_NO_FATAL_FAILURE(switchMode(ID_VIEW_SORT_ONE_TIER));
+    CDaoDatabase* photos = GetPooledFolderDatabase(doc()->GetAlbumFolder(), QStringLiteral("Photo.mdb"));
+    ASSERT_TRUE(photos);
+    const int lastBefore = photos->scalar(QStringLiteral("SELECT MAX(PhotoID) FROM TBL_PHOTO_MAIN")).toInt();
+    dialogs.handler = [&](QDialog* d) {
+        auto* fd = qobject_cast<QFileDialog*>(d);
+        if (!fd) return false;
+        fd->setDirectory(desktop);
+        fd->selectFile(QStringLiteral("現場の写真.JPG"));
+        QMetaObject::invokeMethod(fd, "accept");
+        return true;
+    };
+    messages.clear();
+    ASSERT_NO_FATAL_FAILURE(runCommand(ID_IMPORT_PHOTOS, 60));
+    dialogs.handler = nullptr;
+    EXPECT_FALSE(messages.join(u'\n').contains(QStringLiteral("リンク"))) << messages.join(u'|').toStdString();
+    auto rs = photos->openRecordset(
+        QStringLiteral("SELECT PhotoFileName FROM TBL_PHOTO_MAIN WHERE PhotoID > %1").arg(lastBefore), db::RecordsetType::Snapshot);
+    ASSERT_FALSE(rs->isEOF()) << messages.join(u'|').toStdString();
+    QFile stored(QDir(doc()->GetAlbumFolder()).filePath(rs->value(0).toString()));
+    ASSERT_TRUE(stored.open(QIODevice::ReadOnly)) << rs->value(0).toString().toStdString();
+    EXPECT_EQ(stored.readAll(), bytes);
+    rs->moveNext();
+    EXPECT_TRUE(rs->isEOF());
 }
