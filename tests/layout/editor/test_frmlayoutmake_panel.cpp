@@ -100,6 +100,86 @@ struct Panel : HeaderLibraryRun {
         picture(userFile(), 1, 1, QStringLiteral("\\STPIC\\SPH00101.png"), 2, 2, 32, 17);
         header(templateFile(), 30001, QStringLiteral("標準"), 0, 0, 180, 15);
     }
+    // The logo library and a header 赤 (2) whose picture is SPH00201.png.
+    void redHeaderLibrary()
+    {
+        logoLibrary();
+        QImage red(60, 30, QImage::Format_RGB32);
+        red.fill(QColor(200, 0, 0));
+        ASSERT_TRUE(red.save(userFolder() + QStringLiteral("/STPIC/SPH00201.png")));
+        header(userFile(), 2, QStringLiteral("赤"), 5, 0, 185, 20);
+        picture(userFile(), 2, 1, QStringLiteral("\\STPIC\\SPH00201.png"), 2, 2, 32, 17);
+    }
+    // Layout 101 saved in the editor with the header list's entry picked.
+    void savedWithHeader(int entry)
+    {
+        ASSERT_TRUE(l.SetLayoutDBLock());
+        auto f = open(indexOf(1), QStringLiteral("x"));
+        ASSERT_NO_FATAL_FAILURE(activate(*f));
+        pickHeader(*f, entry);
+        MessageBoxScript::set([](const ShownMessage& m) { return m.buttons() == MB_OK ? IDOK : IDYES; });
+        f->ConfirmQuit();
+        ASSERT_TRUE(f->Saved());
+    }
+    // A file of the server's common database fetched: where it now is, empty when it is not there.
+    static QString fromServer(int table, const QString& name)
+    {
+        const QString db = QString::fromLatin1(kZaVEUserCommonDb);
+        const QString to = TestEnv::root() + QStringLiteral("/from-server.bin");
+        QFile::remove(to);
+        ZaVEOpen(db);
+        ZaVETblOpen(db, table);
+        const int r = ZaVEFileDownLoad(db, table, name, to);
+        ZaVEClose(db, ZAVE_CLOSE_ROLLBACK);
+        return r == ZAVE_OK ? to : QString();
+    }
+    // In the run started by killedRun: the parent's program folder and server, and layout 101 of
+    // run's library opened in the editor f, made the active window.
+    static void openInKilledRun(const QString& parent, const QByteArray& launch, bool lock, Layout& run, std::unique_ptr<frmLayoutMake>& f)
+    {
+        qputenv("RZ_SETTINGS_ROOT", (parent + QStringLiteral("/settings")).toLocal8Bit());
+        qputenv("RZ_SERVER_ROOT", (parent + QStringLiteral("/server")).toLocal8Bit());
+        SetProgramFolder(parent + QStringLiteral("/program"));
+        ResetLayoutQuorlan();
+        SetLayoutQuorlanFolders(parent + QStringLiteral("/program"));
+        ASSERT_EQ(ZaVESetMenuRegPath(QString::fromUtf8(launch)), ZAVE_OK);
+        ASSERT_TRUE(run.OpenLayoutDB());
+        if (lock) ASSERT_TRUE(run.SetLayoutDBLock());
+        QStringList names;
+        run.GetLayoutNM(names);
+        int index = -1;
+        for (size_t i = 0; i < run.entries().size(); ++i)
+            if (run.entries()[i].LayoutCD == 101) index = int(i);
+        ASSERT_GE(index, 0);
+        f = std::make_unique<frmLayoutMake>(run, parent + QStringLiteral("/program/User"));
+        f->setSet_Index(index);
+        f->setSet_Name(QStringLiteral("x"));
+        ASSERT_TRUE(f->BeginLayoutEdit());
+        f->show();
+        ASSERT_NO_FATAL_FAILURE(activate(*f));
+    }
+    // This test run again in a child that ends killed: told this run's root and the launch file
+    // through the variables named <prefix>_ROOT and <prefix>_LAUNCH.
+    void killedRun(const QString& prefix)
+    {
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(prefix + QStringLiteral("_ROOT"), TestEnv::root());
+        env.insert(prefix + QStringLiteral("_LAUNCH"), launchPath);
+        child.setProcessChannelMode(QProcess::ForwardedChannels);
+        TestEnv::startThisTestInChild(child, env);
+        ASSERT_TRUE(child.waitForFinished(120000));
+        ASSERT_EQ(child.exitStatus(), QProcess::CrashExit);
+    }
+    // The next start of the layout program: its library opened and shut.
+    static void nextStart()
+    {
+        ResetLayoutQuorlan();
+        SetLayoutQuorlanFolders(TestEnv::programFolder());
+        Layout next;
+        ASSERT_TRUE(next.OpenLayoutDB());
+        next.CloseLayoutDB();
+    }
 };
 
 const QColor kGreen(0, 160, 0);
@@ -998,58 +1078,18 @@ TEST_P(KilledInTheEditor, NoSavedPictureIsLostOrReplaced)
     if (!launch.isEmpty()) {
         // The killed program: the parent's program folder and server, the layout opened in the
         // editor, its header content changed, then the kill.
-        const QString parent = qEnvironmentVariable("RZ_EDITOR_KILL_ROOT");
-        qputenv("RZ_SETTINGS_ROOT", (parent + QStringLiteral("/settings")).toLocal8Bit());
-        qputenv("RZ_SERVER_ROOT", (parent + QStringLiteral("/server")).toLocal8Bit());
-        SetProgramFolder(parent + QStringLiteral("/program"));
-        ResetLayoutQuorlan();
-        SetLayoutQuorlanFolders(parent + QStringLiteral("/program"));
-        ASSERT_EQ(ZaVESetMenuRegPath(QString::fromUtf8(launch)), ZAVE_OK);
         Layout run;
-        ASSERT_TRUE(run.OpenLayoutDB());
-        QStringList names;
-        run.GetLayoutNM(names);
-        int index = -1;
-        for (size_t i = 0; i < run.entries().size(); ++i)
-            if (run.entries()[i].LayoutCD == 101) index = int(i);
-        ASSERT_GE(index, 0);
-        frmLayoutMake f(run, parent + QStringLiteral("/program/User"));
-        f.setSet_Index(index);
-        f.setSet_Name(QStringLiteral("x"));
-        ASSERT_TRUE(f.BeginLayoutEdit());
-        f.show();
-        ASSERT_NO_FATAL_FAILURE(activate(f));
-        pickHeader(f, GetParam());
+        std::unique_ptr<frmLayoutMake> f;
+        ASSERT_NO_FATAL_FAILURE(openInKilledRun(qEnvironmentVariable("RZ_EDITOR_KILL_ROOT"), launch, false, run, f));
+        pickHeader(*f, GetParam());
         std::fflush(nullptr);
         raise(SIGKILL);
     }
-    logoLibrary();
-    QImage red(60, 30, QImage::Format_RGB32);
-    red.fill(QColor(200, 0, 0));
-    ASSERT_TRUE(red.save(userFolder() + QStringLiteral("/STPIC/SPH00201.png")));
-    header(userFile(), 2, QStringLiteral("赤"), 5, 0, 185, 20);
-    picture(userFile(), 2, 1, QStringLiteral("\\STPIC\\SPH00201.png"), 2, 2, 32, 17);
+    ASSERT_NO_FATAL_FAILURE(redHeaderLibrary());
     openLibraries();
-    ASSERT_TRUE(l.SetLayoutDBLock());
-    {
-        auto f = open(indexOf(1), QStringLiteral("x"));
-        ASSERT_NO_FATAL_FAILURE(activate(*f));
-        pickHeader(*f, 8);
-        MessageBoxScript::set([](const ShownMessage& m) { return m.buttons() == MB_OK ? IDOK : IDYES; });
-        f->ConfirmQuit();
-        ASSERT_TRUE(f->Saved());
-    }
+    ASSERT_NO_FATAL_FAILURE(savedWithHeader(8));
     const QString picture = userFolder() + QStringLiteral("/STPIC/SPL10101.png");
-    const auto serverPicture = [] {
-        const QString to = TestEnv::root() + QStringLiteral("/server-picture.bin");
-        QFile::remove(to);
-        const QString db = QString::fromLatin1(kZaVEUserCommonDb);
-        ZaVEOpen(db);
-        ZaVETblOpen(db, ZAVE_TABLE_FOLDER);
-        const int r = ZaVEFileDownLoad(db, ZAVE_TABLE_FOLDER, QStringLiteral("SPL10101.png"), to);
-        ZaVEClose(db, ZAVE_CLOSE_ROLLBACK);
-        return r == ZAVE_OK ? readFile(to) : QByteArray();
-    };
+    const auto serverPicture = [] { return readFile(fromServer(ZAVE_TABLE_FOLDER, QStringLiteral("SPL10101.png"))); };
     const QByteArray saved = readFile(picture);
     ASSERT_FALSE(saved.isEmpty());
     ASSERT_EQ(serverPicture(), saved);
@@ -1065,24 +1105,11 @@ TEST_P(KilledInTheEditor, NoSavedPictureIsLostOrReplaced)
     EXPECT_FALSE(l.KeepSaved());
     l.CloseLayoutDB();
 
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("RZ_EDITOR_KILL_ROOT"), TestEnv::root());
-    env.insert(QStringLiteral("RZ_EDITOR_KILL_LAUNCH"), launchPath);
-    child.setProcessChannelMode(QProcess::ForwardedChannels);
-    TestEnv::startThisTestInChild(child, env);
-    ASSERT_TRUE(child.waitForFinished(120000));
-    ASSERT_EQ(child.exitStatus(), QProcess::CrashExit);
+    ASSERT_NO_FATAL_FAILURE(killedRun(QStringLiteral("RZ_EDITOR_KILL")));
     ASSERT_NE(readFile(picture), saved) << "the editor took it out or wrote over it";
 
     ASSERT_TRUE(QFile::remove(bad));
-    ResetLayoutQuorlan();
-    SetLayoutQuorlanFolders(TestEnv::programFolder());
-    {
-        Layout next;
-        ASSERT_TRUE(next.OpenLayoutDB());
-        next.CloseLayoutDB();
-    }
+    ASSERT_NO_FATAL_FAILURE(nextStart());
     EXPECT_EQ(readFile(picture), saved);
     EXPECT_EQ(serverPicture(), saved);
     EXPECT_TRUE(QDir(userFolder() + QStringLiteral("/STPIC_BACK")).entryList(QDir::Files).isEmpty());
@@ -1099,29 +1126,10 @@ TEST_P(HeaderSavedInTheEditor, SendsNoUnsavedPicture)
 {
     const QByteArray launch = qgetenv("RZ_EDITOR_HEADER_LAUNCH");
     if (!launch.isEmpty()) {
-        const QString parent = qEnvironmentVariable("RZ_EDITOR_HEADER_ROOT");
-        qputenv("RZ_SETTINGS_ROOT", (parent + QStringLiteral("/settings")).toLocal8Bit());
-        qputenv("RZ_SERVER_ROOT", (parent + QStringLiteral("/server")).toLocal8Bit());
-        SetProgramFolder(parent + QStringLiteral("/program"));
-        ResetLayoutQuorlan();
-        SetLayoutQuorlanFolders(parent + QStringLiteral("/program"));
-        ASSERT_EQ(ZaVESetMenuRegPath(QString::fromUtf8(launch)), ZAVE_OK);
         Layout run;
-        ASSERT_TRUE(run.OpenLayoutDB());
-        ASSERT_TRUE(run.SetLayoutDBLock());
-        QStringList names;
-        run.GetLayoutNM(names);
-        int index = -1;
-        for (size_t i = 0; i < run.entries().size(); ++i)
-            if (run.entries()[i].LayoutCD == 101) index = int(i);
-        ASSERT_GE(index, 0);
-        frmLayoutMake f(run, parent + QStringLiteral("/program/User"));
-        f.setSet_Index(index);
-        f.setSet_Name(QStringLiteral("x"));
-        ASSERT_TRUE(f.BeginLayoutEdit());
-        f.show();
-        ASSERT_NO_FATAL_FAILURE(activate(f));
-        pickHeader(f, 9);  // 赤: its picture written over the layout's
+        std::unique_ptr<frmLayoutMake> f;
+        ASSERT_NO_FATAL_FAILURE(openInKilledRun(qEnvironmentVariable("RZ_EDITOR_HEADER_ROOT"), launch, true, run, f));
+        pickHeader(*f, 9);  // 赤: its picture written over the layout's
         MessageBoxScript::set([](const ShownMessage& m) { return m.buttons() == MB_OK ? IDOK : IDYES; });
         layoutdialogs::SetModalRunner([](QDialog& d) {
             auto* chooser = qobject_cast<frmSelectHead*>(&d);
@@ -1137,62 +1145,26 @@ TEST_P(HeaderSavedInTheEditor, SendsNoUnsavedPicture)
             chooser->findChild<QAction*>(QStringLiteral("mnuL_Del"))->trigger();
             QTest::mouseClick(chooser->findChild<QPushButton*>(QStringLiteral("cmdEnd")), Qt::LeftButton);
         });
-        f.action(QStringLiteral("mnuF_Header"))->trigger();
+        f->action(QStringLiteral("mnuF_Header"))->trigger();
         layoutdialogs::SetModalRunner({});
         std::fflush(nullptr);
         raise(SIGKILL);
     }
-    logoLibrary();
-    QImage red(60, 30, QImage::Format_RGB32);
-    red.fill(QColor(200, 0, 0));
-    ASSERT_TRUE(red.save(userFolder() + QStringLiteral("/STPIC/SPH00201.png")));
-    header(userFile(), 2, QStringLiteral("赤"), 5, 0, 185, 20);
-    picture(userFile(), 2, 1, QStringLiteral("\\STPIC\\SPH00201.png"), 2, 2, 32, 17);
+    ASSERT_NO_FATAL_FAILURE(redHeaderLibrary());
     header(userFile(), 3, QStringLiteral("消す"), 5, 0, 185, 20);
     openLibraries();
-    ASSERT_TRUE(l.SetLayoutDBLock());
-    {
-        auto f = open(indexOf(1), QStringLiteral("x"));
-        ASSERT_NO_FATAL_FAILURE(activate(*f));
-        pickHeader(*f, GetParam());
-        MessageBoxScript::set([](const ShownMessage& m) { return m.buttons() == MB_OK ? IDOK : IDYES; });
-        f->ConfirmQuit();
-        ASSERT_TRUE(f->Saved());
-    }
+    ASSERT_NO_FATAL_FAILURE(savedWithHeader(GetParam()));
     l.CloseLayoutDB();
     const QString picture = userFolder() + QStringLiteral("/STPIC/SPL10101.png");
-    const QString db = QString::fromLatin1(kZaVEUserCommonDb);
-    const auto fromServer = [&db](int table, const QString& name) {
-        const QString to = TestEnv::root() + QStringLiteral("/from-server.bin");
-        QFile::remove(to);
-        ZaVEOpen(db);
-        ZaVETblOpen(db, table);
-        const int r = ZaVEFileDownLoad(db, table, name, to);
-        ZaVEClose(db, ZAVE_CLOSE_ROLLBACK);
-        return r == ZAVE_OK ? to : QString();
-    };
     // The saved picture (none for a fixed content).
     const QByteArray saved = readFile(picture);
     ASSERT_EQ(saved.isEmpty(), GetParam() != 8);
     ASSERT_EQ(readFile(fromServer(ZAVE_TABLE_FOLDER, QStringLiteral("SPL10101.png"))), saved);
 
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("RZ_EDITOR_HEADER_ROOT"), TestEnv::root());
-    env.insert(QStringLiteral("RZ_EDITOR_HEADER_LAUNCH"), launchPath);
-    child.setProcessChannelMode(QProcess::ForwardedChannels);
-    TestEnv::startThisTestInChild(child, env);
-    ASSERT_TRUE(child.waitForFinished(120000));
-    ASSERT_EQ(child.exitStatus(), QProcess::CrashExit);
+    ASSERT_NO_FATAL_FAILURE(killedRun(QStringLiteral("RZ_EDITOR_HEADER")));
     ASSERT_NE(readFile(picture), saved) << "the editor wrote it";
 
-    ResetLayoutQuorlan();
-    SetLayoutQuorlanFolders(TestEnv::programFolder());
-    {
-        Layout next;
-        ASSERT_TRUE(next.OpenLayoutDB());
-        next.CloseLayoutDB();
-    }
+    ASSERT_NO_FATAL_FAILURE(nextStart());
     EXPECT_TRUE(readFile(picture) == saved);
     EXPECT_EQ(QFileInfo::exists(picture), GetParam() == 8);
     EXPECT_TRUE(readFile(fromServer(ZAVE_TABLE_FOLDER, QStringLiteral("SPL10101.png"))) == saved);

@@ -277,6 +277,13 @@ protected:
         EXPECT_EQ(kept.size(), 1);
         return kept.value(0);
     }
+    // keptAsideFromA of A's "Ａの保存" (code) with B's "Ｂの保存" (code + 1) saved between.
+    QString keptAsideAfterBsSave(int code)
+    {
+        secondFolder();
+        return keptAsideFromA(QString::number(code), QStringLiteral("Ａの保存"),
+                              [this, code] { saveFromB(QString::number(code + 1), QStringLiteral("Ｂの保存")); });
+    }
     // A start and end of the test's own program, reading the server's copies.
     void startAndEnd()
     {
@@ -980,9 +987,7 @@ TEST_F(LayoutPrograms, TakingBackOffersOnlyWhatThisComputerChanged)
 // after another user deleted the one taken back (which stays deleted) nor at any later asking.
 TEST_F(LayoutPrograms, AKeptLayoutIsOfferedOnce)
 {
-    secondFolder();
-    const QString kept = keptAsideFromA(QStringLiteral("350"), QStringLiteral("Ａの保存"),
-                                        [this] { saveFromB(QStringLiteral("351"), QStringLiteral("Ｂの保存")); });
+    const QString kept = keptAsideAfterBsSave(350);
     ASSERT_FALSE(kept.isEmpty());
     {
         db::Database file;
@@ -1017,9 +1022,7 @@ TEST_F(LayoutPrograms, AKeptLayoutIsOfferedOnce)
 // take-back aside in a set of its own): the layout is asked about once, and はい brings it back once.
 TEST_F(LayoutPrograms, ALayoutKeptInTwoSetsIsAskedAboutOnce)
 {
-    secondFolder();
-    const QString kept = keptAsideFromA(QStringLiteral("360"), QStringLiteral("Ａの保存"),
-                                        [this] { saveFromB(QStringLiteral("361"), QStringLiteral("Ｂの保存")); });
+    const QString kept = keptAsideAfterBsSave(360);
     ASSERT_FALSE(kept.isEmpty());
     const QString bad = userFile(QStringLiteral("STPIC/bad\x01name.png"));
     writeBytes(bad, "x");
@@ -1136,9 +1139,7 @@ TEST_F(LayoutPrograms, APictureOfAHeldLayoutIsStillOffered)
 // answered, the next start removes it.
 TEST_F(LayoutPrograms, AKeptSetHoldsOneLibraryIsReadBesideTheWindowAndGoesOnceAnswered)
 {
-    secondFolder();
-    const QString kept = keptAsideFromA(QStringLiteral("380"), QStringLiteral("Ａの保存"),
-                                        [this] { saveFromB(QStringLiteral("381"), QStringLiteral("Ｂの保存")); });
+    const QString kept = keptAsideAfterBsSave(380);
     ASSERT_FALSE(kept.isEmpty());
     const QString set = QFileInfo(kept).absolutePath();
     QStringList databases;
@@ -1165,9 +1166,7 @@ TEST_F(LayoutPrograms, AKeptSetHoldsOneLibraryIsReadBesideTheWindowAndGoesOnceAn
 // says what a save says (kept here, sent at the next start); the next start sends both.
 TEST_F(LayoutPrograms, ATakeBackWhoseSendFailsKeepsItsPicturesAndSaysItGoesLater)
 {
-    secondFolder();
-    const QString kept = keptAsideFromA(QStringLiteral("310"), QStringLiteral("Ａの保存"),
-                                        [this] { saveFromB(QStringLiteral("311"), QStringLiteral("Ｂの保存")); });
+    const QString kept = keptAsideAfterBsSave(310);
     ASSERT_FALSE(kept.isEmpty());
     writeBytes(QFileInfo(kept).absolutePath() + QStringLiteral("/STPIC/SPL31001.png"), "mine");
     {

@@ -462,6 +462,20 @@ QRgb eighthPixel(const QString& path, QPointF at)
     const QImage i = r.read();
     return i.isNull() ? 0 : i.pixel(int(at.x() * (s.width() - 1)), int(at.y() * (s.height() - 1)));
 }
+
+// The photo shown, just turned 右90: its top row (darker red) went to the right side of the whole
+// file, now of size turned; 明るさ then is burnt into the whole file on leaving the photo.
+void expectTurnedThenBrightenedWhole(PaneFixture& f, const QString& path, QSize turned)
+{
+    EXPECT_EQ(QImageReader(path).size(), turned);
+    EXPECT_LT(qRed(eighthPixel(path, {1.0, 0.5})), qRed(eighthPixel(path, {0.0, 0.5})));
+    const int before = qBlue(eighthPixel(path, {0.5, 0.5}));
+    f.pane->brightness = 20;
+    f.pane->AdjustBrightness();
+    f.show(22, f.photo("next.jpg", {200, 100}));
+    EXPECT_NEAR(qBlue(eighthPixel(path, {0.5, 0.5})), before + 51, 4);
+    EXPECT_EQ(QImageReader(path).size(), turned) << "the whole photo, not a reduced one";
+}
 }  // namespace
 
 // A 48-megapixel phone's photo (above the readers' limit of about 33.5): shown, its pixel count
@@ -481,18 +495,9 @@ TEST_F(PaneFixture, ALargeCameraPhotoIsShownAndEditedWhole)
     EXPECT_TRUE(enabled(1156));
     pane->ZoomOut();
 
-    // 右90: the top row (darker red) turns to the right side.
     pane->Rotate(9000);
-    EXPECT_EQ(QImageReader(path).size(), QSize(6000, 8000));
     EXPECT_EQ(readExif(path)["Exif.Photo.DateTimeOriginal"], "2024:06:01 10:00:00");
-    EXPECT_LT(qRed(eighthPixel(path, {1.0, 0.5})), qRed(eighthPixel(path, {0.0, 0.5})));
-    // 明るさ, burnt in on leaving the photo.
-    const int before = qBlue(eighthPixel(path, {0.5, 0.5}));
-    pane->brightness = 20;
-    pane->AdjustBrightness();
-    show(22, photo("next.jpg", {200, 100}));
-    EXPECT_NEAR(qBlue(eighthPixel(path, {0.5, 0.5})), before + 51, 4);
-    EXPECT_EQ(QImageReader(path).size(), QSize(6000, 8000)) << "the whole photo, not a reduced one";
+    expectTurnedThenBrightenedWhole(*this, path, QSize(6000, 8000));
 
     // Above what is edited at its own size: shown reduced, not changed, and said why.
     const QString huge = album + "huge.jpg";
@@ -549,12 +554,5 @@ TEST_F(LargePhotoEdit, A64MegapixelPhonePhotoIsTurnedAndBrightenedWhole)
         pane->Rotate(9000);
         for (const auto& shown : MessageBoxScript::shown()) EXPECT_FALSE(shown.text.contains(QStringLiteral("大きすぎる"))) << shown.text.toStdString();
     }
-    EXPECT_EQ(QImageReader(path).size(), QSize(6936, 9248));
-    EXPECT_LT(qRed(eighthPixel(path, {1.0, 0.5})), qRed(eighthPixel(path, {0.0, 0.5})));
-    const int before = qBlue(eighthPixel(path, {0.5, 0.5}));
-    pane->brightness = 20;
-    pane->AdjustBrightness();
-    show(22, photo("next.jpg", {200, 100}));
-    EXPECT_NEAR(qBlue(eighthPixel(path, {0.5, 0.5})), before + 51, 4);
-    EXPECT_EQ(QImageReader(path).size(), QSize(6936, 9248)) << "the whole photo, not a reduced one";
+    expectTurnedThenBrightenedWhole(*this, path, QSize(6936, 9248));
 }
