@@ -173,10 +173,9 @@ protected:
         endProgram();
     }
     QStringList closeQuestions;
-    // A session in a child process that does the steps and is then killed (SIGKILL) by its id.
-    void killedSession(const QStringList& steps)
+    // The child process of a session on the sample work that does the steps, started.
+    void startSession(QProcess& child, const QStringList& steps)
     {
-        QProcess child;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("RZ_ROAD_SESSION_ROOT"), TestEnv::root());
         env.insert(QStringLiteral("RZ_ROAD_SESSION_LAUNCH"), book.launchPath);
@@ -185,6 +184,12 @@ protected:
         env.remove(QStringLiteral("RZ_QUIT_AFTER_START"));
         child.setProcessChannelMode(QProcess::MergedChannels);
         TestEnv::startThisTestInChild(child, env);
+    }
+    // A session in a child process that does the steps and is then killed (SIGKILL) by its id.
+    void killedSession(const QStringList& steps)
+    {
+        QProcess child;
+        startSession(child, steps);
         ASSERT_TRUE(child.waitForStarted(30000));
         QByteArray out;
         while (!out.contains("road: session ") && child.state() == QProcess::Running && child.waitForReadyRead(120000))
@@ -463,14 +468,7 @@ protected:
     QByteArray signalledSession(const QStringList& steps, int signalNumber, int requests, QProcess::ExitStatus* status, int* code)
     {
         QProcess child;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("RZ_ROAD_SESSION_ROOT"), TestEnv::root());
-        env.insert(QStringLiteral("RZ_ROAD_SESSION_LAUNCH"), book.launchPath);
-        env.insert(QStringLiteral("RZ_ROAD_SESSION_INFO"), book.infoFile);
-        env.insert(QStringLiteral("RZ_ROAD_SESSION_STEPS"), steps.join(u'\n'));
-        env.remove(QStringLiteral("RZ_QUIT_AFTER_START"));
-        child.setProcessChannelMode(QProcess::MergedChannels);
-        TestEnv::startThisTestInChild(child, env);
+        startSession(child, steps);
         QByteArray out;
         if (!child.waitForStarted(30000)) return out;
         const auto readUntil = [&](const QByteArray& what, int count) {
@@ -1906,16 +1904,10 @@ TEST_F(SessionEndAsClose, ALogoutAsksTheCloseQuestionAndItsCancelCancelsTheLogou
     qputenv("SESSION_MANAGER", address);
     qputenv("ICEAUTHORITY", QFile::encodeName(TestEnv::root() + QStringLiteral("/.ICEauthority")));
     QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    // Only the child joins the session.
+    startSession(child, {QStringLiteral("add-album:B"), QStringLiteral("await-end:キャンセル,保存(&S)")});
     qunsetenv("SESSION_MANAGER");
     qunsetenv("ICEAUTHORITY");
-    env.insert(QStringLiteral("RZ_ROAD_SESSION_ROOT"), TestEnv::root());
-    env.insert(QStringLiteral("RZ_ROAD_SESSION_LAUNCH"), book.launchPath);
-    env.insert(QStringLiteral("RZ_ROAD_SESSION_INFO"), book.infoFile);
-    env.insert(QStringLiteral("RZ_ROAD_SESSION_STEPS"), QStringLiteral("add-album:B\nawait-end:キャンセル,保存(&S)"));
-    env.remove(QStringLiteral("RZ_QUIT_AFTER_START"));
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    TestEnv::startThisTestInChild(child, env);
     ASSERT_TRUE(child.waitForStarted(30000));
     QByteArray out;
     while (!out.contains("road: session ") && child.state() == QProcess::Running && child.waitForReadyRead(120000)) out += child.readAll();
