@@ -94,14 +94,7 @@ TEST_F(DrawingPhotoRoad, DrawingPhotosNamingOutsideFilesAreShownPrintedAndDelive
     CDaoDatabase* photos = GetPooledFolderDatabase(doc()->GetAlbumFolder(), QStringLiteral("Photo.mdb"));
     ASSERT_TRUE(photos);
     const int lastBefore = photos->scalar(QStringLiteral("SELECT MAX(PhotoID) FROM TBL_PHOTO_MAIN")).toInt();
-    dialogs.handler = [&](QDialog* d) {
-        auto* fd = qobject_cast<QFileDialog*>(d);
-        if (!fd) return false;
-        fd->setDirectory(camera);
-        fd->selectFile(QStringLiteral("\"plan.svg\" \"drawing.JPG\" \"passwd.JPG\""));
-        QMetaObject::invokeMethod(fd, "accept");
-        return true;
-    };
+    dialogs.handler = choosingFiles(camera, {QStringLiteral("plan.svg"), QStringLiteral("drawing.JPG"), QStringLiteral("passwd.JPG")});
     messages.clear();
     ASSERT_NO_FATAL_FAILURE(runCommand(ID_IMPORT_PHOTOS, 60));
     dialogs.handler = nullptr;
@@ -384,14 +377,7 @@ TEST_F(DrawingPhotoRoad, AUsersOwnLinkToAPhotoPickedByHandIsImportedAsThatPhoto)
     CDaoDatabase* photos = GetPooledFolderDatabase(doc()->GetAlbumFolder(), QStringLiteral("Photo.mdb"));
     ASSERT_TRUE(photos);
     const int lastBefore = photos->scalar(QStringLiteral("SELECT MAX(PhotoID) FROM TBL_PHOTO_MAIN")).toInt();
-    dialogs.handler = [&](QDialog* d) {
-        auto* fd = qobject_cast<QFileDialog*>(d);
-        if (!fd) return false;
-        fd->setDirectory(desktop);
-        fd->selectFile(QStringLiteral("現場の写真.JPG"));
-        QMetaObject::invokeMethod(fd, "accept");
-        return true;
-    };
+    dialogs.handler = choosingFiles(desktop, {QStringLiteral("現場の写真.JPG")});
     messages.clear();
     ASSERT_NO_FATAL_FAILURE(runCommand(ID_IMPORT_PHOTOS, 60));
     dialogs.handler = nullptr;

@@ -63,14 +63,7 @@ TEST_F(PortraitPhotosRoad, UprightPhotosAreCentredInTheirFramesOnTheScreenAndInP
     CDaoDatabase* photos = GetPooledFolderDatabase(doc()->GetAlbumFolder(), QStringLiteral("Photo.mdb"));
     ASSERT_TRUE(photos);
     const int lastBefore = photos->scalar(QStringLiteral("SELECT MAX(PhotoID) FROM TBL_PHOTO_MAIN")).toInt();
-    dialogs.handler = [&](QDialog* d) {
-        auto* fd = qobject_cast<QFileDialog*>(d);
-        if (!fd) return false;
-        fd->setDirectory(camera);
-        fd->selectFile(QStringLiteral("\"TAGGED.JPG\" \"TALL.JPG\" \"WIDE.JPG\""));
-        QMetaObject::invokeMethod(fd, "accept");
-        return true;
-    };
+    dialogs.handler = choosingFiles(camera, {QStringLiteral("TAGGED.JPG"), QStringLiteral("TALL.JPG"), QStringLiteral("WIDE.JPG")});
     ASSERT_NO_FATAL_FAILURE(runCommand(ID_IMPORT_PHOTOS, 60));
     dialogs.handler = nullptr;
     QHash<QString, qint32> added;
