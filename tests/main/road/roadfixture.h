@@ -99,6 +99,28 @@ inline bool RunTool(const QString& program, const QStringList& args, QString* ou
     return ended && p.exitStatus() == QProcess::NormalExit;
 }
 
+// A command's exit code (-1 when it did not end by itself or ended by a signal), its output
+// into *output.
+inline int ExitCodeOf(const QString& program, const QStringList& args, QString* output = nullptr)
+{
+    QString text;
+    int code = -1;
+    const bool ended = RunTool(program, args, &text, 120000, &code);
+    if (output) *output = text;
+    return ended ? code : -1;
+}
+
+// A shell command as a user types it; its output when it failed.
+inline QString userCommand(const QString& command)
+{
+    QString output;
+    int code = -1;
+    if (!RunTool(QStringLiteral("sh"), {QStringLiteral("-c"), command}, &output, 120000, &code)) return QStringLiteral("did not end: ") + command;
+    return code == 0 ? QString() : command + QStringLiteral(": ") + output;
+}
+// A path quoted for the shell.
+inline QString inQuotes(const QString& path) { return u'\'' + QDir::cleanPath(path) + u'\''; }
+
 // The messages without the notice 印刷 gives before its dialog when the machine knows no
 // printer (printing to a PDF file goes on after it): whether it comes depends on the machine.
 inline QStringList withoutNoPrinterNotice(QStringList messages)
@@ -297,6 +319,33 @@ inline DialogCloser::Handler choosingFiles(const QString& folder, const QStringL
         return true;
     };
 }
+
+// A handler that sets the print dialog that comes next (印刷's) to write the PDF file pdf.
+inline DialogCloser::Handler printingToPdf(const QString& pdf)
+{
+    return [pdf](QDialog* d) {
+        auto* printers = d->findChild<QComboBox*>(QStringLiteral("printers"));
+        auto* file = d->findChild<QLineEdit*>(QStringLiteral("filename"));
+        if (!printers || !file) return false;
+        // The PDF file printer is the list's last entry.
+        printers->setCurrentIndex(printers->count() - 1);
+        file->setText(pdf);
+        d->accept();
+        return true;
+    };
+}
+
+#ifdef PLEXOR_PROGRAM
+// The built layout program in the test's program folder (a copy: the folder is the test's
+// own), where the main program is told to start it from.
+inline void installLayoutProgramCopy()
+{
+    qputenv("RZ_PROGRAM_DIR", TestEnv::programFolder().toLocal8Bit());
+    const QString program = TestEnv::programFolder() + QStringLiteral("/Plexor");
+    QFile::remove(program);
+    ASSERT_TRUE(QFile::copy(QStringLiteral(PLEXOR_PROGRAM), program));
+}
+#endif
 
 // フォルダ取込 from the sorting tree's folder named `under` (its top item when empty): the folder
 // chosen in its file dialog, under the watchdog. False: no such tree folder, or no file dialog came.
@@ -781,6 +830,16 @@ protected:
         EXPECT_TRUE(written) << dialogs.shown.join(u'|').toStdString();
         QDirIterator it(destination, {QStringLiteral("INDEX_C.XML")}, QDir::Files, QDirIterator::Subdirectories);
         return it.hasNext() ? it.next() : QString();
+    }
+    // The album view's first page selected, as the page commands need: its first picture clicked.
+    void selectFirstPage()
+    {
+        CVidavuView* view = albumView();
+        ASSERT_TRUE(view && !view->pageRegions().isEmpty());
+        const CPageRegion& page = view->pageRegions().first();
+        ASSERT_FALSE(page.frames.isEmpty() || page.frames.first().pictures.isEmpty());
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, page.frames.first().pictures.first().rect().center() - view->scrollPosition());
+        settle();
     }
     // A command's menu item, shown enabled when its menu opens, clicked.
     void runCommand(int id, int seconds = 30)

@@ -495,15 +495,7 @@ TEST_F(AlbumRoad, ThePrintLogTracesTheFrameDrawingOfEveryPage)
 {
     ASSERT_NO_FATAL_FAILURE(switchMode(ID_VIEW_SORT_AND_ALBUM));
     const QString pdf = QDir(TestEnv::root()).filePath(QStringLiteral("traced.pdf"));
-    dialogs.handler = [&](QDialog* d) {
-        auto* printers = d->findChild<QComboBox*>(QStringLiteral("printers"));
-        auto* file = d->findChild<QLineEdit*>(QStringLiteral("filename"));
-        if (!printers || !file) return false;
-        printers->setCurrentIndex(printers->count() - 1);
-        file->setText(pdf);
-        d->accept();
-        return true;
-    };
+    dialogs.handler = printingToPdf(pdf);
     ASSERT_NO_FATAL_FAILURE(runCommand(ID_FILE_PRINT, 90));
     dialogs.handler = nullptr;
     ASSERT_TRUE(QFileInfo(pdf).isFile()) << "nothing was printed";
@@ -532,20 +524,6 @@ TEST_F(AlbumRoad, ThePrintLogTracesTheFrameDrawingOfEveryPage)
 }
 
 namespace {
-// The print dialog of the print command set to write a PDF file.
-DialogCloser::Handler printToPdf(const QString& pdf)
-{
-    return [pdf](QDialog* d) {
-        auto* printers = d->findChild<QComboBox*>(QStringLiteral("printers"));
-        auto* file = d->findChild<QLineEdit*>(QStringLiteral("filename"));
-        if (!printers || !file) return false;
-        printers->setCurrentIndex(printers->count() - 1);
-        file->setText(pdf);
-        d->accept();
-        return true;
-    };
-}
-
 void writeFile(const QString& path, const QByteArray& bytes)
 {
     QFile f(path);
@@ -603,7 +581,7 @@ TEST_F(AlbumRoad, PrintingShowsThePageItPrintsAndStopsOnCancel)
         ASSERT_TRUE(cancel);
         QTest::mouseClick(cancel, Qt::LeftButton);
     });
-    dialogs.handler = printToPdf(pdf);
+    dialogs.handler = printingToPdf(pdf);
     ASSERT_NO_FATAL_FAILURE(runCommand(ID_FILE_PRINT, 90));
     dialogs.handler = nullptr;
     db::testing::setKillPoint(QString());
@@ -628,7 +606,7 @@ TEST_F(AlbumRoad, AKilledPrintLeavesTheEarlierPdfAndAWholeOneReplacesIt)
     if (!target.isEmpty()) {
         // The killed session: SIGKILL after the second page.
         db::testing::setKillPoint(QStringLiteral("print-page@2"));
-        dialogs.handler = printToPdf(target);
+        dialogs.handler = printingToPdf(target);
         runCommand(ID_FILE_PRINT, 90);
         FAIL() << "the print was not killed";
     }
@@ -644,7 +622,7 @@ TEST_F(AlbumRoad, AKilledPrintLeavesTheEarlierPdfAndAWholeOneReplacesIt)
     ASSERT_EQ(child.exitStatus(), QProcess::CrashExit) << child.readAll().toStdString();
     EXPECT_EQ(fileBytes(pdf), QByteArray("the earlier file"));
 
-    dialogs.handler = printToPdf(pdf);
+    dialogs.handler = printingToPdf(pdf);
     ASSERT_NO_FATAL_FAILURE(runCommand(ID_FILE_PRINT, 120));
     dialogs.handler = nullptr;
     const QByteArray printed = fileBytes(pdf);

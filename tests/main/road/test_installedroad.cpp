@@ -28,11 +28,10 @@ QStringList contentOf(const QString& root)
 bool run(const QString& program, const QStringList& args, QString* output = nullptr)
 {
     QString text;
-    int code = -1;
-    const bool ended = RunTool(program, args, &text, 120000, &code);
+    const int code = ExitCodeOf(program, args, &text);
     if (output) *output = text;
-    EXPECT_TRUE(ended && code == 0) << program.toStdString() << " " << args.join(u' ').toStdString() << ":\n" << text.toStdString();
-    return ended && code == 0;
+    EXPECT_EQ(code, 0) << program.toStdString() << " " << args.join(u' ').toStdString() << ":\n" << text.toStdString();
+    return code == 0;
 }
 
 class InstalledPrograms : public StartedSampleWork {
@@ -75,12 +74,7 @@ TEST_F(InstalledPrograms, InsertALayoutPrintAndSaveWithoutWritingTheirFolder)
 {
     ASSERT_EQ(ProgramFolder(), prefix + QStringLiteral("/bin"));
     ASSERT_NO_FATAL_FAILURE(switchMode(ID_VIEW_ALBUM_MODE));
-    CVidavuView* view = albumView();
-    ASSERT_TRUE(view && !view->pageRegions().isEmpty());
-    const CPageRegion& page = view->pageRegions().first();
-    ASSERT_FALSE(page.frames.isEmpty() || page.frames.first().pictures.isEmpty());
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, page.frames.first().pictures.first().rect().center() - view->scrollPosition());
-    settle();
+    ASSERT_NO_FATAL_FAILURE(selectFirstPage());
     const int pages = doc()->GetPageCount();
     // The installed layout program chooses the first layout of its list.
     qputenv("RZ_LAYOUT_CHOOSE", "0");
@@ -88,15 +82,7 @@ TEST_F(InstalledPrograms, InsertALayoutPrintAndSaveWithoutWritingTheirFolder)
     EXPECT_EQ(doc()->GetPageCount(), pages + 1) << "no page inserted: " << messages.join(u'|').toStdString();
 
     const QString pdf = TestEnv::root() + QStringLiteral("/installed.pdf");
-    dialogs.handler = [&](QDialog* d) {
-        auto* printers = d->findChild<QComboBox*>(QStringLiteral("printers"));
-        auto* file = d->findChild<QLineEdit*>(QStringLiteral("filename"));
-        if (!printers || !file) return false;
-        printers->setCurrentIndex(printers->count() - 1);
-        file->setText(pdf);
-        d->accept();
-        return true;
-    };
+    dialogs.handler = printingToPdf(pdf);
     ASSERT_NO_FATAL_FAILURE(runCommand(ID_FILE_PRINT, 90));
     dialogs.handler = nullptr;
     EXPECT_TRUE(QFileInfo(pdf).isFile()) << "nothing was printed";

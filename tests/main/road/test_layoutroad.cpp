@@ -72,11 +72,7 @@ protected:
     void SetUp() override
     {
         TestEnv::seedProgramFolder();
-        qputenv("RZ_PROGRAM_DIR", TestEnv::programFolder().toLocal8Bit());
-        // The built layout program (a copy: the folder is the test's own).
-        const QString program = TestEnv::programFolder() + QStringLiteral("/Plexor");
-        QFile::remove(program);
-        ASSERT_TRUE(QFile::copy(QStringLiteral(PLEXOR_PROGRAM), program));
+        ASSERT_NO_FATAL_FAILURE(installLayoutProgramCopy());
         StartedSampleWork::SetUp();
     }
     void TearDown() override
@@ -446,15 +442,7 @@ protected:
     QString print(const QString& name)
     {
         const QString pdf = QDir(TestEnv::root()).filePath(name + QStringLiteral(".pdf"));
-        dialogs.handler = [&](QDialog* d) {
-            auto* printers = d->findChild<QComboBox*>(QStringLiteral("printers"));
-            auto* file = d->findChild<QLineEdit*>(QStringLiteral("filename"));
-            if (!printers || !file) return false;
-            printers->setCurrentIndex(printers->count() - 1);
-            file->setText(pdf);
-            d->accept();
-            return true;
-        };
+        dialogs.handler = printingToPdf(pdf);
         QAction* item = menuItem(ID_FILE_PRINT);
         EXPECT_TRUE(item && shownEnabled(item));
         if (item) trigger(item, item->text(), 90);

@@ -43,10 +43,7 @@ protected:
     void SetUp() override
     {
         TestEnv::seedProgramFolder();
-        qputenv("RZ_PROGRAM_DIR", TestEnv::programFolder().toLocal8Bit());
-        const QString program = TestEnv::programFolder() + QStringLiteral("/Plexor");
-        QFile::remove(program);
-        ASSERT_TRUE(QFile::copy(QStringLiteral(PLEXOR_PROGRAM), program));
+        ASSERT_NO_FATAL_FAILURE(installLayoutProgramCopy());
         StartedSampleWork::SetUp();
         // The layout program waits for the user.
         qunsetenv("RZ_QUIT_AFTER_START");
@@ -72,13 +69,8 @@ TEST_F(LayoutWait, TheWaitForTheChooserShowsNoWindowOfItsOwn)
         return shown;
     };
     ASSERT_NO_FATAL_FAILURE(switchMode(ID_VIEW_ALBUM_MODE));
+    ASSERT_NO_FATAL_FAILURE(selectFirstPage());
     CVidavuView* view = albumView();
-    ASSERT_TRUE(view && !view->pageRegions().isEmpty());
-    // A page selected, as the command needs.
-    const CPageRegion& page = view->pageRegions().first();
-    ASSERT_FALSE(page.frames.isEmpty() || page.frames.first().pictures.isEmpty());
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, page.frames.first().pictures.first().rect().center() - view->scrollPosition());
-    settle();
     ASSERT_NE(view->GetSelectionType(), 0);
     const QStringList before = shownWindows();
     const int pages = doc()->GetPageIndex()->GetPageCount();

@@ -54,11 +54,8 @@ bool startNewAlbumWork(QDialog* d)
 // The layout program of the build in the test's program folder, choosing as a user does.
 void installLayoutProgram()
 {
-    const QString program = TestEnv::programFolder() + QStringLiteral("/Plexor");
-    QFile::remove(program);
-    ASSERT_TRUE(QFile::copy(QStringLiteral(PLEXOR_PROGRAM), program));
+    ASSERT_NO_FATAL_FAILURE(installLayoutProgramCopy());
     qputenv("RZ_LAYOUT_CHOOSE", "0");
-    qputenv("RZ_PROGRAM_DIR", TestEnv::programFolder().toLocal8Bit());
 }
 
 class NewWorkRoad : public ::testing::Test {

@@ -21,30 +21,15 @@ namespace {
 const char* const kGroup = "rzshare";
 const char* const kUsers[] = {"rzsharea", "rzshareb"};
 
-// A command's exit code (-1 when it did not run or end), its output into *output.
-int exitCodeOf(const QString& program, const QStringList& args, QString* output = nullptr)
-{
-    QProcess p;
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(program, args);
-    if (!p.waitForFinished(120000)) {
-        p.kill();
-        p.waitForFinished();
-        return -1;
-    }
-    if (output) *output = QString::fromUtf8(p.readAll());
-    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-}
-
 // The group and its two users (each with a group of its own as its first, as useradd makes
 // them); empty, or why they cannot be had.
 QString makeSharedUsers()
 {
     if (::geteuid() != 0) return QStringLiteral("only root can make the users of a shared work");
     QString out;
-    if (!::getgrnam(kGroup) && exitCodeOf(QStringLiteral("groupadd"), {QString::fromLatin1(kGroup)}, &out) != 0) return QStringLiteral("groupadd: ") + out;
+    if (!::getgrnam(kGroup) && ExitCodeOf(QStringLiteral("groupadd"), {QString::fromLatin1(kGroup)}, &out) != 0) return QStringLiteral("groupadd: ") + out;
     for (const char* user : kUsers)
-        if (!::getpwnam(user) && exitCodeOf(QStringLiteral("useradd"), {QStringLiteral("-M"), QStringLiteral("-U"), QStringLiteral("-G"), QString::fromLatin1(kGroup),
+        if (!::getpwnam(user) && ExitCodeOf(QStringLiteral("useradd"), {QStringLiteral("-M"), QStringLiteral("-U"), QStringLiteral("-G"), QString::fromLatin1(kGroup),
                                                                   QStringLiteral("-s"), QStringLiteral("/bin/sh"), QString::fromLatin1(user)},
                                      &out) != 0)
             return QStringLiteral("useradd: ") + out;
@@ -56,7 +41,7 @@ int runAs(const char* user, const QString& umask, const QString& exe, const QStr
 {
     QStringList all{QStringLiteral("--reuid=%1").arg(QLatin1String(user)), QStringLiteral("--regid=%1").arg(QLatin1String(user)), QStringLiteral("--init-groups"),
                     QStringLiteral("sh"), QStringLiteral("-c"), QStringLiteral("umask %1; exec \"$0\" \"$@\"").arg(umask), exe};
-    return exitCodeOf(QStringLiteral("setpriv"), all + args, output);
+    return ExitCodeOf(QStringLiteral("setpriv"), all + args, output);
 }
 
 gid_t groupOf(const QString& path)
@@ -79,9 +64,9 @@ protected:
         work = folder();
         ASSERT_NO_FATAL_FAILURE(endWithoutSaving());
         for (const QString& up : {TestEnv::root(), TestEnv::programFolder()})
-            ASSERT_EQ(exitCodeOf(QStringLiteral("chmod"), {QStringLiteral("-R"), QStringLiteral("a+rX"), up}), 0);
+            ASSERT_EQ(ExitCodeOf(QStringLiteral("chmod"), {QStringLiteral("-R"), QStringLiteral("a+rX"), up}), 0);
         const QString holder = QFileInfo(QDir::cleanPath(work)).absolutePath();
-        ASSERT_EQ(exitCodeOf(QStringLiteral("chown"), {QStringLiteral("-R"), QStringLiteral("%1:").arg(QLatin1String(kUsers[0])), holder}), 0);
+        ASSERT_EQ(ExitCodeOf(QStringLiteral("chown"), {QStringLiteral("-R"), QStringLiteral("%1:").arg(QLatin1String(kUsers[0])), holder}), 0);
         ASSERT_NO_FATAL_FAILURE(give(holder));
     }
     // Each user in turn runs importfolder with each umask; after each run, check(). Every run's
@@ -94,7 +79,7 @@ protected:
                 SCOPED_TRACE((umask + u' ' + QLatin1String(user)).toStdString());
                 const QString pictures = TestEnv::makeFolder(QStringLiteral("pictures-%1-%2").arg(umask, QLatin1String(user)));
                 ASSERT_TRUE(cameraPicture(QSize(320, 240)).save(pictures + QStringLiteral("IMG_0001.JPG"), "JPG"));
-                ASSERT_EQ(exitCodeOf(QStringLiteral("chmod"), {QStringLiteral("-R"), QStringLiteral("a+rX"), pictures}), 0);
+                ASSERT_EQ(ExitCodeOf(QStringLiteral("chmod"), {QStringLiteral("-R"), QStringLiteral("a+rX"), pictures}), 0);
                 QString output;
                 watchdog.arm(QStringLiteral("importfolder"), 150);
                 const int code = runAs(user, umask, QStringLiteral(IMPORTFOLDER_EXE), {QStringLiteral("--program-folder"), TestEnv::programFolder(), work, pictures},
@@ -123,8 +108,8 @@ protected:
 TEST_F(SharedWork, TwoUsersOfOneGroupSaveInTurn)
 {
     ASSERT_NO_FATAL_FAILURE(shareTheWork([](const QString& holder) {
-        ASSERT_EQ(exitCodeOf(QStringLiteral("chgrp"), {QStringLiteral("-R"), QString::fromLatin1(kGroup), holder}), 0);
-        ASSERT_EQ(exitCodeOf(QStringLiteral("chmod"), {QStringLiteral("-R"), QStringLiteral("g+rwX,g-s"), holder}), 0);
+        ASSERT_EQ(ExitCodeOf(QStringLiteral("chgrp"), {QStringLiteral("-R"), QString::fromLatin1(kGroup), holder}), 0);
+        ASSERT_EQ(ExitCodeOf(QStringLiteral("chmod"), {QStringLiteral("-R"), QStringLiteral("g+rwX,g-s"), holder}), 0);
     }));
     if (IsSkipped()) return;
     const gid_t shared = ::getgrnam(kGroup)->gr_gid;
@@ -140,10 +125,10 @@ TEST_F(SharedWork, TwoUsersOfAGroupTheFoldersACLLetsWriteSaveInTurn)
 {
     ASSERT_NO_FATAL_FAILURE(shareTheWork([](const QString& holder) {
         const QString entry = QStringLiteral("g:%1:rwX").arg(QLatin1String(kGroup));
-        ASSERT_EQ(exitCodeOf(QStringLiteral("chmod"), {QStringLiteral("-R"), QStringLiteral("g-w,g-s"), holder}), 0);
+        ASSERT_EQ(ExitCodeOf(QStringLiteral("chmod"), {QStringLiteral("-R"), QStringLiteral("g-w,g-s"), holder}), 0);
         QString out;
-        if (exitCodeOf(QStringLiteral("setfacl"), {QStringLiteral("-R"), QStringLiteral("-m"), entry, holder}, &out) != 0) GTEST_SKIP() << "no ACL here: " << out.toStdString();
-        ASSERT_EQ(exitCodeOf(QStringLiteral("find"), {holder, QStringLiteral("-type"), QStringLiteral("d"), QStringLiteral("-exec"), QStringLiteral("setfacl"),
+        if (ExitCodeOf(QStringLiteral("setfacl"), {QStringLiteral("-R"), QStringLiteral("-m"), entry, holder}, &out) != 0) GTEST_SKIP() << "no ACL here: " << out.toStdString();
+        ASSERT_EQ(ExitCodeOf(QStringLiteral("find"), {holder, QStringLiteral("-type"), QStringLiteral("d"), QStringLiteral("-exec"), QStringLiteral("setfacl"),
                                                 QStringLiteral("-d"), QStringLiteral("-m"), entry, QStringLiteral("{}"), QStringLiteral("+")}),
                   0);
     }));
@@ -151,7 +136,7 @@ TEST_F(SharedWork, TwoUsersOfAGroupTheFoldersACLLetsWriteSaveInTurn)
     importInTurn({QStringLiteral("022")}, [&] {
         for (const QString& added : m_added) {
             QString acl;
-            ASSERT_EQ(exitCodeOf(QStringLiteral("getfacl"), {QStringLiteral("-p"), QStringLiteral("--omit-header"), work + added}, &acl), 0);
+            ASSERT_EQ(ExitCodeOf(QStringLiteral("getfacl"), {QStringLiteral("-p"), QStringLiteral("--omit-header"), work + added}, &acl), 0);
             // The group's entry, and what the mask leaves of it.
             const QStringList entry = acl.split(u'\n').filter(QStringLiteral("group:%1:").arg(QLatin1String(kGroup)));
             ASSERT_EQ(entry.size(), 1) << added.toStdString() << '\n' << acl.toStdString();
@@ -172,10 +157,10 @@ TEST_F(SharedWork, AFailedSaveFromTheCloseQuestionIsNamedAndNeverEndsTheProgram)
     const QString record = QDir::cleanPath(work);
     ASSERT_NO_FATAL_FAILURE(importPictures(1));
     ASSERT_EQ(photoRows(), rows + 1);
-    if (exitCodeOf(QStringLiteral("chattr"), {QStringLiteral("+i"), record}) != 0) GTEST_SKIP() << "the file system or the user cannot make a file unchangeable";
+    if (ExitCodeOf(QStringLiteral("chattr"), {QStringLiteral("+i"), record}) != 0) GTEST_SKIP() << "the file system or the user cannot make a file unchangeable";
     struct Unchangeable {
         QString path;
-        ~Unchangeable() { exitCodeOf(QStringLiteral("chattr"), {QStringLiteral("-i"), path}); }
+        ~Unchangeable() { ExitCodeOf(QStringLiteral("chattr"), {QStringLiteral("-i"), path}); }
     } unchangeable{record};
 
     messages.clear();
@@ -191,7 +176,7 @@ TEST_F(SharedWork, AFailedSaveFromTheCloseQuestionIsNamedAndNeverEndsTheProgram)
     EXPECT_TRUE(failed[0].contains(QStringLiteral("「%1」に書き込めません").arg(record))) << failed[0].toStdString();
     EXPECT_EQ(photoRows(), rows + 1);
 
-    ASSERT_EQ(exitCodeOf(QStringLiteral("chattr"), {QStringLiteral("-i"), record}), 0);
+    ASSERT_EQ(ExitCodeOf(QStringLiteral("chattr"), {QStringLiteral("-i"), record}), 0);
     ASSERT_NO_FATAL_FAILURE(save());
     EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
     ASSERT_NO_FATAL_FAILURE(endWithoutSaving());

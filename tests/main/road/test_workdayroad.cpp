@@ -365,13 +365,7 @@ TEST_F(WorkDayRoad, AHeaderOfTheWorkNameShowsOnAPageOfAnotherTemplate)
     ASSERT_TRUE(view);
     const auto selectPageOne = [&] {
         settle();
-        ASSERT_FALSE(view->pageRegions().isEmpty());
-        const CPageRegion& page = view->pageRegions().first();
-        ASSERT_FALSE(page.frames.isEmpty());
-        ASSERT_FALSE(page.frames.first().pictures.isEmpty());
-        QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
-                          page.frames.first().pictures.first().rect().center() - view->scrollPosition());
-        settle();
+        ASSERT_NO_FATAL_FAILURE(selectFirstPage());
         ASSERT_NE(view->GetSelectionType(), 0);
     };
 

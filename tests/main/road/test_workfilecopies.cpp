@@ -32,16 +32,6 @@ int countIn(const QString& path, const QString& query = QStringLiteral("SELECT C
     }
 }
 
-// A shell command as a user types it; its output when it failed.
-QString userCommand(const QString& command)
-{
-    QProcess sh;
-    sh.setProcessChannelMode(QProcess::MergedChannels);
-    sh.start(QStringLiteral("sh"), {QStringLiteral("-c"), command});
-    if (!sh.waitForFinished(120000)) return QStringLiteral("did not end: ") + command;
-    return sh.exitCode() == 0 ? QString() : command + QStringLiteral(": ") + QString::fromLocal8Bit(sh.readAll());
-}
-QString inQuotes(const QString& path) { return u'\'' + QDir::cleanPath(path) + u'\''; }
 
 const QString kNotLeft = QStringLiteral("前回この工事を閉じたときのファイルではありません");
 

@@ -413,19 +413,6 @@ TEST_F(WorkFilesLeadOut, AFileTheWorkDidNotLeaveIsNamedAndNeverCopiedOverItsSafe
     }
 }
 
-namespace {
-// A shell command as a user types it; its output when it failed.
-QString shell(const QString& command)
-{
-    QProcess sh;
-    sh.setProcessChannelMode(QProcess::MergedChannels);
-    sh.start(QStringLiteral("sh"), {QStringLiteral("-c"), command});
-    if (!sh.waitForFinished(120000)) return QStringLiteral("did not end: ") + command;
-    return sh.exitCode() == 0 ? QString() : command + QStringLiteral(": ") + QString::fromLocal8Bit(sh.readAll());
-}
-QString quoted(const QString& path) { return u'\'' + QDir::cleanPath(path) + u'\''; }
-}  // namespace
-
 // What users and their tools do to a shut work's folder while every byte of it stays: the group
 // given write (chmod -R g+w) or another group (chgrp -R), every file touched, a hard-link snapshot
 // (cp -al), an archive that puts the read times back, a kept copy put back over the folder
@@ -448,20 +435,20 @@ TEST_F(WorkFilesLeadOut, WhatUsersDoToAShutWorksFilesLeavesItOpeningSilently)
         gid_t group = gid_t(-1);
     };
     const Case cases[] = {
-        {"chmod -R g+w", QStringLiteral("chmod -R g+w %1").arg(quoted(work)), true},
-        {"chgrp -R", QStringLiteral("chgrp -R 100 %1").arg(quoted(work)), false, 100},
-        {"touch", QStringLiteral("find %1 -type f -exec touch {} +").arg(quoted(work))},
-        {"cp -al", QStringLiteral("rm -rf %2 && cp -al %1 %2").arg(quoted(work), quoted(aside))},
-        {"tar --atime-preserve=replace", QStringLiteral("tar --atime-preserve=replace -cf %2.tar -C %1 .").arg(quoted(work), quoted(aside))},
-        {"cp -r of a kept copy back over it", QStringLiteral("cp -r %2/. %1/").arg(quoted(work), quoted(kept))},
+        {"chmod -R g+w", QStringLiteral("chmod -R g+w %1").arg(inQuotes(work)), true},
+        {"chgrp -R", QStringLiteral("chgrp -R 100 %1").arg(inQuotes(work)), false, 100},
+        {"touch", QStringLiteral("find %1 -type f -exec touch {} +").arg(inQuotes(work))},
+        {"cp -al", QStringLiteral("rm -rf %2 && cp -al %1 %2").arg(inQuotes(work), inQuotes(aside))},
+        {"tar --atime-preserve=replace", QStringLiteral("tar --atime-preserve=replace -cf %2.tar -C %1 .").arg(inQuotes(work), inQuotes(aside))},
+        {"cp -r of a kept copy back over it", QStringLiteral("cp -r %2/. %1/").arg(inQuotes(work), inQuotes(kept))},
         {"cp -a of a kept copy in its place",
-         QStringLiteral("rm -rf %1.old && mv %1 %1.old && cp -a %2 %1 && rm -rf %1.old").arg(quoted(work), quoted(kept))},
+         QStringLiteral("rm -rf %1.old && mv %1 %1.old && cp -a %2 %1 && rm -rf %1.old").arg(inQuotes(work), inQuotes(kept))},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_NO_FATAL_FAILURE(endWithoutSaving());
-        if (!QFileInfo::exists(kept)) ASSERT_EQ(shell(QStringLiteral("cp -a %1 %2").arg(quoted(work), quoted(kept))), QString());
-        ASSERT_EQ(shell(c.command), QString());
+        if (!QFileInfo::exists(kept)) ASSERT_EQ(userCommand(QStringLiteral("cp -a %1 %2").arg(inQuotes(work), inQuotes(kept))), QString());
+        ASSERT_EQ(userCommand(c.command), QString());
         ASSERT_TRUE(startOnTheWork()) << messages.join(u'|').toStdString();
         EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
         EXPECT_EQ(photoRows(), rows);
@@ -483,7 +470,7 @@ TEST_F(WorkFilesLeadOut, AnOlderFilePutBackOnPurposeIsUsedOrTheLastSaveTakenAsTh
     const QString older = TestEnv::root() + QStringLiteral("/Photo.mdb.kept");
     const int olderRows = photoRows();
     ASSERT_NO_FATAL_FAILURE(endWithoutSaving());
-    ASSERT_EQ(shell(QStringLiteral("cp -a %1 %2").arg(quoted(path), quoted(older))), QString());
+    ASSERT_EQ(userCommand(QStringLiteral("cp -a %1 %2").arg(inQuotes(path), inQuotes(older))), QString());
     ASSERT_TRUE(startOnTheWork());
     ASSERT_NO_FATAL_FAILURE(importPictures(2));
     ASSERT_NO_FATAL_FAILURE(save());
@@ -493,7 +480,7 @@ TEST_F(WorkFilesLeadOut, AnOlderFilePutBackOnPurposeIsUsedOrTheLastSaveTakenAsTh
         SCOPED_TRACE(answer == IDNO ? "いいえ" : "はい");
         ASSERT_NO_FATAL_FAILURE(endWithoutSaving());
         // The opening's copy (of the older state) made newer by its file time than the save's.
-        ASSERT_EQ(shell(QStringLiteral("cp %1 %2 && touch %3/Backup/OP_Photo.mdb").arg(quoted(older), quoted(path), quoted(work))), QString());
+        ASSERT_EQ(userCommand(QStringLiteral("cp %1 %2 && touch %3/Backup/OP_Photo.mdb").arg(inQuotes(older), inQuotes(path), inQuotes(work))), QString());
         backupAnswer = answer;
         ASSERT_TRUE(startOnTheWork()) << messages.join(u'|').toStdString();
         EXPECT_EQ(naming(QStringLiteral("Photo.mdb"), QStringLiteral("前回この工事を閉じたときのファイルではありません")).size(), 1)
