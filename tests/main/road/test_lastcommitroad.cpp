@@ -1,0 +1,97 @@
+// 保存 from the close question when the album's last commit, made as the work closes after the
+// save, cannot write its file: the save is not taken for done.
+#include "workfilesfixture.h"
+
+#include "albumdatabase.h"
+#include "clsquorlan.h"
+#include "database.h"
+#include "filehook.h"
+#include "fileutils.h"
+#include "killpoint.h"
+
+#include <QFileInfo>
+
+using namespace road;
+
+namespace {
+
+class CloseSaveLastCommit : public WorkFilesFixture {
+protected:
+    void TearDown() override
+    {
+        db::testing::setKillPoint({});
+        db::testing::setWriteFault({});
+        SetDiskSpaceQuery({});
+        WorkFilesFixture::TearDown();
+    }
+};
+
+}  // namespace
+
+// The album's file refuses its writes from the moment the save's own commits are done (the disk
+// full then) and the close's last commit has one to make: 保存 from the close question names the failure with its cause, the program stays up
+// with the album and its change and the session's backup, and no clean close is noted. Once the
+// disk has room again, 保存 takes the change and the next start shows it without a word.
+TEST_F(CloseSaveLastCommit, AFailedLastCommitKeepsTheAlbumOpen)
+{
+    ASSERT_NO_FATAL_FAILURE(save());
+    const int rows = photoRows();
+    const QString work = folder();
+    ASSERT_NO_FATAL_FAILURE(endWithoutSaving());
+    // The work's databases opened through the test's file layer; the album's file (not the
+    // photo databases) refuses writes once the fault is on.
+    bool full = false;
+    int refused = 0;
+    db::testing::setWriteFault([&](db::testing::FileEvent, const char* path) {
+        const QByteArray p(path ? path : "");
+        const bool album = p.startsWith(QFile::encodeName(work)) && !p.contains("/Backup/") && !p.contains(".mdb");
+        if (full && album) ++refused;
+        return full && album;
+    });
+    ASSERT_TRUE(startOnTheWork()) << messages.join(u'|').toStdString();
+    ASSERT_NO_FATAL_FAILURE(importPictures(1));
+    ASSERT_EQ(photoRows(), rows + 1);
+    // The save's own commits leave the close's last one nothing to write: a write of the album's
+    // (its file's number, as it stands) comes after them here. Then the disk fills, and what the
+    // program asks of the disk says so.
+    db::testing::setKillPoint(QStringLiteral("album-save-committed"), [&] {
+        const std::shared_ptr<db::Database> album = doc()->GetAlbumDatabase()->component()->database(1);
+        ASSERT_TRUE(album);
+        album->setUserVersion(album->userVersion());
+        full = true;
+        SetDiskSpaceQuery([](const QString&) {
+            DiskSpaceInfo d;
+            d.valid = true;
+            d.volume = QStringLiteral("/data");
+            d.bytesTotal = qint64(1) << 34;
+            return d;
+        });
+    });
+
+    messages.clear();
+    dialogs.handler = [](QDialog* d) { return clickButton(d, QStringLiteral("保存(&S)")); };
+    QAction* exit = menuItem(ID_APP_EXIT);
+    ASSERT_TRUE(exit);
+    trigger(exit, exit->text(), 60);
+    dialogs.handler = {};
+    db::testing::setKillPoint({});
+    ASSERT_GT(refused, 0) << "the close wrote nothing into the album's file";
+    ASSERT_TRUE(frame() && frame()->isVisible()) << "the program ended after a failed save";
+    ASSERT_FALSE(doc()->GetAlbumFolder().isEmpty());
+    const QStringList failed = messages.filter(QStringLiteral("アルバムの保存に失敗しました。"));
+    ASSERT_EQ(failed.size(), 1) << messages.join(u'|').toStdString();
+    EXPECT_TRUE(failed[0].contains(QStringLiteral("空き 0 バイト"))) << failed[0].toStdString();
+    EXPECT_EQ(photoRows(), rows + 1);
+    EXPECT_TRUE(doc()->GetPhotoFileStore()) << "the session's backup was dropped";
+    EXPECT_FALSE(QFileInfo::exists(work + QStringLiteral("Backup/LEFTWHOLE.TXT"))) << "a clean close was noted";
+
+    full = false;
+    SetDiskSpaceQuery({});
+    ASSERT_NO_FATAL_FAILURE(save());
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+    ASSERT_NO_FATAL_FAILURE(endWithoutSaving());
+    db::testing::setWriteFault({});
+    ASSERT_TRUE(startOnTheWork()) << messages.join(u'|').toStdString();
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+    EXPECT_EQ(photoRows(), rows + 1);
+}
