@@ -17,6 +17,24 @@ namespace {
 
 class CloseSaveLastCommit : public WorkFilesFixture {
 protected:
+    // The disk full from now on, as what the program asks of it says.
+    static void fillTheDisk()
+    {
+        SetDiskSpaceQuery([](const QString&) {
+            DiskSpaceInfo d;
+            d.valid = true;
+            d.volume = QStringLiteral("/data");
+            d.bytesTotal = qint64(1) << 34;
+            return d;
+        });
+    }
+    // A write of the album's in its open transaction (its file's number, as it stands).
+    void writeTheAlbum()
+    {
+        const std::shared_ptr<db::Database> album = doc()->GetAlbumDatabase()->component()->database(1);
+        ASSERT_TRUE(album);
+        album->setUserVersion(album->userVersion());
+    }
     void TearDown() override
     {
         db::testing::setKillPoint({});
@@ -29,9 +47,10 @@ protected:
 }  // namespace
 
 // The album's file refuses its writes from the moment the save's own commits are done (the disk
-// full then) and the close's last commit has one to make: 保存 from the close question names the failure with its cause, the program stays up
-// with the album and its change and the session's backup, and no clean close is noted. Once the
-// disk has room again, 保存 takes the change and the next start shows it without a word.
+// full then) and the close's last commit has one to make: 保存 from the close question names the
+// failure with its cause, the program stays up with the album and its change and the session's
+// backup, and no clean close is noted. Once the disk has room again, 保存 takes the change and the
+// next start shows it without a word.
 TEST_F(CloseSaveLastCommit, AFailedLastCommitKeepsTheAlbumOpen)
 {
     ASSERT_NO_FATAL_FAILURE(save());
@@ -55,17 +74,9 @@ TEST_F(CloseSaveLastCommit, AFailedLastCommitKeepsTheAlbumOpen)
     // (its file's number, as it stands) comes after them here. Then the disk fills, and what the
     // program asks of the disk says so.
     db::testing::setKillPoint(QStringLiteral("album-save-committed"), [&] {
-        const std::shared_ptr<db::Database> album = doc()->GetAlbumDatabase()->component()->database(1);
-        ASSERT_TRUE(album);
-        album->setUserVersion(album->userVersion());
+        writeTheAlbum();
         full = true;
-        SetDiskSpaceQuery([](const QString&) {
-            DiskSpaceInfo d;
-            d.valid = true;
-            d.volume = QStringLiteral("/data");
-            d.bytesTotal = qint64(1) << 34;
-            return d;
-        });
+        fillTheDisk();
     });
 
     messages.clear();
@@ -93,5 +104,96 @@ TEST_F(CloseSaveLastCommit, AFailedLastCommitKeepsTheAlbumOpen)
     db::testing::setWriteFault({});
     ASSERT_TRUE(startOnTheWork()) << messages.join(u'|').toStdString();
     EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+    EXPECT_EQ(photoRows(), rows + 1);
+}
+
+// ｱﾙﾊﾞﾑ切替 commits the open album before it opens the chosen one: on a full disk that commit
+// fails, and the switch is not made on it. The failure is named with its cause, the album that
+// was open stays the open one, and once the disk has room 保存 takes the session.
+TEST_F(CloseSaveLastCommit, TheAlbumSwitchOnAFailedCommitStaysOnTheOpenAlbum)
+{
+    ASSERT_NO_FATAL_FAILURE(save());
+    const QString work = folder();
+    ASSERT_NO_FATAL_FAILURE(endWithoutSaving());
+    bool full = false;
+    db::testing::setWriteFault([&](db::testing::FileEvent, const char* path) {
+        const QByteArray p(path ? path : "");
+        return full && p.startsWith(QFile::encodeName(work)) && !p.contains("/Backup/") && !p.contains(".mdb");
+    });
+    ASSERT_TRUE(startOnTheWork()) << messages.join(u'|').toStdString();
+    CAlbumSetEntry before;
+    doc()->GetAlbumSet()->GetCurrentEntry(&before);
+    const int albums = doc()->GetAlbumSet()->GetAlbumCount();
+    ASSERT_NO_FATAL_FAILURE(writeTheAlbum());
+    full = true;
+    fillTheDisk();
+    messages.clear();
+    dialogs.handler = [&](QDialog* d) {
+        if (auto* names = qobject_cast<NameInputDialog*>(d)) {
+            QTest::keyClicks(names->nameEdit(), QStringLiteral("Second"));
+            QTest::keyClick(names->nameEdit(), Qt::Key_Return);
+            return true;
+        }
+        if (!qobject_cast<CAlbumChooserDlg*>(d)) return false;
+        EXPECT_TRUE(clickButton(d, QStringLiteral("追加")));
+        EXPECT_TRUE(clickButton(d, QStringLiteral("選択")));
+        return true;
+    };
+    ASSERT_NO_FATAL_FAILURE(runCommand(ID_ALBUM_SWITCH, 60));
+    dialogs.handler = {};
+    const QStringList failed = messages.filter(QStringLiteral("アルバムの作成に失敗しました。"));
+    ASSERT_EQ(failed.size(), 1) << messages.join(u'|').toStdString();
+    EXPECT_TRUE(failed[0].contains(QStringLiteral("空き 0 バイト"))) << failed[0].toStdString();
+    CAlbumSetEntry now;
+    doc()->GetAlbumSet()->GetCurrentEntry(&now);
+    EXPECT_EQ(now.id, before.id);
+    EXPECT_EQ(doc()->GetAlbumSet()->GetAlbumCount(), albums);
+    EXPECT_TRUE(doc()->GetAlbumDatabase()->component()->database(1));
+
+    full = false;
+    SetDiskSpaceQuery({});
+    ASSERT_NO_FATAL_FAILURE(save());
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+    ASSERT_NO_FATAL_FAILURE(endWithoutSaving());
+    db::testing::setWriteFault({});
+    ASSERT_TRUE(startOnTheWork()) << messages.join(u'|').toStdString();
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+}
+
+// ファイル > 上書き保存 whose album commit finds the disk full: named with its cause, the album open
+// with its change and the session's backup; once the disk has room 保存 takes the change.
+TEST_F(CloseSaveLastCommit, TheMenuSaveOnAFailedCommitIsNotDone)
+{
+    ASSERT_NO_FATAL_FAILURE(save());
+    const int rows = photoRows();
+    const QString work = folder();
+    ASSERT_NO_FATAL_FAILURE(endWithoutSaving());
+    bool full = false;
+    db::testing::setWriteFault([&](db::testing::FileEvent, const char* path) {
+        const QByteArray p(path ? path : "");
+        return full && p.startsWith(QFile::encodeName(work)) && !p.contains("/Backup/") && !p.contains(".mdb");
+    });
+    ASSERT_TRUE(startOnTheWork()) << messages.join(u'|').toStdString();
+    ASSERT_NO_FATAL_FAILURE(importPictures(1));
+    db::testing::setKillPoint(QStringLiteral("album-save-settings"), [&] {
+        writeTheAlbum();
+        full = true;
+        fillTheDisk();
+    });
+    ASSERT_NO_FATAL_FAILURE(save());
+    db::testing::setKillPoint({});
+    const QStringList failed = messages.filter(QStringLiteral("アルバムの保存に失敗しました。"));
+    ASSERT_EQ(failed.size(), 1) << messages.join(u'|').toStdString();
+    EXPECT_TRUE(failed[0].contains(QStringLiteral("空き 0 バイト"))) << failed[0].toStdString();
+    EXPECT_TRUE(doc()->GetPhotoFileStore()) << "the session's backup was dropped";
+    EXPECT_EQ(photoRows(), rows + 1);
+
+    full = false;
+    SetDiskSpaceQuery({});
+    ASSERT_NO_FATAL_FAILURE(save());
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+    ASSERT_NO_FATAL_FAILURE(endWithoutSaving());
+    db::testing::setWriteFault({});
+    ASSERT_TRUE(startOnTheWork()) << messages.join(u'|').toStdString();
     EXPECT_EQ(photoRows(), rows + 1);
 }
