@@ -197,3 +197,58 @@ TEST_F(CloseSaveLastCommit, TheMenuSaveOnAFailedCommitIsNotDone)
     ASSERT_TRUE(startOnTheWork()) << messages.join(u'|').toStdString();
     EXPECT_EQ(photoRows(), rows + 1);
 }
+
+// 名前を付けて保存 to another place, whose album commit before the copy finds the disk full:
+// named with its cause, the album stays at its place, open with its change and the session's
+// backup, and nothing stands at the new place.
+TEST_F(CloseSaveLastCommit, TheSaveAsOnAFailedCommitStaysAtTheOldPlace)
+{
+    ASSERT_NO_FATAL_FAILURE(save());
+    const int rows = photoRows();
+    const QString work = folder();
+    ASSERT_NO_FATAL_FAILURE(endWithoutSaving());
+    bool full = false;
+    db::testing::setWriteFault([&](db::testing::FileEvent, const char* path) {
+        const QByteArray p(path ? path : "");
+        return full && p.startsWith(QFile::encodeName(work)) && !p.contains("/Backup/") && !p.contains(".mdb");
+    });
+    ASSERT_TRUE(startOnTheWork()) << messages.join(u'|').toStdString();
+    ASSERT_NO_FATAL_FAILURE(importPictures(1));
+    db::testing::setKillPoint(QStringLiteral("album-save-settings"), [&] {
+        writeTheAlbum();
+        full = true;
+        fillTheDisk();
+    });
+    const QString target = TestEnv::makeFolder(QStringLiteral("elsewhere")) + QStringLiteral("Moved.zaz");
+    dialogs.handler = [&](QDialog* d) {
+        auto* files = qobject_cast<QFileDialog*>(d);
+        if (!files) return false;
+        if (auto* name = files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) name->setText(target);
+        QMetaObject::invokeMethod(files, "accept");
+        return true;
+    };
+    messages.clear();
+    // No menu holds it: the command as the program routes it.
+    watchdog.arm(QStringLiteral("名前を付けて保存"), 120);
+    ASSERT_TRUE(router()->execute(ID_FILE_SAVE_AS));
+    settle();
+    watchdog.disarm();
+    dialogs.handler = {};
+    db::testing::setKillPoint({});
+    const QStringList failed = messages.filter(QStringLiteral("アルバムの保存に失敗しました。"));
+    ASSERT_EQ(failed.size(), 1) << messages.join(u'|').toStdString();
+    EXPECT_TRUE(failed[0].contains(QStringLiteral("空き 0 バイト"))) << failed[0].toStdString();
+    EXPECT_EQ(folder(), work);
+    EXPECT_FALSE(QFileInfo::exists(target.chopped(4))) << "an album stands at the new place";
+    EXPECT_TRUE(doc()->GetPhotoFileStore()) << "the session's backup was dropped";
+    EXPECT_EQ(photoRows(), rows + 1);
+
+    full = false;
+    SetDiskSpaceQuery({});
+    ASSERT_NO_FATAL_FAILURE(save());
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+    ASSERT_NO_FATAL_FAILURE(endWithoutSaving());
+    db::testing::setWriteFault({});
+    ASSERT_TRUE(startOnTheWork()) << messages.join(u'|').toStdString();
+    EXPECT_EQ(photoRows(), rows + 1);
+}
