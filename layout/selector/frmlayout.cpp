@@ -104,7 +104,7 @@ frmLayout::frmLayout(Layout& layout, QWidget* parent) : QDialog(parent), m_layou
     m_cmdSelect = new QPushButton(QStringLiteral("選択"), m_client);
     m_cmdSelect->setGeometry(rectTw(5670, 6000, 1200, 375));
     connect(m_cmdSelect, &QPushButton::clicked, this, [this] { cmdSelect_Click(); });
-    // 選択 is the default: Return chooses from the list and the scroll bar.
+    // 選択 is the default: Return on it chooses.
     m_cmdSelect->setDefault(true);
     m_cmdEnd = new QPushButton(QStringLiteral("キャンセル"), m_client);
     m_cmdEnd->setGeometry(rectTw(7065, 6000, 1200, 375));
@@ -613,7 +613,7 @@ bool frmLayout::eventFilter(QObject* watched, QEvent* event)
     const int key = static_cast<QKeyEvent*>(event)->key();
     if (watched == m_vsb) {
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            m_cmdSelect->click();
+            m_cmdSelect->setFocus(Qt::OtherFocusReason);
             return true;
         }
         return QDialog::eventFilter(watched, event);
@@ -637,8 +637,8 @@ void frmLayout::optLayout_KeyDown(int i, int key)
 {
     const int last = int(m_entries.size()) - 1;
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-        // The default button answers Return, as it does everywhere else.
-        m_cmdSelect->click();
+        // Enter goes on to 選択, whose own Return then chooses; on 新規作成 it stays.
+        if (m_current != m_count) m_cmdSelect->setFocus(Qt::OtherFocusReason);
         return;
     }
     if (key == Qt::Key_Up || key == Qt::Key_Right) {

@@ -71,6 +71,7 @@ CSubmissionOutputDlg::CSubmissionOutputDlg(CVidavuDoc* doc, CItemDefinitionTable
     for (const auto& [w, id] : named) w->setObjectName(QString::number(id));
 
     AddOkCancelRow(this, layout, &m_ok, &m_cancel);
+    EnterMovesOn(this, m_ok, m_cancel);
     connect(m_ok, &QPushButton::clicked, this, &CSubmissionOutputDlg::accept);
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_split, &QCheckBox::toggled, m_mediaSize, &QWidget::setEnabled);

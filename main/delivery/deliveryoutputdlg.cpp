@@ -32,6 +32,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -154,6 +155,41 @@ void AddOkCancelRow(QDialog* dialog, QBoxLayout* layout, QPushButton** ok, QPush
     buttons->addWidget(*cancel);
     layout->addLayout(buttons);
 }
+
+namespace {
+// Watches the keys of every control of one dialog before the control itself sees them, so that
+// no control (a browse button, a field) takes the Enter for its own.
+class EnterMovesOnFilter : public QObject
+{
+public:
+    EnterMovesOnFilter(QDialog* dialog, const QWidget* ok, const QWidget* cancel) : QObject(dialog), m_dialog(dialog), m_ok(ok), m_cancel(cancel)
+    {
+        qApp->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (e->type() != QEvent::KeyPress || !watched->isWidgetType()) return false;
+        const int key = static_cast<QKeyEvent*>(e)->key();
+        if (key != Qt::Key_Return && key != Qt::Key_Enter) return false;
+        auto* w = static_cast<QWidget*>(watched);
+        // A combo box's open list is a window of its own: Enter there picks the item.
+        if (w->window() != m_dialog || w == m_ok || w == m_cancel) return false;
+        // A Tab sent to the dialog moves its focus on as the Tab key would.
+        QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+        QCoreApplication::sendEvent(m_dialog, &tab);
+        return true;
+    }
+
+private:
+    QDialog* m_dialog;
+    const QWidget* m_ok;
+    const QWidget* m_cancel;
+};
+}  // namespace
+
+void EnterMovesOn(QDialog* dialog, const QWidget* ok, const QWidget* cancel) { new EnterMovesOnFilter(dialog, ok, cancel); }
 
 QString FormatByteSize(qint64 bytes)
 {
@@ -464,6 +500,7 @@ CXmlOutputDlg::CXmlOutputDlg(CVidavuDoc* doc, CItemDefinitionTable* definitions,
     for (const auto& [w, id] : named) w->setObjectName(QString::number(id));
 
     AddOkCancelRow(this, layout, &m_ok, &m_cancel);
+    EnterMovesOn(this, m_ok, m_cancel);
     connect(m_ok, &QPushButton::clicked, this, &CXmlOutputDlg::accept);
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
 

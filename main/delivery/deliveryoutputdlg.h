@@ -29,6 +29,10 @@ class QPushButton;
 // The dialogs' OK (object name "1", default) and cancel ("2") row at the foot of layout.
 void AddOkCancelRow(QDialog* dialog, QBoxLayout* layout, QPushButton** ok, QPushButton** cancel);
 
+// Enter in a control other than OK and cancel moves the focus on to the next control instead of
+// pressing the default button; Return on OK or cancel presses that button.
+void EnterMovesOn(QDialog* dialog, const QWidget* ok, const QWidget* cancel);
+
 QString FormatByteSize(qint64 bytes);
 // 1234567 -> "1,234,567".
 QString GroupDigits(qint64 value);

@@ -229,7 +229,9 @@ TEST_F(Chooser, ListsTheTemplatesWithPreviewsAndSavesScreenshots)
     EXPECT_TRUE(shownTexts().isEmpty()) << shownTexts().join(QLatin1Char('|')).toStdString();
 }
 
-TEST_F(Chooser, KeysMoveThroughTheListAndWrapAroundAndReturnChooses)
+// Enter on an entry or on the scroll bar goes on to 選択, and Return there chooses; on 新規作成
+// Enter stays where it is.
+TEST_F(Chooser, KeysMoveThroughTheListAndWrapAroundAndEnterGoesOnToSelect)
 {
     addUserLayouts(3);  // ten layouts and "新規作成": eleven entries, scroll maximum 2
     frmLayout& f = open();
@@ -240,6 +242,10 @@ TEST_F(Chooser, KeysMoveThroughTheListAndWrapAroundAndReturnChooses)
     EXPECT_EQ(f.currentIndex(), 10);
     EXPECT_EQ(f.scrollBar()->value(), 2);
     EXPECT_TRUE(f.entry(0)->isHidden());
+    f.entry(10)->setFocus();
+    key(10, Qt::Key_Return);
+    EXPECT_EQ(f.focusWidget(), f.entry(10)) << "Enter on 新規作成 stays";
+    EXPECT_EQ(f.Status(), 2);
     key(10, Qt::Key_Down);
     EXPECT_EQ(f.currentIndex(), 0);
     EXPECT_EQ(f.scrollBar()->value(), 0);
@@ -251,7 +257,16 @@ TEST_F(Chooser, KeysMoveThroughTheListAndWrapAroundAndReturnChooses)
     EXPECT_EQ(f.currentIndex(), 8);
     saveScreenshot(f.grab().toImage(), QStringLiteral("layout_chooser_scrolled.png"));
     key(8, Qt::Key_Return);
-    EXPECT_EQ(f.Status(), 1) << "Return answers the default button 選択";
+    EXPECT_EQ(f.focusWidget(), f.selectButton()) << "Enter on an entry goes on to 選択";
+    EXPECT_EQ(f.Status(), 2) << "and chooses nothing by itself";
+    f.entry(8)->setFocus();
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Enter, Qt::KeypadModifier);
+    QApplication::sendEvent(f.scrollBar(), &enter);
+    EXPECT_EQ(f.focusWidget(), f.selectButton()) << "Enter on the scroll bar goes on to 選択";
+    EXPECT_EQ(f.Status(), 2);
+    QKeyEvent ret(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(f.selectButton(), &ret);
+    EXPECT_EQ(f.Status(), 1) << "Return on 選択 chooses";
     EXPECT_EQ(f.currentIndex(), 8);
 }
 
