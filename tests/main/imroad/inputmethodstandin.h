@@ -10,6 +10,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 
 #include <qpa/qplatforminputcontext.h>
 
@@ -32,6 +33,7 @@ public:
     Answer answer = Answer::AtOnce;
     int interrupted = 0;  // compositions ended by the program or a move of the focus
     int lateCommits = 0;  // commits sent later, as the engine's
+    QStringList lateCopiesReached;  // the classes of the objects late commits reached
 
 private:
     void giveUp();
