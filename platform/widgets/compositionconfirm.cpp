@@ -68,7 +68,9 @@ protected:
         case QEvent::InputMethod: {
             const auto* im = static_cast<QInputMethodEvent*>(e);
             const QString preedit = im->preeditString();
-            if (!m_word.isEmpty()) {
+            // An event that shows and commits nothing (the method hiding its emptied pre-edit
+            // before its late commit) leaves the wait as it is.
+            if (!m_word.isEmpty() && !(preedit.isEmpty() && im->commitString().isEmpty())) {
                 const bool late = preedit.isEmpty() && im->replacementLength() == 0 && im->commitString() == m_word;
                 m_word.clear();
                 if (late) return true;

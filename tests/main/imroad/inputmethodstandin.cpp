@@ -81,10 +81,15 @@ void InputMethodStandIn::giveUp()
     QMetaObject::invokeMethod(
         qApp,
         [this, word] {
-            QInputMethodEvent e;
-            e.setCommitString(word);
             QObject* focus = QGuiApplication::focusObject();
             if (!focus) return;
+            // The engine hides its emptied pre-edit first.
+            QInputMethodEvent hidden;
+            QCoreApplication::sendEvent(focus, &hidden);
+            focus = QGuiApplication::focusObject();
+            if (!focus) return;
+            QInputMethodEvent e;
+            e.setCommitString(word);
             // The object's own filters come after the application's.
             LateCopyWatch watch(&e);
             focus->installEventFilter(&watch);
