@@ -1,12 +1,14 @@
 // Text typed through the desktop's own input method: ibus with its mozc engine, each run by a
 // user of its own (made for it) with a session bus of its own, on an X display of its own. The
 // romaji goes in as X key events, the conversion with the space key, and >>| is clicked with the
-// X pointer before Enter; the word is looked for in its photo's 説明文 and in the next photo's.
+// X pointer before Enter, or another cell is clicked; the word is looked for where it was typed
+// and where it must not be.
 // The test runs itself again as that user; it is skipped where ibus, mozc or the X tools are not
 // installed, or where it cannot make the user.
 #include "roadfixture.h"
 
 #include "phototextpane.h"
+#include "spreadsheetex.h"
 
 #include <QGuiApplication>
 #include <QInputMethodEvent>
@@ -153,6 +155,58 @@ TEST_F(IbusRoadChild, AWordConvertedWithMozcWhenNextIsClickedLandsOnceInItsPhoto
     EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
 }
 
+// A plain move of the focus: the word shown in the title's cell when the user clicks the
+// place's cell is the title's, once; the method's later copy of it opens no other cell.
+TEST_F(IbusRoadChild, AWordConvertedWithMozcWhenAnotherCellIsClickedStaysInItsCell)
+{
+    using namespace gridtyping;
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    ASSERT_NO_FATAL_FAILURE(switchMode(ID_VIEW_SORT_AND_ALBUM));
+    CAPhotoViewEx* list = frame()->photoList(0);
+    ASSERT_TRUE(list && list->count() > 0);
+    const auto cell = [](CPhotoItemPane& pane, qint32 item) { return pane.grid()->CellText(CPhotoItemPane::kColValue, pane.RowOfItem(item)); };
+    MethodEvents events;
+    QString word;
+    QString location;
+    ASSERT_NO_FATAL_FAILURE(inDetailScreen(list, 0, [&](CPhotoDetailDlg& screen, CPhotoItemPane& pane) {
+        auto* tabs = screen.findChild<QTabWidget*>();
+        ASSERT_TRUE(tabs);
+        QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(0).center());
+        settleEvents();
+        const int titleRow = pane.RowOfItem(PhotoItemRows::kTitle);
+        const int locationRow = pane.RowOfItem(PhotoItemRows::kLocation);
+        ASSERT_GE(titleRow, 1);
+        ASSERT_GE(locationRow, 1);
+        location = cell(pane, PhotoItemRows::kLocation);
+        clickUnlessActive(pane.grid(), CPhotoItemPane::kColValue, titleRow);
+        QTest::keyClick(pane.grid(), Qt::Key_F2);
+        QTest::keyClick(focused(pane.grid()), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(focused(pane.grid()), Qt::Key_Delete);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return pane.grid()->IsEditing() && screen.isActiveWindow(); }, 10000));
+        ASSERT_NO_FATAL_FAILURE(xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"), QStringLiteral("teibou")}));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return events.preedit == QStringLiteral("ていぼう"); }, 20000)) << events.preedit.toStdString();
+        ASSERT_NO_FATAL_FAILURE(xdotool({QStringLiteral("key"), QStringLiteral("space")}));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !events.preedit.isEmpty() && events.preedit != QStringLiteral("ていぼう"); }, 20000));
+        word = events.preedit;
+        const QPoint at = pane.grid()->viewport()->mapToGlobal(cellCentre(pane.grid(), CPhotoItemPane::kColValue, locationRow));
+        ASSERT_NO_FATAL_FAILURE(xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()), QStringLiteral("click"), QStringLiteral("1")}));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return pane.grid()->ActiveRow() == locationRow; }, 20000)) << "the click reached the place's cell";
+        // The engine's own commit, if any, comes over its bus: it is waited for a while.
+        (void)QTest::qWaitFor([&] { return events.commits.size() > 1; }, 3000);
+        settleEvents();
+        if (pane.grid()->IsEditing()) QTest::keyClick(focused(pane.grid()), Qt::Key_Return);
+        settleEvents();
+        EXPECT_EQ(cell(pane, PhotoItemRows::kTitle), word);
+        EXPECT_EQ(cell(pane, PhotoItemRows::kLocation), location) << "the method committed " << events.commits.join(u'|').toStdString();
+    }));
+    EXPECT_FALSE(word.isEmpty());
+    ASSERT_NO_FATAL_FAILURE(inDetailScreen(list, 0, [&](CPhotoDetailDlg&, CPhotoItemPane& pane) {
+        EXPECT_EQ(cell(pane, PhotoItemRows::kTitle), word);
+        EXPECT_EQ(cell(pane, PhotoItemRows::kLocation), location);
+    }));
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+}
+
 TEST(RealInputMethodRoad, AWordConvertedWithIbusAndMozcLandsOnceInItsPhoto)
 {
     if (qEnvironmentVariableIsSet(kChild)) GTEST_SKIP() << "the run as the method's user";
@@ -226,5 +280,5 @@ exit $rc
     xvfb.waitForFinished(10000);
     ASSERT_TRUE(finished) << output.toStdString();
     EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
-    EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 2 tests"))) << output.toStdString();
 }
