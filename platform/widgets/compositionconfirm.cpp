@@ -27,8 +27,6 @@ public:
         }
         return watch;
     }
-    void expect(const QString& word) { m_word = word; }
-
     void confirm()
     {
         QInputMethod* im = QGuiApplication::inputMethod();
@@ -38,8 +36,8 @@ public:
         const bool kept = m_composing && m_field;
         if (kept) im->reset();
         m_confirming = false;
-        if (kept && m_composing && m_field) {
-            // The method dropped what it showed: the word goes in as it was shown.
+        if (kept && m_confirmed.isEmpty() && m_field) {
+            // The method dropped what it showed (hiding it or not): the word goes in as shown.
             QInputMethodEvent commit;
             commit.setCommitString(m_shown);
             QCoreApplication::sendEvent(m_field, &commit);
