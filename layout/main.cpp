@@ -1,3 +1,4 @@
+#include "compositionconfirm.h"
 #include "frmlayout.h"
 #include "frmlayoutmake.h"
 #include "layoutselect.h"
@@ -21,6 +22,7 @@ int main(int argc, char* argv[])
     QApplication::setApplicationName(QStringLiteral("Plexor"));
     InstallQtJapaneseTranslations();
     InstallPlainTextRule();
+    InstallCompositionWatch();
 
     // Smoke run (RZ_QUIT_AFTER_START=1, for scripts and tests): messages go to stderr and take
     // their default answer; once the chooser is on screen it is cancelled, or the entry

@@ -1,3 +1,4 @@
+#include "compositionconfirm.h"
 #include "mainprogram.h"
 #include "plaintext.h"
 #include "qttranslations.h"
@@ -15,5 +16,6 @@ int main(int argc, char* argv[])
     QApplication::setApplicationVersion(QStringLiteral("5.0.0"));
     InstallQtJapaneseTranslations();
     InstallPlainTextRule();
+    InstallCompositionWatch();
     return RunMainProgram(QApplication::arguments());
 }

@@ -12,6 +12,7 @@ PKGS=(
   fonts-ipafont-gothic fonts-ipafont-mincho poppler-utils qt6-translations-l10n
   unrtf eatmydata xvfb openbox libfaketime libsm-dev libice-dev acl
   cups cups-client cups-bsd printer-driver-cups-pdf libcups2-dev
+  ibus ibus-mozc xdotool dbus-daemon  # the road typed through the desktop's own input method
 )
 missing=()
 for p in "${PKGS[@]}"; do

@@ -79,7 +79,6 @@ CHeaderTableDlg::CHeaderTableDlg(const QList<HeaderTableRow>& rows, QWidget* par
     m_grid->setSelectionMode(QAbstractItemView::ContiguousSelection);
     m_grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_grid->setAttribute(Qt::WA_InputMethodEnabled);
-    m_composition = new CCompositionConfirm(this);
     const int twipsPerPixelY = 1440 / qMax(1, logicalDpiY());
     for (int i = 0; i < rows.size(); ++i) {
         const HeaderTableRow& r = rows[i];
@@ -260,7 +259,7 @@ bool CHeaderTableDlg::eventFilter(QObject* watched, QEvent* event)
                 if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason) return false;
                 // The word still shown goes into the box (a method may drop it from the field
                 // at the move of the focus and commit it later, wherever the focus is then).
-                m_composition->Confirm();
+                ConfirmComposition();
                 endComposing();  // the focus went elsewhere: the box's text is the cell's
                 return false;
             }
@@ -398,7 +397,7 @@ QStringList CHeaderTableDlg::texts() const
 
 void CHeaderTableDlg::accept()
 {
-    m_composition->Confirm();
+    ConfirmComposition();
     endEditing();
     QDialog::accept();
 }

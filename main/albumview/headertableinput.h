@@ -8,7 +8,6 @@
 #include <QList>
 #include <QStringList>
 
-class CCompositionConfirm;
 class CAlbumPageIndex;
 class CLayoutCache;
 class CVidavuDoc;
@@ -77,7 +76,6 @@ private:
     int m_editRow = -1;
     bool m_composing = false;  // the box opened by a composition still under way on the grid
     bool m_sharedChanged = false;
-    CCompositionConfirm* m_composition;
 };
 
 class CHeaderTableInput {

@@ -109,7 +109,6 @@ void CPhotoDetailDlg::buildUi()
     m_drawingStrip->SetHasFileQuery([this](int row) { return HasDrawingFile(row); });
     connect(m_photoColumn, &QListWidget::itemSelectionChanged, this, &CPhotoDetailDlg::onColumnSelectionChanged);
     connect(m_drawingStrip, &QListWidget::itemSelectionChanged, this, &CPhotoDetailDlg::onStripSelectionChanged);
-    m_composition = new CCompositionConfirm(this);
     m_photoColumn->installEventFilter(this);
     m_drawingStrip->installEventFilter(this);
 
@@ -433,7 +432,7 @@ CCategoryPhotoNavigator* CPhotoDetailDlg::treeNav() const
 
 void CPhotoDetailDlg::reject()
 {
-    if (m_composition && m_initialised && !m_closed) m_composition->Confirm();
+    if (m_initialised && !m_closed) ConfirmComposition();
     if (m_initialised && !m_closed) finishClose();
     QDialog::reject();
     if (QWidget* main = parentWidget()) main->update();
@@ -547,7 +546,9 @@ bool CPhotoDetailDlg::eventFilter(QObject* watched, QEvent* e)
 
 void CPhotoDetailDlg::onCommand(int id)
 {
-    if (m_composition) m_composition->Confirm();
+    // The button row takes no focus: a word still being converted is put into its field before
+    // a command of the row runs.
+    ConfirmComposition();
     switch (id) {
     case 1152: GoPrevious(); break;
     case 1161: GoNext(); break;

@@ -75,7 +75,6 @@ enum : unsigned {
     UM_UNDO = 0x8008,              // やり直し
 };
 
-class CCompositionConfirm;
 class CPhotoDetailDlg : public QDialog {
     Q_OBJECT
 public:
@@ -333,9 +332,6 @@ private:
     QPushButton* m_prevButton = nullptr;      // |<< 1152
     QPushButton* m_nextButton = nullptr;      // >>| 1161
     QPushButton* m_closeButton = nullptr;     // 閉じる 1280
-    // The button row takes no focus: a word still being converted is put into its field before
-    // a command of the row runs.
-    CCompositionConfirm* m_composition = nullptr;
     QRadioButton* m_mainRadio = nullptr;      // 主画像 1137
     QRadioButton* m_drawingRadio = nullptr;   // 参考図 1138
     QGroupBox* m_buttonBox = nullptr;         // 1278

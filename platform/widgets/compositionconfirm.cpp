@@ -4,100 +4,124 @@
 #include <QGuiApplication>
 #include <QInputMethod>
 #include <QInputMethodEvent>
-#include <QWidget>
+#include <QPointer>
+#include <QString>
 
 namespace {
-// Drops the input method's late copy of a word already committed: the next commit of that word
-// alone, wherever it arrives. A composition started since, another commit or a key that reached
-// the application ends the wait (a method hands on its commits before the keys it let through).
-class LateCommitDrop : public QObject {
+// Follows the input method's composition in the whole application, commits it on the program's
+// asking, and drops the method's late copy of a word already committed: the next commit of that
+// word alone, wherever it arrives. A composition started since, another commit or a key that
+// reached the application ends the wait (a method hands on its commits before the keys it let
+// through). A word is awaited so after the program committed it, and after a move of the focus
+// ended the composition: the toolkit asks the method to commit right before it moves the focus,
+// and some methods commit the word shown there and then and again later, once their engine is
+// reset, into whatever has the focus by that time.
+class CompositionWatch : public QObject {
 public:
-    static void Expect(const QString& word)
+    static CompositionWatch* instance()
     {
-        static QPointer<LateCommitDrop> drop;
-        if (!drop) {
-            drop = new LateCommitDrop(qApp);
-            qApp->installEventFilter(drop);
+        static QPointer<CompositionWatch> watch;
+        if (!watch && qApp) {
+            watch = new CompositionWatch(qApp);
+            qApp->installEventFilter(watch);
         }
-        drop->m_word = word;
+        return watch;
+    }
+    void confirm()
+    {
+        QInputMethod* im = QGuiApplication::inputMethod();
+        m_confirming = true;
+        m_confirmed.clear();
+        im->commit();
+        const bool kept = m_composing && m_field;
+        if (kept) im->reset();
+        m_confirming = false;
+        if (kept && m_confirmed.isEmpty() && m_field) {
+            // The method dropped what it showed (hiding it or not): the word goes in as shown.
+            QInputMethodEvent commit;
+            commit.setCommitString(m_shown);
+            QCoreApplication::sendEvent(m_field, &commit);
+            m_confirmed = m_shown;
+        }
+        m_composing = false;
+        if (!m_confirmed.isEmpty()) m_word = m_confirmed;
+        m_confirmed.clear();
     }
 
 protected:
-    bool eventFilter(QObject*, QEvent* e) override
+    bool eventFilter(QObject* watched, QEvent* e) override
     {
-        if (m_word.isEmpty()) return false;
-        if (e->type() == QEvent::KeyPress) {
+        switch (e->type()) {
+        case QEvent::KeyPress:
             m_word.clear();
-        } else if (e->type() == QEvent::InputMethod) {
+            m_ended.clear();
+            break;
+        case QEvent::FocusAboutToChange:
+        case QEvent::FocusOut:
+            if (watched == m_endedIn && !m_ended.isEmpty()) {
+                m_word = m_ended;
+                m_ended.clear();
+            }
+            break;
+        case QEvent::InputMethod: {
             const auto* im = static_cast<QInputMethodEvent*>(e);
-            const bool late = im->preeditString().isEmpty() && im->replacementLength() == 0 && im->commitString() == m_word;
-            m_word.clear();
-            return late;
+            const QString preedit = im->preeditString();
+            // An event that shows and commits nothing (the method hiding its emptied pre-edit
+            // before its late commit) leaves the wait as it is.
+            if (!m_word.isEmpty() && !(preedit.isEmpty() && im->commitString().isEmpty())) {
+                const bool late = preedit.isEmpty() && im->replacementLength() == 0 && im->commitString() == m_word;
+                m_word.clear();
+                if (late) return true;
+            }
+            if (m_confirming && !im->commitString().isEmpty()) m_confirmed = im->commitString();
+            // A field may hand the method's events on to another (a grid to its cell's box):
+            // the composition is the application's, its field the one with the focus.
+            if (!preedit.isEmpty()) {
+                m_composing = true;
+                m_field = QGuiApplication::focusObject();
+                m_shown = preedit;
+                m_ended.clear();
+            } else if (m_composing) {
+                m_composing = false;
+                // Ended with a commit: a move of the focus right after it, before the
+                // application gets back to its events, was what ended it.
+                if (!im->commitString().isEmpty()) {
+                    m_endedIn = QGuiApplication::focusObject();
+                    m_ended = im->commitString();
+                    const quint64 ending = ++m_endings;
+                    QMetaObject::invokeMethod(
+                        this,
+                        [this, ending] {
+                            if (ending == m_endings) m_ended.clear();
+                        },
+                        Qt::QueuedConnection);
+                }
+            }
+            break;
+        }
+        default:
+            break;
         }
         return false;
     }
 
 private:
     using QObject::QObject;
-    QString m_word;
+    QString m_word;  // the late copy awaited
+    bool m_composing = false;
+    QPointer<QObject> m_field;  // where the composition is shown
+    QString m_shown;
+    bool m_confirming = false;
+    QString m_confirmed;          // what the method committed on the program's asking
+    QPointer<QObject> m_endedIn;  // the field a composition ended in with a commit, just now
+    QString m_ended;
+    quint64 m_endings = 0;
 };
 }  // namespace
 
-CCompositionConfirm::CCompositionConfirm(QWidget* window) : QObject(window), m_window(window)
-{
-    // The fields (a grid's cell editor among them) come and go: the application's events are
-    // watched rather than each field's.
-    qApp->installEventFilter(this);
-}
+void InstallCompositionWatch() { CompositionWatch::instance(); }
 
-CCompositionConfirm::~CCompositionConfirm() { qApp->removeEventFilter(this); }
-
-bool CCompositionConfirm::inWindow(QObject* o) const
+void ConfirmComposition()
 {
-    for (QWidget* w = qobject_cast<QWidget*>(o); w; w = w->parentWidget())
-        if (w == m_window) return true;
-    return false;
-}
-
-bool CCompositionConfirm::eventFilter(QObject* watched, QEvent* e)
-{
-    if (e->type() == QEvent::InputMethod && inWindow(watched)) {
-        const auto* im = static_cast<QInputMethodEvent*>(e);
-        const QString preedit = im->preeditString();
-        if (preedit.isEmpty()) {
-            // Committed or given up.
-            if (m_confirming && !im->commitString().isEmpty()) m_committed = im->commitString();
-            if (m_field == watched || !m_field) {
-                m_field = nullptr;
-                m_composition.clear();
-            }
-        } else {
-            m_field = watched;
-            m_composition = preedit;
-        }
-    }
-    return false;
-}
-
-void CCompositionConfirm::Confirm()
-{
-    // An input method showing the composition in a window of its own sends no pre-edit: only it
-    // can commit that one.
-    QInputMethod* im = QGuiApplication::inputMethod();
-    m_confirming = true;
-    m_committed.clear();
-    im->commit();
-    if (m_field && !m_composition.isEmpty()) im->reset();
-    m_confirming = false;
-    if (m_field && !m_composition.isEmpty()) {
-        const QPointer<QObject> field = m_field;
-        QInputMethodEvent commit;
-        commit.setCommitString(m_composition);
-        m_committed = m_composition;
-        m_field = nullptr;
-        m_composition.clear();
-        QCoreApplication::sendEvent(field, &commit);
-    }
-    if (!m_committed.isEmpty()) LateCommitDrop::Expect(m_committed);
-    m_committed.clear();
+    if (CompositionWatch* watch = CompositionWatch::instance()) watch->confirm();
 }

@@ -1,5 +1,7 @@
 #include "gridcontrol.h"
 
+#include "compositionconfirm.h"
+
 #include <QApplication>
 #include <QComboBox>
 #include <QHeaderView>
@@ -679,6 +681,8 @@ void CGridControl::SetEditing(bool on)
         return;
     }
     if (QWidget* editor = d->editor()) {
+        // A word still being converted in the editor is the cell's.
+        if (editor->isAncestorOf(QApplication::focusWidget()) || editor == QApplication::focusWidget()) ConfirmComposition();
         commitData(editor);
         closeEditor(editor, QAbstractItemDelegate::NoHint);
     }

@@ -1,3 +1,4 @@
+#include "compositionconfirm.h"
 #include "plaintext.h"
 #include "qttranslations.h"
 
@@ -36,6 +37,9 @@ int main(int argc, char** argv)
     RestoreStartingLocale();
     // Labels and tooltips show text as text, as in the programs.
     InstallPlainTextRule();
+    // The input method's composition is followed (and a late copy of a word dropped), as in the
+    // programs.
+    InstallCompositionWatch();
     InstallPerTestFolders();
     return RUN_ALL_TESTS();
 }

@@ -9,6 +9,21 @@
 namespace {
 QPointer<InputMethodStandIn> g_standIn;
 
+// Sees whether an event got past the application's filters to its object.
+class LateCopyWatch : public QObject {
+public:
+    explicit LateCopyWatch(QEvent* e) : m_event(e) {}
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e == m_event) reached = true;
+        return false;
+    }
+    bool reached = false;
+
+private:
+    QEvent* m_event;
+};
+
 class InputMethodStandInPlugin : public QPlatformInputContextPlugin {
     Q_OBJECT
     Q_PLUGIN_METADATA(IID QPlatformInputContextFactoryInterface_iid FILE "inputmethodstandin.json")
@@ -65,10 +80,22 @@ void InputMethodStandIn::giveUp()
     ++lateCommits;
     QMetaObject::invokeMethod(
         qApp,
-        [word] {
+        [this, word] {
+            QObject* focus = QGuiApplication::focusObject();
+            if (!focus) return;
+            // The engine hides its emptied pre-edit first.
+            QInputMethodEvent hidden;
+            QCoreApplication::sendEvent(focus, &hidden);
+            focus = QGuiApplication::focusObject();
+            if (!focus) return;
             QInputMethodEvent e;
             e.setCommitString(word);
-            if (QObject* focus = QGuiApplication::focusObject()) QCoreApplication::sendEvent(focus, &e);
+            // The object's own filters come after the application's.
+            LateCopyWatch watch(&e);
+            focus->installEventFilter(&watch);
+            QCoreApplication::sendEvent(focus, &e);
+            focus->removeEventFilter(&watch);
+            if (watch.reached) lateCopiesReached << focus->metaObject()->className();
         },
         Qt::QueuedConnection);
 }

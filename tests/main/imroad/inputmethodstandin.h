@@ -4,12 +4,13 @@
 // move of the focus under a composition as the desktop's methods do. `AtOnce` (as fcitx5):
 // what it holds is committed to the object it was composing in, there and then. `Later` (as
 // ibus with its engines): it drops what it holds from the field, and its engine's commit of it
-// comes later over the bus, to whatever has the focus then. `AtOnceAndLater` (as the toolkit's
-// ibus plugin asked to commit): the word shown is committed at once, and the engine, reset,
-// commits it again later.
+// comes later over the bus (its emptied pre-edit hidden first), to whatever has the focus then.
+// `AtOnceAndLater` (as the toolkit's ibus plugin asked to commit): the word shown is committed
+// at once, and the engine, reset, commits it again later.
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 
 #include <qpa/qplatforminputcontext.h>
 
@@ -32,6 +33,7 @@ public:
     Answer answer = Answer::AtOnce;
     int interrupted = 0;  // compositions ended by the program or a move of the focus
     int lateCommits = 0;  // commits sent later, as the engine's
+    QStringList lateCopiesReached;  // the classes of the objects late commits reached
 
 private:
     void giveUp();

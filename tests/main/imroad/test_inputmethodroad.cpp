@@ -307,6 +307,64 @@ TEST_F(InputMethodRoad, AWordStillBeingConvertedWhenARowButtonIsClickedStaysWith
     }
 }
 
+// A word still being converted in a photo's cell when the user clicks another cell is the first
+// cell's, once: the method's commit as the focus leaves, and its late copy of the same word
+// (as the toolkit's ibus plugin sends, once its engine is reset) never opens the clicked cell.
+TEST_F(InputMethodRoad, AWordStillBeingConvertedWhenAnotherFieldIsClickedStaysInItsField)
+{
+    using namespace gridtyping;
+    ASSERT_NO_FATAL_FAILURE(switchMode(ID_VIEW_SORT_AND_ALBUM));
+    CAPhotoViewEx* list = frame()->photoList(0);
+    ASSERT_TRUE(list && list->count() > 0);
+    const auto cell = [](CPhotoItemPane& pane, qint32 item) { return pane.grid()->CellText(CPhotoItemPane::kColValue, pane.RowOfItem(item)); };
+    const struct {
+        InputMethodStandIn::Answer answer;
+        const char* name;
+        QString word;
+    } cases[] = {{InputMethodStandIn::Answer::AtOnce, "the method's commit at once", QStringLiteral("縁石")},
+                 {InputMethodStandIn::Answer::AtOnceAndLater, "the method's commit at once and again later", QStringLiteral("路盤")}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QString location;
+        const qsizetype reachedBefore = InputMethodStandIn::instance() ? InputMethodStandIn::instance()->lateCopiesReached.size() : 0;
+        ASSERT_NO_FATAL_FAILURE(inDetailScreen(list, 0, [&](CPhotoDetailDlg& screen, CPhotoItemPane& pane) {
+            auto* tabs = screen.findChild<QTabWidget*>();
+            ASSERT_TRUE(tabs);
+            QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(0).center());
+            settleEvents();
+            const int titleRow = pane.RowOfItem(PhotoItemRows::kTitle);
+            const int locationRow = pane.RowOfItem(PhotoItemRows::kLocation);
+            ASSERT_GE(titleRow, 1);
+            ASSERT_GE(locationRow, 1);
+            location = cell(pane, PhotoItemRows::kLocation);
+            InputMethod im(c.answer);
+            clickUnlessActive(pane.grid(), CPhotoItemPane::kColValue, titleRow);
+            QTest::keyClick(pane.grid(), Qt::Key_F2);
+            QTest::keyClick(focused(pane.grid()), Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClick(focused(pane.grid()), Qt::Key_Delete);
+            settleEvents();
+            for (const QString& p : {QStringLiteral("て"), QStringLiteral("てい"), c.word}) ASSERT_NO_FATAL_FAILURE(im.preedit(p));
+            QTest::mouseClick(pane.grid()->viewport(), Qt::LeftButton, {}, cellCentre(pane.grid(), CPhotoItemPane::kColValue, locationRow));
+            settleEvents();
+            EXPECT_EQ(im.interrupted(), 1) << "the click ended the composition";
+            // Whatever arrived in the clicked cell is stored.
+            if (pane.grid()->IsEditing()) QTest::keyClick(focused(pane.grid()), Qt::Key_Return);
+            settleEvents();
+            EXPECT_EQ(cell(pane, PhotoItemRows::kTitle), c.word);
+            EXPECT_EQ(cell(pane, PhotoItemRows::kLocation), location);
+        }));
+        ASSERT_TRUE(InputMethodStandIn::instance());
+        EXPECT_EQ(InputMethodStandIn::instance()->lateCopiesReached.size(), reachedBefore)
+            << "the late copy of the word reached " << InputMethodStandIn::instance()->lateCopiesReached.join(u' ').toStdString();
+        ASSERT_NO_FATAL_FAILURE(inDetailScreen(list, 0, [&](CPhotoDetailDlg&, CPhotoItemPane& pane) {
+            EXPECT_EQ(cell(pane, PhotoItemRows::kTitle), c.word);
+            EXPECT_EQ(cell(pane, PhotoItemRows::kLocation), location);
+        }));
+        EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+        messages.clear();
+    }
+}
+
 // ヘッダー情報入力: the input method can be on while the grid has the focus, and a composition
 // typed onto a selected cell opens the cell's edit box and arrives in it whole, the focus moving
 // into the box only once it is committed; the text is the cell's after OK.
@@ -390,9 +448,12 @@ TEST_F(InputMethodRoad, AWordStillBeingConvertedOnAHeaderCellWhenOKIsClickedIsSt
         rows << r;
     }
     const QString word = QStringLiteral("工事");
-    for (const auto answer : {InputMethodStandIn::Answer::AtOnce, InputMethodStandIn::Answer::Later}) {
-        SCOPED_TRACE(answer == InputMethodStandIn::Answer::Later ? "the method's commit later" : "the method's commit at once");
+    for (const auto answer : {InputMethodStandIn::Answer::AtOnce, InputMethodStandIn::Answer::Later, InputMethodStandIn::Answer::AtOnceAndLater}) {
+        SCOPED_TRACE(answer == InputMethodStandIn::Answer::Later            ? "the method's commit later"
+                     : answer == InputMethodStandIn::Answer::AtOnceAndLater ? "the method's commit at once and again later"
+                                                                            : "the method's commit at once");
         const int lateBefore = InputMethodStandIn::instance() ? InputMethodStandIn::instance()->lateCommits : 0;
+        const qsizetype reachedBefore = InputMethodStandIn::instance() ? InputMethodStandIn::instance()->lateCopiesReached.size() : 0;
         CHeaderTableDlg dlg(rows, frame());
         ASSERT_NO_FATAL_FAILURE(showActive(&dlg));
         QTableWidget* grid = dlg.grid();
@@ -412,7 +473,10 @@ TEST_F(InputMethodRoad, AWordStillBeingConvertedOnAHeaderCellWhenOKIsClickedIsSt
         settleEvents();
         EXPECT_EQ(dlg.result(), QDialog::Accepted);
         EXPECT_EQ(dlg.texts(), (QStringList{QStringLiteral("old"), word, QStringLiteral("old")}));
-        if (answer == InputMethodStandIn::Answer::Later)
+        if (answer != InputMethodStandIn::Answer::AtOnce)
             EXPECT_GT(InputMethodStandIn::instance()->lateCommits, lateBefore) << "the method's own commit came, later";
+        if (answer == InputMethodStandIn::Answer::AtOnceAndLater)
+            EXPECT_EQ(InputMethodStandIn::instance()->lateCopiesReached.size(), reachedBefore)
+                << "the late copy of the word reached " << InputMethodStandIn::instance()->lateCopiesReached.join(u' ').toStdString();
     }
 }

@@ -1,0 +1,284 @@
+// Text typed through the desktop's own input method: ibus with its mozc engine, each run by a
+// user of its own (made for it) with a session bus of its own, on an X display of its own. The
+// romaji goes in as X key events, the conversion with the space key, and >>| is clicked with the
+// X pointer before Enter, or another cell is clicked; the word is looked for where it was typed
+// and where it must not be.
+// The test runs itself again as that user; it is skipped where ibus, mozc or the X tools are not
+// installed, or where it cannot make the user.
+#include "roadfixture.h"
+
+#include "phototextpane.h"
+#include "spreadsheetex.h"
+
+#include <QGuiApplication>
+#include <QInputMethodEvent>
+#include <QLibraryInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTextEdit>
+
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace road;
+
+namespace {
+const char kChild[] = "RZ_IBUS_ROAD_CHILD";
+const char kUser[] = "rzimeroad";
+
+// What the road needs and is missing here.
+QString missing()
+{
+    QStringList lack;
+    for (const char* tool : {"ibus-daemon", "ibus", "xdotool", "Xvfb", "runuser", "unshare", "dbus-run-session", "useradd"})
+        if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty()
+            && QStandardPaths::findExecutable(QString::fromLatin1(tool), {QStringLiteral("/usr/sbin"), QStringLiteral("/sbin")}).isEmpty())
+            lack << QString::fromLatin1(tool);
+    if (!QFile::exists(QStringLiteral("/usr/share/ibus/component/mozc.xml"))) lack << QStringLiteral("ibus-mozc");
+    if (!QFile::exists(QLibraryInfo::path(QLibraryInfo::PluginsPath) + QStringLiteral("/platforminputcontexts/libibusplatforminputcontextplugin.so")))
+        lack << QStringLiteral("the toolkit's ibus plugin");
+    return lack.join(QStringLiteral(", "));
+}
+
+// X events as the user makes them, through the X server.
+void xdotool(const QStringList& args)
+{
+    QProcess p;
+    p.start(QStringLiteral("xdotool"), args);
+    ASSERT_TRUE(p.waitForFinished(20000)) << args.join(u' ').toStdString();
+    ASSERT_EQ(p.exitCode(), 0) << args.join(u' ').toStdString() << p.readAllStandardError().toStdString();
+}
+
+// The input method's events as the program's fields get them.
+class MethodEvents : public QObject {
+public:
+    MethodEvents() { qApp->installEventFilter(this); }
+    ~MethodEvents() override { qApp->removeEventFilter(this); }
+    QString preedit;
+    QStringList commits;
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::InputMethod) {
+            const auto* im = static_cast<QInputMethodEvent*>(e);
+            preedit = im->preeditString();
+            if (!im->commitString().isEmpty()) commits << im->commitString();
+        }
+        return false;
+    }
+};
+
+// The program on the sample work, in the run as the method's user only.
+class IbusRoadChild : public StartedSampleWork {
+protected:
+    void SetUp() override
+    {
+        if (!qEnvironmentVariableIsSet(kChild)) GTEST_SKIP() << "run by RealInputMethodRoad as the input method's user";
+        StartedSampleWork::SetUp();
+    }
+};
+}  // namespace
+
+// Started by the test below, as the method's user, with ibus and mozc running.
+TEST_F(IbusRoadChild, AWordConvertedWithMozcWhenNextIsClickedLandsOnceInItsPhoto)
+{
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    ASSERT_NO_FATAL_FAILURE(switchMode(ID_VIEW_SORT_AND_ALBUM));
+    CAPhotoViewEx* list = frame()->photoList(0);
+    ASSERT_TRUE(list && list->count() > 1);
+    const int row = 0;
+    const quint32 photo = quint32(list->GetRowPhotoId(row));
+    MethodEvents events;
+    QString before;
+    QString word;
+    QString elsewhere;  // the 説明文 of the photo >>| went on to
+    const auto showText = [](CPhotoDetailDlg& screen) -> QTextEdit* {
+        auto* tabs = screen.findChild<QTabWidget*>();
+        if (!tabs) return nullptr;
+        QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(1).center());
+        settleEvents();
+        return screen.GetTextPane()->editor();
+    };
+    QString elsewhereBefore;
+    const auto button = [](CPhotoDetailDlg& screen, const QString& caption) -> QPushButton* {
+        for (QPushButton* b : screen.findChildren<QPushButton*>())
+            if (b->text() == caption) return b;
+        return nullptr;
+    };
+    ASSERT_NO_FATAL_FAILURE(inDetailScreen(list, row, [&](CPhotoDetailDlg& screen, CPhotoItemPane&) {
+        ASSERT_EQ(screen.GetCurrentPhotoId(), photo);
+        // The text of the photo >>| goes on to, as it is before.
+        QTest::mouseClick(button(screen, QStringLiteral(">>|")), Qt::LeftButton);
+        settleEvents();
+        ASSERT_NE(screen.GetCurrentPhotoId(), photo);
+        elsewhereBefore = showText(screen)->toPlainText();
+        QTest::mouseClick(button(screen, QStringLiteral("|<<")), Qt::LeftButton);
+        settleEvents();
+        ASSERT_EQ(screen.GetCurrentPhotoId(), photo);
+        QTextEdit* editor = showText(screen);
+        ASSERT_TRUE(editor);
+        QTest::mouseClick(editor->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+        QTest::keyClick(editor, Qt::Key_End, Qt::ControlModifier);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return editor->hasFocus() && screen.isActiveWindow(); }, 10000));
+        before = editor->toPlainText();
+        ASSERT_NO_FATAL_FAILURE(xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"), QStringLiteral("kouji")}));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return events.preedit == QStringLiteral("こうじ"); }, 20000))
+            << "shown " << events.preedit.toStdString() << ", committed " << events.commits.join(u'|').toStdString() << ", in the field "
+            << editor->toPlainText().right(20).toStdString() << ", input method bus " << qPrintable(qEnvironmentVariable("IBUS_ADDRESS_FILE"));
+        ASSERT_NO_FATAL_FAILURE(xdotool({QStringLiteral("key"), QStringLiteral("space")}));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !events.preedit.isEmpty() && events.preedit != QStringLiteral("こうじ"); }, 20000));
+        word = events.preedit;
+        ASSERT_TRUE(events.commits.isEmpty()) << events.commits.join(u'|').toStdString();
+        QPushButton* next = button(screen, QStringLiteral(">>|"));
+        ASSERT_TRUE(next && next->isEnabled());
+        const QPoint at = next->mapToGlobal(next->rect().center());
+        ASSERT_NO_FATAL_FAILURE(xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()), QStringLiteral("click"), QStringLiteral("1")}));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return screen.GetCurrentPhotoId() != photo; }, 20000)) << "the click reached >>|";
+        // The engine answers the program's commit and reset over its bus, if at all: a second
+        // commit of the word is waited for a while.
+        (void)QTest::qWaitFor([&] { return events.commits.size() > 1; }, 3000);
+        settleEvents();
+        elsewhere = showText(screen)->toPlainText();
+    }));
+    EXPECT_FALSE(word.isEmpty());
+    EXPECT_EQ(elsewhere, elsewhereBefore) << "the method committed " << events.commits.join(u'|').toStdString();
+    ASSERT_NO_FATAL_FAILURE(inDetailScreen(list, row, [&](CPhotoDetailDlg& screen, CPhotoItemPane&) {
+        ASSERT_EQ(screen.GetCurrentPhotoId(), photo);
+        QTextEdit* editor = showText(screen);
+        ASSERT_TRUE(editor);
+        EXPECT_EQ(editor->toPlainText(), before + word);
+    }));
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+}
+
+// A plain move of the focus: the word shown in the title's cell when the user clicks the
+// place's cell is the title's, once; the method's later copy of it opens no other cell.
+TEST_F(IbusRoadChild, AWordConvertedWithMozcWhenAnotherCellIsClickedStaysInItsCell)
+{
+    using namespace gridtyping;
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    ASSERT_NO_FATAL_FAILURE(switchMode(ID_VIEW_SORT_AND_ALBUM));
+    CAPhotoViewEx* list = frame()->photoList(0);
+    ASSERT_TRUE(list && list->count() > 0);
+    const auto cell = [](CPhotoItemPane& pane, qint32 item) { return pane.grid()->CellText(CPhotoItemPane::kColValue, pane.RowOfItem(item)); };
+    MethodEvents events;
+    QString word;
+    QString location;
+    ASSERT_NO_FATAL_FAILURE(inDetailScreen(list, 0, [&](CPhotoDetailDlg& screen, CPhotoItemPane& pane) {
+        auto* tabs = screen.findChild<QTabWidget*>();
+        ASSERT_TRUE(tabs);
+        QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(0).center());
+        settleEvents();
+        const int titleRow = pane.RowOfItem(PhotoItemRows::kTitle);
+        const int locationRow = pane.RowOfItem(PhotoItemRows::kLocation);
+        ASSERT_GE(titleRow, 1);
+        ASSERT_GE(locationRow, 1);
+        location = cell(pane, PhotoItemRows::kLocation);
+        clickUnlessActive(pane.grid(), CPhotoItemPane::kColValue, titleRow);
+        QTest::keyClick(pane.grid(), Qt::Key_F2);
+        QTest::keyClick(focused(pane.grid()), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(focused(pane.grid()), Qt::Key_Delete);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return pane.grid()->IsEditing() && screen.isActiveWindow(); }, 10000));
+        ASSERT_NO_FATAL_FAILURE(xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"), QStringLiteral("teibou")}));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return events.preedit == QStringLiteral("ていぼう"); }, 20000)) << events.preedit.toStdString();
+        ASSERT_NO_FATAL_FAILURE(xdotool({QStringLiteral("key"), QStringLiteral("space")}));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !events.preedit.isEmpty() && events.preedit != QStringLiteral("ていぼう"); }, 20000));
+        word = events.preedit;
+        const QPoint at = pane.grid()->viewport()->mapToGlobal(cellCentre(pane.grid(), CPhotoItemPane::kColValue, locationRow));
+        ASSERT_NO_FATAL_FAILURE(xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()), QStringLiteral("click"), QStringLiteral("1")}));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return pane.grid()->ActiveRow() == locationRow; }, 20000)) << "the click reached the place's cell";
+        // The engine's own commit, if any, comes over its bus: it is waited for a while.
+        (void)QTest::qWaitFor([&] { return events.commits.size() > 1; }, 3000);
+        settleEvents();
+        if (pane.grid()->IsEditing()) QTest::keyClick(focused(pane.grid()), Qt::Key_Return);
+        settleEvents();
+        EXPECT_EQ(cell(pane, PhotoItemRows::kTitle), word);
+        EXPECT_EQ(cell(pane, PhotoItemRows::kLocation), location) << "the method committed " << events.commits.join(u'|').toStdString();
+    }));
+    EXPECT_FALSE(word.isEmpty());
+    ASSERT_NO_FATAL_FAILURE(inDetailScreen(list, 0, [&](CPhotoDetailDlg&, CPhotoItemPane& pane) {
+        EXPECT_EQ(cell(pane, PhotoItemRows::kTitle), word);
+        EXPECT_EQ(cell(pane, PhotoItemRows::kLocation), location);
+    }));
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+}
+
+TEST(RealInputMethodRoad, AWordConvertedWithIbusAndMozcLandsOnceInItsPhoto)
+{
+    if (qEnvironmentVariableIsSet(kChild)) GTEST_SKIP() << "the run as the method's user";
+    if (geteuid() != 0) GTEST_SKIP() << "the input method runs as a user made for it, which takes root";
+    if (const QString lack = missing(); !lack.isEmpty()) GTEST_SKIP() << "not installed: " << lack.toStdString();
+    const QString user = QString::fromLatin1(kUser);
+    if (!getpwnam(kUser)) {
+        const int made = QProcess::execute(QStringLiteral("useradd"), {QStringLiteral("--system"), QStringLiteral("--no-create-home"), QStringLiteral("--shell"),
+                                                                        QStringLiteral("/usr/sbin/nologin"), user});
+        if (made != 0 || !getpwnam(kUser)) GTEST_SKIP() << "cannot make the user " << kUser;
+    }
+    if (QProcess::execute(QStringLiteral("unshare"), {QStringLiteral("--pid"), QStringLiteral("--fork"), QStringLiteral("--mount-proc"), QStringLiteral("true")}) != 0)
+        GTEST_SKIP() << "cannot make a process namespace here";
+    const passwd* pw = getpwnam(kUser);
+    ASSERT_TRUE(pw);
+    // The user's home: the method's settings (mozc on at its start) and its bus address.
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    ASSERT_EQ(::chown(QFile::encodeName(home.path()).constData(), pw->pw_uid, pw->pw_gid), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(home.path()).constData(), 0700), 0);
+
+    // An X display of its own.
+    QProcess xvfb;
+    xvfb.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
+                                        QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+    ASSERT_TRUE(xvfb.waitForStarted(10000));
+    QByteArray display;
+    while (!display.contains('\n') && xvfb.waitForReadyRead(20000)) display += xvfb.readAllStandardOutput();
+    display = display.trimmed();
+    ASSERT_FALSE(display.isEmpty()) << "Xvfb gave no display";
+
+    const QString script = QStringLiteral(R"sh(
+set -u
+mkdir -p "$XDG_CONFIG_HOME/mozc"
+printf 'engines {\n  name : "mozc-jp"\n  longname : "Mozc"\n  layout : "default"\n  layout_variant : ""\n  layout_option : ""\n  rank : 80\n}\nactive_on_launch: True\n' > "$XDG_CONFIG_HOME/mozc/ibus_config.textproto"
+ibus-daemon --daemonize --replace --panel=disable || exit 3
+i=0
+# (ibus engine may set the engine and still exit 1)
+until ibus engine mozc-jp 2>/dev/null; [ "$(ibus engine 2>/dev/null)" = mozc-jp ]; do
+  i=$((i + 1)); [ $i -lt 200 ] || { echo "ibus took no engine mozc-jp" >&2; ibus exit; exit 3; }
+  sleep 0.1
+done
+# The program's own configuration folder is elsewhere: the toolkit is told where the bus is.
+for f in "$XDG_CONFIG_HOME"/ibus/bus/*; do export IBUS_ADDRESS_FILE="$f"; done
+"$0" --gtest_filter=IbusRoadChild.*
+rc=$?
+ibus exit
+exit $rc
+)sh");
+    const QString self = QCoreApplication::applicationFilePath();
+    QStringList env = {QStringLiteral("HOME=") + home.path(), QStringLiteral("XDG_CONFIG_HOME=") + home.path() + QStringLiteral("/.config"),
+                       QStringLiteral("DISPLAY=:") + QString::fromLatin1(display), QStringLiteral("QT_QPA_PLATFORM=xcb"), QStringLiteral("QT_IM_MODULE=ibus"),
+                       QStringLiteral("LANG=C.UTF-8"), QString::fromLatin1(kChild) + QStringLiteral("=1"),
+                       QStringLiteral("PATH=") + qEnvironmentVariable("PATH")};
+    for (const char* name : {"RZ_TEST_DATA", "RZ_SHIPPED_PROGRAM_DIR"})
+        if (qEnvironmentVariableIsSet(name)) env << QString::fromLatin1(name) + u'=' + qEnvironmentVariable(name);
+    QProcess child;
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.setWorkingDirectory(home.path());
+    // In a process namespace of its own: whatever the method leaves running (mozc's server) ends
+    // with the run.
+    child.start(QStringLiteral("unshare"), QStringList{QStringLiteral("--pid"), QStringLiteral("--fork"), QStringLiteral("--mount-proc"), QStringLiteral("--kill-child"), QStringLiteral("--"),
+                                                       QStringLiteral("runuser"), QStringLiteral("-u"), user, QStringLiteral("--"), QStringLiteral("env"), QStringLiteral("-i")}
+                                               + env
+                                               + QStringList{QStringLiteral("dbus-run-session"), QStringLiteral("--"), QStringLiteral("sh"), QStringLiteral("-c"), script, self});
+    ASSERT_TRUE(child.waitForStarted(10000));
+    const bool finished = child.waitForFinished(240000);
+    const QString output = QString::fromUtf8(child.readAll());
+    if (!finished) child.kill();
+    xvfb.terminate();
+    xvfb.waitForFinished(10000);
+    ASSERT_TRUE(finished) << output.toStdString();
+    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 2 tests"))) << output.toStdString();
+}
