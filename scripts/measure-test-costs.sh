@@ -10,19 +10,27 @@ out=cmake/SuiteCosts.cmake
 python3 - "$data" "$out" <<'PY'
 import math, re, sys
 data, out = sys.argv[1], sys.argv[2]
-costs = {}
+# CTest's running average of each entry (an entry may be listed more than once: the last counts).
+entries = {}
 for line in open(data, encoding="utf-8"):
     if line.startswith("---"):
         break
     parts = line.split()
-    if len(parts) != 3:
-        continue
-    name, cost = parts[0], float(parts[2])
-    # "Suite#2@xcb" is a part of "Suite@xcb".
+    if len(parts) == 3:
+        entries[parts[0]] = float(parts[2])
+# "Suite#2@xcb" is a part of "Suite@xcb": a cut suite costs what its parts cost together, and an
+# entry of the suite from before it was cut no longer counts.
+costs, cut = {}, set()
+for name, cost in entries.items():
     m = re.fullmatch(r"(.*)#[0-9]+(@xcb)?", name)
     if m:
-        name = m.group(1) + (m.group(2) or "")
-    costs[name] = costs.get(name, 0.0) + cost
+        whole = m.group(1) + (m.group(2) or "")
+        if whole not in cut:
+            cut.add(whole)
+            costs[whole] = 0.0
+        costs[whole] += cost
+    elif name not in cut:
+        costs[name] = cost
 text = open(out, encoding="utf-8").read()
 head = text[: text.index("set(RZ_SUITE_COSTS")]
 items = sorted(((n, max(1, math.ceil(c))) for n, c in costs.items()), key=lambda x: (-x[1], x[0]))
