@@ -21,6 +21,13 @@ protected:
     void beforeStart(const SampleBook& book) override
     {
         backup = QFileInfo(book.infoFile).path() + u'/' + QFileInfo(book.infoFile).completeBaseName() + QStringLiteral("/Backup/");
+        // The work's files touched since the sample was made in this process: the start copies
+        // each of them anew instead of keeping the copies it knows.
+        const QDir work(QDir::cleanPath(backup + QStringLiteral("..")));
+        for (const QString& name : work.entryList({QStringLiteral("*.mdb")}, QDir::Files)) {
+            QFile f(work.filePath(name));
+            ASSERT_TRUE(f.open(QIODevice::ReadWrite) && f.setFileTime(QDateTime::currentDateTime().addSecs(-60), QFileDevice::FileModificationTime));
+        }
         qApp->installEventFilter(&paints);
         db::testing::setBeforeCopyFlush([this] {
             if (flushes++ == 0) holdFirstFlush();
