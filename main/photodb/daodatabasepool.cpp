@@ -24,6 +24,8 @@
 #include <thread>
 #include <fcntl.h>
 #include <mutex>
+#include <new>
+#include <pthread.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -393,6 +395,23 @@ public:
     }
 
 private:
+    CopyPlacer()
+    {
+        ::pthread_atfork(nullptr, nullptr, [] { instance().afterFork(); });
+    }
+    // A process forked from this one has no placing thread, and the copies on their way are its
+    // parent's to place: it starts afresh (its locks as no thread holds them), or a copy it takes
+    // would wait for a thread that is not there.
+    void afterFork()
+    {
+        new (&m_lock) std::mutex;
+        new (&m_changed) std::condition_variable;
+        new (&takenCopiesLock()) std::mutex;
+        // The parent's thread is no thread here: never joined.
+        if (m_thread.joinable()) new std::thread(std::move(m_thread));
+        m_jobs.clear();
+        m_pending.clear();
+    }
     void run()
     {
         std::unique_lock lock(m_lock);
@@ -621,7 +640,8 @@ CDaoDatabase* CDaoDatabasePool::GetDatabase(const QString& path)
     ForgetFilesLeftWhole(QFileInfo(path).absolutePath());
     // The safety copy and the compaction are best effort: the opening goes on whatever they did.
     if (!keepBackups && !m_readingOnly) BackupPooledDatabaseFile(path, QStringLiteral("OP_"), kBackupFolder, CopyPlacing::OffWindowThread);
-    if (!m_readingOnly) CompactDatabaseFile(path);
+    // A file with nothing to give back keeps its pages: no copy of it is written, read or flushed.
+    if (!m_readingOnly) CompactDatabaseFile(path, true);
 
     std::unique_ptr<CDaoDatabase> database;
     try {
@@ -971,15 +991,17 @@ int CDaoDatabasePool::CloseAll()
     return DAO_OK;
 }
 
-int CDaoDatabasePool::CompactDatabaseFile(const QString& path)
+int CDaoDatabasePool::CompactDatabaseFile(const QString& path, bool onlyWhereItGains)
 {
     if (path.isEmpty()) return DAO_NULL_ARGUMENT;
     if (!QFileInfo(path).isFile()) return DAO_FILE_NOT_FOUND;
     const FileState before = fileStateOf(path);
+    const FileStatus status = FileStatusOf(path);
     try {
         // Keeps the original (as ".ORG") until the compacted ".NEW" copy has its name, and puts
         // it back on any failure.
-        db::compactDatabaseFile(path);
+        if (!db::compactDatabaseFile(path, onlyWhereItGains ? db::Compaction::OnlyWhereItGains : db::Compaction::Always))
+            NoteContentKept(path, status);
     } catch (const std::exception& e) {
         SetError(e);
         return DAO_FAILED;

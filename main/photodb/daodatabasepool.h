@@ -87,9 +87,10 @@ public:
     // Rolls back an open transaction, closes and destroys every pooled database and closes the
     // workspace; GetDatabase opens it again. 0; 1 no workspace.
     int CloseAll();
-    // Compacts a file in place (used when the pool first opens it). 0; 2 empty path; 24 not an
-    // existing file; 1 the compaction failed (the file is as it was).
-    int CompactDatabaseFile(const QString& path);
+    // Compacts a file in place (used when the pool first opens it, onlyWhereItGains: a file with
+    // no free page only takes a compaction's fresh identity). 0; 2 empty path; 24 not an existing
+    // file; 1 the compaction failed (the file is as it was).
+    int CompactDatabaseFile(const QString& path, bool onlyWhereItGains = false);
 
     // A pool of a run that only reads the work (a delivery): each file is opened as it stands,
     // with no safety copy, no compaction and no repair of what an earlier run left, so that a

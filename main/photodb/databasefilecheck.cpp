@@ -12,11 +12,16 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QCryptographicHash>
+#include <QHash>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QSet>
 
 #include <algorithm>
+#include <cerrno>
+#include <mutex>
+#include <vector>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -37,27 +42,141 @@ const QString kLeftWholeNote = QStringLiteral("Backup/LEFTWHOLE.TXT");
 
 QString noteOf(const QString& folder) { return QDir(folder).filePath(kLeftWholeNote); }
 
-// The note's first line: a note of an older form (which judged status times and file numbers)
-// vouches for nothing.
-const QByteArray kNoteHead = QByteArrayLiteral("left whole: size digest name");
+// The note's first line: a note of an older form (which judged status times and file numbers,
+// or digested the identity a database's opening renews) vouches for nothing.
+const QByteArray kNoteHead = QByteArrayLiteral("left whole: size header-digest name");
 
-// "size digest" of what the file holds; empty when it is not a plain file of its own name. Only
-// the content tells a replacement: a change of mode, group, owner or attributes, a time set, a
+// A database's change counter and identity in its first page: the identity is renewed by each
+// opening without a change of the rows, so the digest passes over it and the note names it.
+constexpr qint64 kCounterAt = 24, kIdentityAt = 68;
+
+// The digests this process took of the work's files, each with what the file was then: only ever
+// a reason to take the digest again, never to take the file as unchanged. A digest kept is written
+// into a note only for a file whose size, counter and status are still as they were; a file
+// changed under it all the same is told by the next start, which digests what it finds.
+struct KnownContent {
+    quint64 device = 0, inode = 0;
+    qint64 size = -1, modified = 0, changed = 0;
+    QByteArray counter, digest;
+};
+QHash<QString, KnownContent>& knownContents()  // by absolute path; under knownContentsLock
+{
+    static QHash<QString, KnownContent> known;
+    return known;
+}
+std::mutex& knownContentsLock()
+{
+    static std::mutex m;
+    return m;
+}
+QString knownKey(const QString& path) { return QDir::cleanPath(QFileInfo(path).absoluteFilePath()); }
+
+void statusOf(const struct stat& st, KnownContent* k)
+{
+    k->device = quint64(st.st_dev), k->inode = quint64(st.st_ino), k->size = qint64(st.st_size);
+    k->modified = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    k->changed = qint64(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+}
+
+enum class Digest { Take, KeepKnown };
+// "size header-digest" of what the file holds; empty when it is not a plain file of its own name.
+// Only the content tells a replacement: a change of mode, group, owner or attributes, a time set, a
 // hard link, a backup put back or a medium mounted again (new file numbers) leaves it as it was;
 // another file put in its place, or the file written in place with its time put back, does not.
-QByteArray stateOf(const QString& path)
+// KeepKnown passes the read of a file whose digest this process took and that is as it was then.
+// With expected, a file whose size or header differs from it is not read (its state then tells
+// as much), and the digest is kept only when the state is the expected one.
+QByteArray stateOf(const QString& path, Digest how = Digest::Take, const QByteArray* expected = nullptr)
 {
-    struct stat st;
-    if (::lstat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode)) return {};
-    return db::fileContentState(path);
+    int fd = -1;
+    do {
+        fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) return {};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return {};
+    }
+    KnownContent now;
+    statusOf(st, &now);
+    unsigned char head[kIdentityAt + 4] = {};
+    const bool database = ::pread(fd, head, sizeof head, 0) == ssize_t(sizeof head) && std::memcmp(head, "SQLite format 3", 16) == 0;
+    QByteArray header = "-";
+    if (database) {
+        now.counter = QByteArray(reinterpret_cast<const char*>(head + kCounterAt), 4);
+        header = (now.counter + QByteArray(reinterpret_cast<const char*>(head + kIdentityAt), 4)).toHex();
+    }
+    const QByteArray sizeAndHeader = QByteArray::number(now.size) + ' ' + header + '-';
+    if (expected && !expected->startsWith(sizeAndHeader)) {
+        ::close(fd);
+        return sizeAndHeader;
+    }
+    const QString key = knownKey(path);
+    if (how == Digest::KeepKnown && database) {
+        std::lock_guard lock(knownContentsLock());
+        const auto it = knownContents().constFind(key);
+        if (it != knownContents().cend() && it->device == now.device && it->inode == now.inode && it->size == now.size &&
+            it->modified == now.modified && it->changed == now.changed && it->counter == now.counter) {
+            ::close(fd);
+            return sizeAndHeader + it->digest;
+        }
+    }
+    QCryptographicHash hash(QCryptographicHash::Blake2b_256);
+    std::vector<char> buffer(1 << 16);
+    qint64 at = 0;
+    ssize_t n = 0;
+    while ((n = ::pread(fd, buffer.data(), buffer.size(), at)) > 0 || (n < 0 && errno == EINTR)) {
+        if (n < 0) continue;
+        // The identity read as zeros: it stands in the header field.
+        if (database && at <= kIdentityAt && at + n >= kIdentityAt + 4) std::memset(buffer.data() + (kIdentityAt - at), 0, 4);
+        hash.addData(QByteArrayView(buffer.data(), n));
+        at += n;
+    }
+    ::close(fd);
+    if (n < 0 || at != now.size) return {};
+    now.digest = hash.result().toHex();
+    const QByteArray state = sizeAndHeader + now.digest;
+    if (database && (!expected || *expected == state)) {
+        std::lock_guard lock(knownContentsLock());
+        knownContents().insert(key, now);
+    }
+    return state;
 }
 }  // namespace
+
+void NoteContentKept(const QString& path, const FileStatus& before)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode)) return;
+    std::lock_guard lock(knownContentsLock());
+    const auto it = knownContents().find(knownKey(path));
+    if (it == knownContents().end()) return;
+    if (it->device != before.device || it->inode != before.inode || it->size != before.size || it->modified != before.modified ||
+        it->changed != before.changed) {
+        knownContents().erase(it);
+        return;
+    }
+    statusOf(st, &*it);
+}
+
+FileStatus FileStatusOf(const QString& path)
+{
+    FileStatus s;
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode)) return s;
+    KnownContent k;
+    statusOf(st, &k);
+    s.device = k.device, s.inode = k.inode, s.size = k.size, s.modified = k.modified, s.changed = k.changed;
+    return s;
+}
 
 void NoteFilesLeftWhole(const QString& folder, const QStringList& paths)
 {
     QByteArray text = kNoteHead + '\n';
     for (const QString& path : paths) {
-        const QByteArray state = stateOf(path);
+        // A file no save wrote since this session digested it is not read again.
+        const QByteArray state = stateOf(path, Digest::KeepKnown);
         if (!state.isEmpty()) text += state + ' ' + QFileInfo(path).fileName().toUtf8() + '\n';
     }
     const QString note = noteOf(folder);
@@ -126,12 +245,9 @@ LeftWholeState FileLeftWholeState(const QString& path)
         const qsizetype at = nameAt(line);
         if (at < 0 || line.mid(at) != name) continue;
         const QByteArray left = line.left(at - 1);
-        // Another length tells without a read.
-        struct stat st;
-        if (::lstat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode) ||
-            QByteArray::number(qint64(st.st_size)) != left.left(left.indexOf(' ')))
-            return LeftWholeState::ChangedSince;
-        return left == stateOf(path) ? LeftWholeState::AsLeft : LeftWholeState::ChangedSince;
+        // Another length, counter or identity tells without a read; alike, the content tells. As
+        // left, the digest is kept for the note of the session's close.
+        return stateOf(path, Digest::Take, &left) == left ? LeftWholeState::AsLeft : LeftWholeState::ChangedSince;
     }
     return LeftWholeState::NotNoted;
 }

@@ -39,8 +39,10 @@ QString ReadableBackupOf(const QString& path);
 // as it was.
 bool PutBackDatabaseCopy(const QString& path, const QString& copy);
 
-// Files the program left whole at a clean close, by what they hold (size and digest), kept in
-// "Backup/" beside them. A file still holding that need not be read whole at the next opening,
+// Files the program left whole at a clean close, by what they hold (size, a database's change
+// counter and identity, and a digest of the rest), kept in "Backup/" beside them. A file's digest
+// is taken once a session: the note of the close takes the one the start took of a file nothing
+// wrote since. A file still holding that need not be read whole at the next opening,
 // whatever its times, file number, owner or mode say; another file, or one written since, is.
 void NoteFilesLeftWhole(const QString& folder, const QStringList& paths);
 // Whether path is one of the files last noted and still as it was left.
@@ -50,6 +52,16 @@ bool IsFileAsLeftWhole(const QString& path);
 // work's file or an older backup put there).
 enum class LeftWholeState { NotNoted, AsLeft, ChangedSince };
 LeftWholeState FileLeftWholeState(const QString& path);
+// A file's status as it stands, for NoteContentKept.
+struct FileStatus {
+    quint64 device = 0, inode = 0;
+    qint64 size = -1, modified = 0, changed = 0;
+};
+FileStatus FileStatusOf(const QString& path);
+// The file was written in place with its rows and counter as they were (its identity renewed by
+// an opening): the digest this session took of it, when taken of the file in status before, still
+// tells what it holds.
+void NoteContentKept(const QString& path, const FileStatus& before);
 // Forgets the note of folder's files: from the opening of a work until its clean close, nothing
 // of it counts as left whole.
 void ForgetFilesLeftWhole(const QString& folder);

@@ -358,7 +358,25 @@ bool recoverCompaction(const QString& path)
     return restored;
 }
 
-void compactDatabaseFile(const QString& path)
+namespace {
+// Whether the file, opened and held by h, has pages a compaction would give back.
+bool hasRoomToGiveBack(sqlite3* db, const QString& path)
+{
+    const auto pragma = [db](const char* sql) {
+        sqlite3_stmt* st = nullptr;
+        qint64 v = -1;
+        if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW) v = sqlite3_column_int64(st, 0);
+        sqlite3_finalize(st);
+        return v;
+    };
+    const qint64 free = pragma("PRAGMA freelist_count"), pages = pragma("PRAGMA page_count"), pageSize = pragma("PRAGMA page_size");
+    struct stat st {};
+    if (free != 0 || pages <= 0 || pageSize <= 0 || ::stat(QFile::encodeName(path).constData(), &st) != 0) return true;
+    return qint64(st.st_size) != pages * pageSize;
+}
+}  // namespace
+
+bool compactDatabaseFile(const QString& path, Compaction when)
 {
     if (detail::Connection::isOpenInProcess(path))
         throw DbError(ErrFileInUse, QStringLiteral("Could not use \"%1\"; file already in use.").arg(path));
@@ -369,6 +387,17 @@ void compactDatabaseFile(const QString& path)
     // What recovery left under those names is not this run's to replace.
     if (present(org) || present(fresh) || present(recordOf(path)))
         throw DbError(ErrDatabaseExists, QStringLiteral("Compacting \"%1\" is left undone: \"%2\" or \"%3\" stands beside it.").arg(path, org, fresh));
+    if (when == Compaction::OnlyWhereItGains) {
+        Handle h;
+        openSource(h, path, true);
+        if (!hasRoomToGiveBack(h.db, path)) {
+            // Written while the file is held, and on disk before anything writes it again: a
+            // journal of a later transaction holds this first page.
+            if (!detail::giveFileIdentity(path)) throw DbError(ErrDiskIo, QStringLiteral("\"%1\" could not be written.").arg(path));
+            syncPath(path);
+            return false;
+        }
+    }
     CompactionRecord r;
     r.original = fileContentState(path);
     auto fail = [&](const QString& what) -> DbError {
@@ -420,6 +449,7 @@ void compactDatabaseFile(const QString& path)
     testing::killPoint(QStringLiteral("compaction-after-rename:") + name);
     QFile::remove(org);
     QFile::remove(recordOf(path));
+    return true;
 }
 
 void copyDatabaseFile(const QString& src, const QString& dst)

@@ -24,7 +24,13 @@ void compactDatabase(const QString& src, const QString& dst);
 // interrupted earlier run is repaired first (recoverCompaction).
 // 3024 when the file does not exist; 3045 while this process has it open (an open connection
 // would go on writing to the replaced file).
-void compactDatabaseFile(const QString& path);
+// OnlyWhereItGains: a file with no free page and nothing beyond its last page has nothing to give
+// back; its pages stay as they are (no copy, no record), and it only takes the fresh identity a
+// compaction gives (after a journal a stopped run left was judged and played, as any opening
+// does), on disk before this returns. True when the file was compacted, false when it only took
+// its identity.
+enum class Compaction { Always, OnlyWhereItGains };
+bool compactDatabaseFile(const QString& path, Compaction when = Compaction::Always);
 
 // Repairs what an interrupted compactDatabaseFile left, judged by its record: the original
 // recorded, found as ".ORG" while the name holds no file or not the recorded copy, takes the

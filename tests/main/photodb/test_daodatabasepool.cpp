@@ -406,6 +406,21 @@ TEST_F(Pool, OpeningCompactsTheFile)
     EXPECT_EQ(readScalar(file, QStringLiteral("SELECT count(*) FROM T")).toInt(), 1);
 }
 
+// A file with no free page has nothing to give back: its pages stay as they are (no copy written,
+// read or flushed), and it takes the fresh identity a compaction gives all the same.
+TEST_F(Pool, AnOpeningCompactsOnlyWhereItGains)
+{
+    const QString file = path(kFiles[2]);
+    const QByteArray before = readBytes(file);
+    ASSERT_EQ(before.mid(36, 4), QByteArray(4, '\0')) << "the file has free pages";
+    ASSERT_NE(pool.GetDatabase(file), nullptr);
+    const QByteArray after = readBytes(file);
+    ASSERT_EQ(after.size(), before.size());
+    EXPECT_NE(after.mid(68, 4), before.mid(68, 4)) << "the identity was not renewed";
+    EXPECT_EQ(after.left(68) + after.mid(72), before.left(68) + before.mid(72));
+    for (const char* s : {".ORG", ".NEW", ".compacting"}) EXPECT_FALSE(QFileInfo::exists(file + QString::fromLatin1(s))) << s;
+}
+
 TEST_F(Pool, CompactionResultsAndFailures)
 {
     EXPECT_EQ(pool.CompactDatabaseFile(QString()), 2);

@@ -4,6 +4,7 @@
 // does not; a file only opened still tells a damaged or foreign one apart. The safety copy offered
 // is the one of the latest save, whatever the file times say, and a file put back keeps the
 // mode and group of the one it replaces.
+#include "compaction.h"
 #include "databasefilecheck.h"
 #include "photodbtestutil.h"
 
@@ -95,6 +96,51 @@ TEST(FilesLeftWhole, OnlyAFileAsItWasLeftCounts)
         EXPECT_EQ(IsFileAsLeftWhole(b), c.name != std::string("the note forgotten"));
     }
     EXPECT_FALSE(IsFileAsLeftWhole(path(QStringLiteral("C.mdb"))));
+}
+
+// The close's note takes the digest the start took of a file that nothing wrote since, also of
+// one whose identity an opening renewed in place; a file in its place with the same size, change
+// counter and identity but other bytes is still told.
+TEST(FilesLeftWhole, TheDigestIsTakenOnceASessionAndTheContentStillTells)
+{
+    const QString folder = TestEnv::root();
+    const QString a = path(QStringLiteral("A.mdb"));
+    QFile::remove(a);
+    makeSampleFile(a, 2);
+    NoteFilesLeftWhole(folder, {a});
+    ASSERT_TRUE(IsFileAsLeftWhole(a));
+    // The opening renews the identity; the close notes the file as it stands.
+    const FileStatus status = FileStatusOf(a);
+    EXPECT_FALSE(db::compactDatabaseFile(a, db::Compaction::OnlyWhereItGains));
+    NoteContentKept(a, status);
+    NoteFilesLeftWhole(folder, {a});
+    EXPECT_TRUE(IsFileAsLeftWhole(a));
+
+    // Another file of the same size, counter and identity, one byte of its rows other.
+    QFile f(a);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    QByteArray bytes = f.readAll();
+    f.close();
+    const qsizetype at = bytes.lastIndexOf("n1");
+    ASSERT_GT(at, 100);
+    bytes[at + 1] = '7';
+    const QString other = a + QStringLiteral(".other");
+    QFile o(other);
+    ASSERT_TRUE(o.open(QIODevice::WriteOnly));
+    ASSERT_EQ(o.write(bytes), bytes.size());
+    o.close();
+    ASSERT_TRUE(QFile::remove(a));
+    ASSERT_TRUE(QFile::rename(other, a));
+    EXPECT_EQ(FileLeftWholeState(a), LeftWholeState::ChangedSince);
+    // Nor does a note written now vouch for the bytes the session digested before.
+    NoteFilesLeftWhole(folder, {a});
+    EXPECT_TRUE(IsFileAsLeftWhole(a));
+    QFile back(a);
+    ASSERT_TRUE(back.open(QIODevice::ReadWrite));
+    back.seek(at + 1);
+    back.write("1");
+    back.close();
+    EXPECT_EQ(FileLeftWholeState(a), LeftWholeState::ChangedSince);
 }
 
 TEST(FilesLeftWhole, AFileOnlyOpenedStillTellsDamagedAndForeignFilesApart)
