@@ -128,6 +128,14 @@ TEST(ImportFolderKills, TheNextOpeningFindsTheLastSave)
     ASSERT_EQ(a.exitCode, 0) << a.output.toStdString();
     const AlbumState before = readAlbum(saved);
     ASSERT_EQ(before.photos, names(QStringLiteral("A"), 1, 3));
+    // An opening compacts only a file with pages to give back: the saved album's files get some
+    // (a table filled and dropped), so the killed run's opening compacts them.
+    for (const char* file : {"Photo.mdb", "TreeFrm.mdb"}) {
+        QProcess sqlite;
+        sqlite.start(QStringLiteral("sqlite3"), {saved + QLatin1String(file),
+                                                 QStringLiteral("CREATE TABLE pad(x); INSERT INTO pad VALUES(zeroblob(65536)); DROP TABLE pad;")});
+        ASSERT_TRUE(sqlite.waitForFinished(30000) && sqlite.exitCode() == 0) << file;
+    }
 
     struct Case {
         const char* point;
