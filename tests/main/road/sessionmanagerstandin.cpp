@@ -15,6 +15,19 @@
 
 namespace {
 SessionManagerStandIn* g_standIn = nullptr;
+// The clients' sessions, each freed (SmsCleanUp) once: when its client closes it, when its
+// connection breaks (a client that ends without closing, as a program ending with the desktop's
+// session does), or when the stand-in stops. Only the ICE thread touches it.
+std::vector<SmsConn> g_sessions;
+
+// Frees the session over `ice`, if one is open.
+void endSessionOn(IceConn ice)
+{
+    const auto it = std::find_if(g_sessions.begin(), g_sessions.end(), [ice](SmsConn s) { return SmsGetIceConnection(s) == ice; });
+    if (it == g_sessions.end()) return;
+    SmsCleanUp(*it);
+    g_sessions.erase(it);
+}
 
 Bool acceptAnyHost(char*) { return True; }
 // A client gone is a closed connection here; ICE's own handlers would end the test program.
@@ -48,7 +61,7 @@ void closeConnection(SmsConn conn, SmPointer, int count, char** reasons)
 {
     SmFreeReasons(count, reasons);
     IceConn ice = SmsGetIceConnection(conn);
-    SmsCleanUp(conn);
+    endSessionOn(ice);
     IceSetShutdownNegotiation(ice, False);
     IceCloseConnection(ice);
     g_standIn->onClosed();
@@ -65,9 +78,10 @@ void deleteProperties(SmsConn, SmPointer, int count, char** names)
 }
 void getProperties(SmsConn conn, SmPointer) { SmsReturnProperties(conn, 0, nullptr); }
 
-Status newClient(SmsConn, SmPointer, unsigned long* mask, SmsCallbacks* callbacks, char** failure)
+Status newClient(SmsConn conn, SmPointer, unsigned long* mask, SmsCallbacks* callbacks, char** failure)
 {
     *failure = nullptr;
+    g_sessions.push_back(conn);
     *mask = SmsRegisterClientProcMask | SmsInteractRequestProcMask | SmsInteractDoneProcMask | SmsSaveYourselfRequestProcMask |
             SmsSaveYourselfP2RequestProcMask | SmsSaveYourselfDoneProcMask | SmsCloseConnectionProcMask | SmsSetPropertiesProcMask |
             SmsDeletePropertiesProcMask | SmsGetPropertiesProcMask;
@@ -134,7 +148,15 @@ void SessionManagerStandIn::run()
             char byte;
             [[maybe_unused]] const ssize_t n = ::read(m_wake[0], &byte, 1);
             std::unique_lock lock(m_mutex);
-            if (m_stop) return;
+            if (m_stop) {
+                lock.unlock();
+                for (IceConn c : connections) {
+                    endSessionOn(c);
+                    IceSetShutdownNegotiation(c, False);
+                    IceCloseConnection(c);
+                }
+                return;
+            }
             if (m_logoutAsked && m_client) {
                 m_logoutAsked = false;
                 SmsConn client = m_client;
@@ -150,19 +172,28 @@ void SessionManagerStandIn::run()
             if (!c) continue;
             while (IceConnectionStatus(c) == IceConnectPending)
                 if (IceProcessMessages(c, nullptr, nullptr) == IceProcessMessagesIOError) break;
-            if (IceConnectionStatus(c) == IceConnectAccepted) connections.push_back(c);
-            else IceCloseConnection(c);
+            if (IceConnectionStatus(c) == IceConnectAccepted) {
+                connections.push_back(c);
+            } else {
+                endSessionOn(c);
+                IceCloseConnection(c);
+            }
         }
         const size_t first = 1 + size_t(m_listenCount);
         std::vector<IceConn> gone;
         for (size_t i = first; i < fds.size(); ++i) {
             if (!fds[i].revents) continue;
             IceConn c = connections[i - first];
-            if (IceProcessMessages(c, nullptr, nullptr) == IceProcessMessagesIOError) {
+            const IceProcessMessagesStatus status = IceProcessMessages(c, nullptr, nullptr);
+            if (status == IceProcessMessagesIOError) {
+                endSessionOn(c);
                 IceSetShutdownNegotiation(c, False);
                 IceCloseConnection(c);
                 gone.push_back(c);
                 onClosed();
+            } else if (status == IceProcessMessagesConnectionClosed) {
+                // Closed by its client's CloseConnection (closeConnection above): ICE freed it.
+                gone.push_back(c);
             }
         }
         std::erase_if(connections, [&](IceConn c) { return std::find(gone.begin(), gone.end(), c) != gone.end(); });
