@@ -88,16 +88,9 @@ enum class Digest { Take, KeepKnown };
 // as much), and the digest is kept only when the state is the expected one.
 QByteArray stateOf(const QString& path, Digest how = Digest::Take, const QByteArray* expected = nullptr)
 {
-    int fd = -1;
-    do {
-        fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0) return {};
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return {};
-    }
+    const int fd = OpenRegularFileDescriptor(path, &st);
+    if (fd < 0) return {};
     KnownContent now;
     statusOf(st, &now);
     unsigned char head[kIdentityAt + 4] = {};

@@ -502,6 +502,22 @@ bool IsWholeFileWritersTemporary(const QString& path)
     return ::lgetxattr(name.constData(), kWriterMark, value, sizeof value) == 1 && value[0] == '1';
 }
 
+int OpenRegularFileDescriptor(const QString& path, struct stat* status)
+{
+    int fd = -1;
+    do {
+        fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) return -1;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return -1;
+    }
+    if (status) *status = st;
+    return fd;
+}
+
 void TakeModeAndGroupOf(int fd, const QString& like)
 {
     struct stat st {};

@@ -32,6 +32,10 @@ enum class FileRefusal {
 // without any link: the file judged is the file opened, however the name is swapped meanwhile.
 std::unique_ptr<QFile> OpenRegularFile(const QString& path, const QString& within = {}, FileRefusal* refusal = nullptr);
 
+// A regular file opened for reading as a descriptor, with its status in *status: no link
+// followed, no pipe or device waited on; -1 for anything else.
+int OpenRegularFileDescriptor(const QString& path, struct stat* status = nullptr);
+
 // A folder opened once and held: what is opened through it lies beneath the folder as it was
 // opened, whatever is put at its name since. Judge a folder once (a listing's small images) and
 // open each of its files with one look and one open. Move-only; a const one serves any thread.

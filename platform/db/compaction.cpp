@@ -141,16 +141,8 @@ void compactDatabase(const QString& src, const QString& dst) { compactInto(src, 
 
 QByteArray fileContentState(const QString& path)
 {
-    int fd = -1;
-    do {
-        fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    } while (fd < 0 && errno == EINTR);
+    const int fd = OpenRegularFileDescriptor(path);
     if (fd < 0) return {};
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return {};
-    }
     QCryptographicHash hash(QCryptographicHash::Blake2b_256);
     std::vector<char> buffer(1 << 16);
     ssize_t n = 0;

@@ -1,4 +1,5 @@
 #include "ownjournal.h"
+#include "regularfile.h"
 
 #include <QFile>
 #include <QRandomGenerator>
@@ -31,14 +32,9 @@ bool powerOfTwoIn(quint32 v, quint32 low, quint32 high) { return v >= low && v <
 // A regular file opened for reading: no link followed, no pipe waited on; -1 otherwise.
 int openRegular(const QByteArray& path, qint64* size)
 {
-    const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) return -1;
-    struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return -1;
-    }
-    *size = qint64(st.st_size);
+    struct stat st {};
+    const int fd = OpenRegularFileDescriptor(QFile::decodeName(path), &st);
+    if (fd >= 0) *size = qint64(st.st_size);
     return fd;
 }
 
