@@ -35,6 +35,54 @@ protected:
         ASSERT_TRUE(album);
         album->setUserVersion(album->userVersion());
     }
+    // The sample saved and started again with the album's file (not the photo databases or the
+    // copies) refusing its writes once the disk is full.
+    void startWithTheAlbumsFileRefusingWhenFull()
+    {
+        ASSERT_NO_FATAL_FAILURE(save());
+        rows = photoRows();
+        work = folder();
+        ASSERT_NO_FATAL_FAILURE(endWithoutSaving());
+        db::testing::setWriteFault([this](db::testing::FileEvent, const char* path) {
+            const QByteArray p(path ? path : "");
+            const bool album = p.startsWith(QFile::encodeName(work)) && !p.contains("/Backup/") && !p.contains(".mdb");
+            if (full && album) ++refused;
+            return full && album;
+        });
+        ASSERT_TRUE(startOnTheWork()) << messages.join(u'|').toStdString();
+    }
+    // At point of the save, a write of the album's comes and then the disk fills.
+    void fillTheDiskAt(const QString& point)
+    {
+        db::testing::setKillPoint(point, [this] {
+            writeTheAlbum();
+            full = true;
+            fillTheDisk();
+        });
+    }
+    // The one message of the failure, naming the full disk.
+    void expectNamedFailure(const QString& text)
+    {
+        const QStringList failed = messages.filter(text);
+        ASSERT_EQ(failed.size(), 1) << messages.join(u'|').toStdString();
+        EXPECT_TRUE(failed[0].contains(QStringLiteral("空き 0 バイト"))) << failed[0].toStdString();
+    }
+    // Room on the disk again: 保存 takes the session without a word, and the next start too.
+    void roomAgainAndSaved()
+    {
+        full = false;
+        SetDiskSpaceQuery({});
+        ASSERT_NO_FATAL_FAILURE(save());
+        EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+        ASSERT_NO_FATAL_FAILURE(endWithoutSaving());
+        db::testing::setWriteFault({});
+        ASSERT_TRUE(startOnTheWork()) << messages.join(u'|').toStdString();
+        EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+    }
+    bool full = false;
+    int refused = 0;
+    int rows = 0;
+    QString work;
     void TearDown() override
     {
         db::testing::setKillPoint({});
@@ -53,31 +101,13 @@ protected:
 // next start shows it without a word.
 TEST_F(CloseSaveLastCommit, AFailedLastCommitKeepsTheAlbumOpen)
 {
-    ASSERT_NO_FATAL_FAILURE(save());
-    const int rows = photoRows();
-    const QString work = folder();
-    ASSERT_NO_FATAL_FAILURE(endWithoutSaving());
-    // The work's databases opened through the test's file layer; the album's file (not the
-    // photo databases) refuses writes once the fault is on.
-    bool full = false;
-    int refused = 0;
-    db::testing::setWriteFault([&](db::testing::FileEvent, const char* path) {
-        const QByteArray p(path ? path : "");
-        const bool album = p.startsWith(QFile::encodeName(work)) && !p.contains("/Backup/") && !p.contains(".mdb");
-        if (full && album) ++refused;
-        return full && album;
-    });
-    ASSERT_TRUE(startOnTheWork()) << messages.join(u'|').toStdString();
+    ASSERT_NO_FATAL_FAILURE(startWithTheAlbumsFileRefusingWhenFull());
     ASSERT_NO_FATAL_FAILURE(importPictures(1));
     ASSERT_EQ(photoRows(), rows + 1);
     // The save's own commits leave the close's last one nothing to write: a write of the album's
     // (its file's number, as it stands) comes after them here. Then the disk fills, and what the
     // program asks of the disk says so.
-    db::testing::setKillPoint(QStringLiteral("album-save-committed"), [&] {
-        writeTheAlbum();
-        full = true;
-        fillTheDisk();
-    });
+    fillTheDiskAt(QStringLiteral("album-save-committed"));
 
     messages.clear();
     dialogs.handler = [](QDialog* d) { return clickButton(d, QStringLiteral("保存(&S)")); };
@@ -89,21 +119,12 @@ TEST_F(CloseSaveLastCommit, AFailedLastCommitKeepsTheAlbumOpen)
     ASSERT_GT(refused, 0) << "the close wrote nothing into the album's file";
     ASSERT_TRUE(frame() && frame()->isVisible()) << "the program ended after a failed save";
     ASSERT_FALSE(doc()->GetAlbumFolder().isEmpty());
-    const QStringList failed = messages.filter(QStringLiteral("アルバムの保存に失敗しました。"));
-    ASSERT_EQ(failed.size(), 1) << messages.join(u'|').toStdString();
-    EXPECT_TRUE(failed[0].contains(QStringLiteral("空き 0 バイト"))) << failed[0].toStdString();
+    ASSERT_NO_FATAL_FAILURE(expectNamedFailure(QStringLiteral("アルバムの保存に失敗しました。")));
     EXPECT_EQ(photoRows(), rows + 1);
     EXPECT_TRUE(doc()->GetPhotoFileStore()) << "the session's backup was dropped";
     EXPECT_FALSE(QFileInfo::exists(work + QStringLiteral("Backup/LEFTWHOLE.TXT"))) << "a clean close was noted";
 
-    full = false;
-    SetDiskSpaceQuery({});
-    ASSERT_NO_FATAL_FAILURE(save());
-    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
-    ASSERT_NO_FATAL_FAILURE(endWithoutSaving());
-    db::testing::setWriteFault({});
-    ASSERT_TRUE(startOnTheWork()) << messages.join(u'|').toStdString();
-    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+    ASSERT_NO_FATAL_FAILURE(roomAgainAndSaved());
     EXPECT_EQ(photoRows(), rows + 1);
 }
 
@@ -112,15 +133,7 @@ TEST_F(CloseSaveLastCommit, AFailedLastCommitKeepsTheAlbumOpen)
 // was open stays the open one, and once the disk has room 保存 takes the session.
 TEST_F(CloseSaveLastCommit, TheAlbumSwitchOnAFailedCommitStaysOnTheOpenAlbum)
 {
-    ASSERT_NO_FATAL_FAILURE(save());
-    const QString work = folder();
-    ASSERT_NO_FATAL_FAILURE(endWithoutSaving());
-    bool full = false;
-    db::testing::setWriteFault([&](db::testing::FileEvent, const char* path) {
-        const QByteArray p(path ? path : "");
-        return full && p.startsWith(QFile::encodeName(work)) && !p.contains("/Backup/") && !p.contains(".mdb");
-    });
-    ASSERT_TRUE(startOnTheWork()) << messages.join(u'|').toStdString();
+    ASSERT_NO_FATAL_FAILURE(startWithTheAlbumsFileRefusingWhenFull());
     CAlbumSetEntry before;
     doc()->GetAlbumSet()->GetCurrentEntry(&before);
     const int albums = doc()->GetAlbumSet()->GetAlbumCount();
@@ -141,60 +154,30 @@ TEST_F(CloseSaveLastCommit, TheAlbumSwitchOnAFailedCommitStaysOnTheOpenAlbum)
     };
     ASSERT_NO_FATAL_FAILURE(runCommand(ID_ALBUM_SWITCH, 60));
     dialogs.handler = {};
-    const QStringList failed = messages.filter(QStringLiteral("アルバムの作成に失敗しました。"));
-    ASSERT_EQ(failed.size(), 1) << messages.join(u'|').toStdString();
-    EXPECT_TRUE(failed[0].contains(QStringLiteral("空き 0 バイト"))) << failed[0].toStdString();
+    ASSERT_NO_FATAL_FAILURE(expectNamedFailure(QStringLiteral("アルバムの作成に失敗しました。")));
     CAlbumSetEntry now;
     doc()->GetAlbumSet()->GetCurrentEntry(&now);
     EXPECT_EQ(now.id, before.id);
     EXPECT_EQ(doc()->GetAlbumSet()->GetAlbumCount(), albums);
     EXPECT_TRUE(doc()->GetAlbumDatabase()->component()->database(1));
 
-    full = false;
-    SetDiskSpaceQuery({});
-    ASSERT_NO_FATAL_FAILURE(save());
-    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
-    ASSERT_NO_FATAL_FAILURE(endWithoutSaving());
-    db::testing::setWriteFault({});
-    ASSERT_TRUE(startOnTheWork()) << messages.join(u'|').toStdString();
-    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+    ASSERT_NO_FATAL_FAILURE(roomAgainAndSaved());
 }
 
 // ファイル > 上書き保存 whose album commit finds the disk full: named with its cause, the album open
 // with its change and the session's backup; once the disk has room 保存 takes the change.
 TEST_F(CloseSaveLastCommit, TheMenuSaveOnAFailedCommitIsNotDone)
 {
-    ASSERT_NO_FATAL_FAILURE(save());
-    const int rows = photoRows();
-    const QString work = folder();
-    ASSERT_NO_FATAL_FAILURE(endWithoutSaving());
-    bool full = false;
-    db::testing::setWriteFault([&](db::testing::FileEvent, const char* path) {
-        const QByteArray p(path ? path : "");
-        return full && p.startsWith(QFile::encodeName(work)) && !p.contains("/Backup/") && !p.contains(".mdb");
-    });
-    ASSERT_TRUE(startOnTheWork()) << messages.join(u'|').toStdString();
+    ASSERT_NO_FATAL_FAILURE(startWithTheAlbumsFileRefusingWhenFull());
     ASSERT_NO_FATAL_FAILURE(importPictures(1));
-    db::testing::setKillPoint(QStringLiteral("album-save-settings"), [&] {
-        writeTheAlbum();
-        full = true;
-        fillTheDisk();
-    });
+    fillTheDiskAt(QStringLiteral("album-save-settings"));
     ASSERT_NO_FATAL_FAILURE(save());
     db::testing::setKillPoint({});
-    const QStringList failed = messages.filter(QStringLiteral("アルバムの保存に失敗しました。"));
-    ASSERT_EQ(failed.size(), 1) << messages.join(u'|').toStdString();
-    EXPECT_TRUE(failed[0].contains(QStringLiteral("空き 0 バイト"))) << failed[0].toStdString();
+    ASSERT_NO_FATAL_FAILURE(expectNamedFailure(QStringLiteral("アルバムの保存に失敗しました。")));
     EXPECT_TRUE(doc()->GetPhotoFileStore()) << "the session's backup was dropped";
     EXPECT_EQ(photoRows(), rows + 1);
 
-    full = false;
-    SetDiskSpaceQuery({});
-    ASSERT_NO_FATAL_FAILURE(save());
-    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
-    ASSERT_NO_FATAL_FAILURE(endWithoutSaving());
-    db::testing::setWriteFault({});
-    ASSERT_TRUE(startOnTheWork()) << messages.join(u'|').toStdString();
+    ASSERT_NO_FATAL_FAILURE(roomAgainAndSaved());
     EXPECT_EQ(photoRows(), rows + 1);
 }
 
@@ -203,22 +186,9 @@ TEST_F(CloseSaveLastCommit, TheMenuSaveOnAFailedCommitIsNotDone)
 // backup, and nothing stands at the new place.
 TEST_F(CloseSaveLastCommit, TheSaveAsOnAFailedCommitStaysAtTheOldPlace)
 {
-    ASSERT_NO_FATAL_FAILURE(save());
-    const int rows = photoRows();
-    const QString work = folder();
-    ASSERT_NO_FATAL_FAILURE(endWithoutSaving());
-    bool full = false;
-    db::testing::setWriteFault([&](db::testing::FileEvent, const char* path) {
-        const QByteArray p(path ? path : "");
-        return full && p.startsWith(QFile::encodeName(work)) && !p.contains("/Backup/") && !p.contains(".mdb");
-    });
-    ASSERT_TRUE(startOnTheWork()) << messages.join(u'|').toStdString();
+    ASSERT_NO_FATAL_FAILURE(startWithTheAlbumsFileRefusingWhenFull());
     ASSERT_NO_FATAL_FAILURE(importPictures(1));
-    db::testing::setKillPoint(QStringLiteral("album-save-settings"), [&] {
-        writeTheAlbum();
-        full = true;
-        fillTheDisk();
-    });
+    fillTheDiskAt(QStringLiteral("album-save-settings"));
     const QString target = TestEnv::makeFolder(QStringLiteral("elsewhere")) + QStringLiteral("Moved.zaz");
     dialogs.handler = [&](QDialog* d) {
         auto* files = qobject_cast<QFileDialog*>(d);
@@ -235,20 +205,12 @@ TEST_F(CloseSaveLastCommit, TheSaveAsOnAFailedCommitStaysAtTheOldPlace)
     watchdog.disarm();
     dialogs.handler = {};
     db::testing::setKillPoint({});
-    const QStringList failed = messages.filter(QStringLiteral("アルバムの保存に失敗しました。"));
-    ASSERT_EQ(failed.size(), 1) << messages.join(u'|').toStdString();
-    EXPECT_TRUE(failed[0].contains(QStringLiteral("空き 0 バイト"))) << failed[0].toStdString();
+    ASSERT_NO_FATAL_FAILURE(expectNamedFailure(QStringLiteral("アルバムの保存に失敗しました。")));
     EXPECT_EQ(folder(), work);
     EXPECT_FALSE(QFileInfo::exists(target.chopped(4))) << "an album stands at the new place";
     EXPECT_TRUE(doc()->GetPhotoFileStore()) << "the session's backup was dropped";
     EXPECT_EQ(photoRows(), rows + 1);
 
-    full = false;
-    SetDiskSpaceQuery({});
-    ASSERT_NO_FATAL_FAILURE(save());
-    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
-    ASSERT_NO_FATAL_FAILURE(endWithoutSaving());
-    db::testing::setWriteFault({});
-    ASSERT_TRUE(startOnTheWork()) << messages.join(u'|').toStdString();
+    ASSERT_NO_FATAL_FAILURE(roomAgainAndSaved());
     EXPECT_EQ(photoRows(), rows + 1);
 }
