@@ -1,6 +1,7 @@
 // CAlbumPageStore: pages, frames, texts and tables copied to the album clipboard and pasted
 // back, in this album or another one; a frame's photo moved onto another frame.
 #include "albumpagestore.h"
+#include "regularfile.h"
 
 #include "albumpageindex.h"
 #include "argtext.h"
@@ -702,7 +703,7 @@ int CAlbumPageStore::pastePictureFiles(qint32 target, const CFrameFrameInfo& hol
         const CFilePath thumbnail = GetThumbnailPath(CFilePath(source));
         if (QFileInfo(thumbnail.text()).isFile()) {
             const CFilePath small = GetThumbnailPath(destination);
-            QDir().mkpath(small.GetFolder().text());
+            MakeWorkFolder(small.GetFolder().text());
             // A small image that is a link out of its folder is not taken: the slot goes without
             // one, as after a lost small image, and is given a new one from its picture.
             const bool own = IsInsideFolder(thumbnail.text(), QFileInfo(thumbnail.text()).absolutePath());

@@ -1,4 +1,5 @@
 #include "olddata.h"
+#include "regularfile.h"
 
 #include "cp932.h"
 #include "messagebox.h"
@@ -38,7 +39,7 @@ int MoveOldPhotoData(int kind, const QString& from, const QString& to)
 {
     const QStringList names = EntryNames(kind);
     if (names.isEmpty()) return 0;
-    if (!QDir().mkpath(to)) return 0;
+    if (!MakeWorkFolder(to)) return 0;
     QStringList moved;
     for (const QString& name : names) {
         const QString source = Join(from, name);

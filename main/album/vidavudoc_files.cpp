@@ -2,6 +2,7 @@
 // close, save, save as and the recent albums; and the rest of album creation and switching
 // (batch creation's new album, the album-use marks of the work's photos).
 #include "vidavudoc.h"
+#include "regularfile.h"
 #include "wholefilewrite.h"
 
 #include "albumconvertdlg.h"
@@ -345,7 +346,7 @@ int CVidavuDoc::CreateAlbumAt(const QString& infoFile)
     }
 
     if (!DeleteAlbumFolder(folder, IDS_DELETE_FAILED)) return 0;
-    if (!QDir().mkpath(folder) || !NoteAlbumMaking(folder)) {
+    if (!MakeWorkFolder(folder) || !NoteAlbumMaking(folder)) {
         MessageBoxId(IDS_FOLDER_CREATE_FAILED, MB_OK | MB_ICONERROR);
         return 0;
     }
@@ -528,7 +529,7 @@ int CVidavuDoc::ImportAlbum(const QString& path, const QString& targetFolder, qi
         MessageBoxId(IDS_DISK_SPACE_SHORT, MB_OK | MB_ICONERROR);
         return 0;
     }
-    bool ok = QDir().mkpath(album) &&
+    bool ok = MakeWorkFolder(album) &&
               CFileOperation(CFileOperation::OutsideLinks::Skip).CopyTree(CFilePath(source), CFilePath(album));
     ok = ok && SetAttributesTree(CFilePath(album), FILE_ATTRIBUTE_NORMAL);
     if (ok) {

@@ -168,7 +168,7 @@ bool AlbumSetFileHolds(const QString& folder, const CAlbumSet& set)
 // The album folder's entries copied one by one into target (made first); 1 when all were.
 bool CopyAlbumEntries(const QString& folder, const QString& target)
 {
-    if (!QDir().mkpath(target)) return false;
+    if (!MakeWorkFolder(target)) return false;
     const QDir from(folder);
     for (const QString& name : from.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
         if (!CFileOperation().CopyTree(CFilePath(from.filePath(name)), CFilePath(QDir(target).filePath(name)))) return false;
@@ -462,7 +462,7 @@ int CVidavuDoc::SaveAlbum(const QString& path)
     // through a Backup that is a link.
     const QString albumListCopy = QDir(oldFolder).filePath(QStringLiteral("Backup/SV_") + CAlbumSet::fileName());
     const QString backupFolder = QFileInfo(albumListCopy).absolutePath();
-    if (QFileInfo(albumList).isFile() && !(!QFileInfo(backupFolder).isSymLink() && QDir().mkpath(backupFolder) && IsOwnSubfolder(backupFolder) &&
+    if (QFileInfo(albumList).isFile() && !(!QFileInfo(backupFolder).isSymLink() && MakeWorkFolder(backupFolder) && IsOwnSubfolder(backupFolder) &&
                                            CopyWholeFileUnlessSame(albumList, albumListCopy)))
         uncopied << albumList;
     if (!uncopied.isEmpty()) ShowSafetyCopiesNotTaken(oldFolder, uncopied);

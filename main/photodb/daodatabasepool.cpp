@@ -1,4 +1,5 @@
 #include "daodatabasepool.h"
+#include "regularfile.h"
 
 #include "compaction.h"
 #include "connection.h"
@@ -315,7 +316,7 @@ SafetyCopyPlan planSafetyCopy(const QString& filePath, const QString& prefix, co
     const QString folder = file.absolutePath() + QLatin1Char('/') + subfolder;
     if (QFileInfo(folder).exists() && !QFileInfo(folder).isDir()) return plan;
     // A Backup that is a link (to another work's) is never written through.
-    if (QFileInfo(folder).isSymLink() || !QDir().mkpath(folder) || !IsOwnSubfolder(folder)) return plan;
+    if (QFileInfo(folder).isSymLink() || !MakeWorkFolder(folder) || !IsOwnSubfolder(folder)) return plan;
     plan.target = folder + QLatin1Char('/') + prefix + file.fileName();
     // A file unchanged since this process copied it is copied once: the copy under this name
     // is kept, and another copy of that very state (the opening's, for the first save's copy of a

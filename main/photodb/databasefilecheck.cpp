@@ -175,7 +175,7 @@ void NoteFilesLeftWhole(const QString& folder, const QStringList& paths)
     const QString note = noteOf(folder);
     const QString backup = QFileInfo(note).absolutePath();
     // A folder that is gone is never made anew for the note, nor written through a link out.
-    if (!QFileInfo(folder).isDir() || QFileInfo(backup).isSymLink() || !QDir().mkpath(backup) || !IsOwnSubfolder(backup)) return;
+    if (!QFileInfo(folder).isDir() || QFileInfo(backup).isSymLink() || !MakeWorkFolder(backup) || !IsOwnSubfolder(backup)) return;
     CWholeFileSave out(note, paths.isEmpty() ? folder : paths.first());
     if (out.open(QIODevice::WriteOnly) && out.write(text) == text.size()) out.commit();
 }

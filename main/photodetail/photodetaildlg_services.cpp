@@ -189,7 +189,7 @@ QSize smallSize(QSize s)
 
 bool saveSmall(const QImage& img, const QString& path)
 {
-    QDir().mkpath(QFileInfo(path).absolutePath());
+    MakeWorkFolder(QFileInfo(path).absolutePath());
     CWholeFileSave out(path);
     if (!out.open(QIODevice::WriteOnly)) return false;
     if (!img.save(&out, "JPEG", 90)) {

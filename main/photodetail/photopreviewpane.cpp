@@ -872,7 +872,7 @@ void CPhotoPreviewPane::FinishOleEdit()
         } else {
             const QString small = GetSmallImagePath(e.path);
             m_screen->PreUpdateFile(QFileInfo(small).fileName());
-            QDir().mkpath(QFileInfo(small).absolutePath());
+            MakeWorkFolder(QFileInfo(small).absolutePath());
             CWholeFileSave out(small);
             const QImage picture = e.item->RenderPicture(QSize(400, 300));
             if (!picture.isNull() && out.open(QIODevice::WriteOnly) && picture.save(&out, "JPEG", 90)) out.commit();

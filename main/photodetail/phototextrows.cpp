@@ -1,4 +1,5 @@
 #include "phototextrows.h"
+#include "regularfile.h"
 #include "argtext.h"
 
 #include "albumpagestore.h"
@@ -111,7 +112,7 @@ bool ParseLineFlags(const QStringList& values, int first, int* ul, int* rl, int*
 int MakeTextDrawFile(const QString& albumFolder, const QString& rowFile)
 {
     const QString folder = QDir(albumFolder).filePath(QStringLiteral("textDraw"));
-    if (!QDir().mkpath(folder)) return 0;
+    if (!MakeWorkFolder(folder)) return 0;
     const QString target = QDir(folder).filePath(QFileInfo(rowFile).fileName());
     if (QFileInfo::exists(target)) return 1;
     const QString source = QDir(albumFolder).filePath(rowFile);

@@ -1,5 +1,6 @@
 // The photo list: small images that do not read are made again from their photo.
 #include "aphotoviewex.h"
+#include "regularfile.h"
 
 #include "messagebox.h"
 #include "photofileimport.h"
@@ -90,7 +91,7 @@ void CAPhotoViewEx::remakeUnreadSmallImages()
         const bool drawing = judged.why == DrawingIconReason();
         const bool photoWhole = !photo.isEmpty() && (judged.picture || drawing);
         // A small folder removed is made again for the images it held.
-        if (photoWhole && !smallInfo.absoluteDir().exists()) QDir().mkpath(smallInfo.absolutePath());
+        if (photoWhole && !smallInfo.absoluteDir().exists()) MakeWorkFolder(smallInfo.absolutePath());
         // The user knows the photo by the name it came with and the title typed for it (写真タイトル),
         // not by the files the work keeps it in.
         QString named = infoRead && !info.MasterName.isEmpty() ? info.MasterName : photo.isEmpty() ? base : QFileInfo(photo).fileName();

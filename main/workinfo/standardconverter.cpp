@@ -113,7 +113,7 @@ int CStandardConverter::prepareWorkFolder()
         MessageBoxEx(QStringLiteral("作業用フォルダが既に存在します。"), MB_OK | MB_ICONWARNING);
         return fail(QStringLiteral("the work folder cannot be removed"));
     }
-    if (!QDir().mkpath(m_workFolder)) {
+    if (!MakeWorkFolder(m_workFolder)) {
         MessageBoxEx(QStringLiteral("作業用フォルダの生成に失敗しました。"), MB_OK | MB_ICONWARNING);
         return fail(QStringLiteral("the work folder cannot be created"));
     }
@@ -625,7 +625,7 @@ int CStandardConverter::CommitChange(qint32 newStandardId)
     const QString aside = joinPath(m_workFolder, QStringLiteral("old"));
     QStringList files{kPhotoFile};
     if (m_constructionMade) files << kConstructionFile;
-    QDir().mkpath(aside);
+    MakeWorkFolder(aside);
     for (const QString& f : files) {
         const QString work = joinPath(m_dataFolder, f);
         if (QFileInfo::exists(work) && !keepAside(work, joinPath(aside, f))) return fail(QStringLiteral("the work's files cannot be kept"));

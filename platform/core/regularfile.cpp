@@ -527,3 +527,33 @@ void TakeModeAndGroupOf(int fd, const QString& like)
     else return;
     (void)::fchown(fd, uid_t(-1), st.st_gid);
 }
+
+bool MakeWorkFolder(const QString& path)
+{
+    if (path.isEmpty()) return false;
+    const QString target = QDir::cleanPath(QDir(path).absolutePath());
+    QStringList missing;
+    for (QString at = target; !QFileInfo::exists(at);) {
+        missing.prepend(at);
+        const QString up = QFileInfo(at).path();
+        if (up == at) break;
+        at = up;
+    }
+    for (const QString& folder : missing) {
+        const QByteArray name = QFile::encodeName(folder);
+        if (::mkdir(name.constData(), 0700) != 0) {
+            if (errno == EEXIST) continue;  // made meanwhile by another
+            return false;
+        }
+        // Judged on the folder just made, opened without following a link.
+        const int fd = ::open(name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0) continue;
+        struct stat parent {};
+        if (::stat(QFile::encodeName(QFileInfo(folder).path()).constData(), &parent) == 0) {
+            (void)::fchown(fd, uid_t(-1), parent.st_gid);
+            ::fchmod(fd, parent.st_mode & 02777);
+        }
+        ::close(fd);
+    }
+    return QFileInfo(target).isDir();
+}

@@ -133,3 +133,9 @@ bool IsWholeFileWritersTemporary(const QString& path);
 // the work's own files, whoever made it first. A default ACL the folder gave the file stays, its
 // mask following the mode. What the system refuses (a group the user is not in) stays as made.
 void TakeModeAndGroupOf(int fd, const QString& like);
+
+// QDir::mkpath for a folder the program adds to a work (a backup, a session's copies, small
+// images): each folder it makes takes the mode (read, write, search and set-group bits) and the
+// group of the folder it is made in, whatever the umask, so others of a group that shares the work
+// add files there as they do beside the work's own. A folder already there stays as it is.
+bool MakeWorkFolder(const QString& path);

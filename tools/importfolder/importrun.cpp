@@ -1,4 +1,5 @@
 #include "importrun.h"
+#include "regularfile.h"
 #include "fileutils.h"
 #include "argtext.h"
 
@@ -24,6 +25,8 @@
 #include <QStorageInfo>
 #include <QThread>
 
+#include <unistd.h>
+
 namespace {
 const QString kStandardName = QStringLiteral("デジタル写真管理情報基準");
 const QString kCopyFailed = QStringLiteral("ファイルのコピーに失敗しました。");
@@ -41,7 +44,7 @@ QString OpenAlbumFolderForRun(const QString& album, CPhotoSaveAsideStore& files,
     // Before the first write, as the program's opening does: a run stopped from here on leaves
     // files the next start reads whole, never ones it takes for replaced.
     LetGoOfFilesLeftWhole(album);
-    if (!QDir().mkpath(album + QStringLiteral("small"))) return QStringLiteral("cannot make the album folder %1").arg(album);
+    if (!MakeWorkFolder(album + QStringLiteral("small"))) return QStringLiteral("cannot make the album folder %1").arg(album);
     if (const QString refused = lock.Take(album); !refused.isEmpty()) return refused;
     // The store keeps the album's own database file with its saved state; a bare data folder
     // gets an empty one to keep.
@@ -62,6 +65,20 @@ QString OpenAlbumFolderForRun(const QString& album, CPhotoSaveAsideStore& files,
     if (room >= 0 && room < (16 << 20))
         return QStringLiteral("cannot start the photo file store beside %1: the disk is full (%2 bytes free)").arg(album, QString::number(room));
     return QStringLiteral("cannot start the photo file store beside %1").arg(album);
+}
+
+QString WhyAlbumDatabasesFailed(const QString& album, const QString& standardFolder, const QString& standard)
+{
+    if (!DiskFullNote(album).isEmpty())
+        return QStringLiteral("the disk of %1 is full (%2 bytes free)").arg(album, QString::number(QStorageInfo(album).bytesAvailable()));
+    const QString items = standardFolder + u'/' + standard + QStringLiteral(".MDB");
+    if (::access(QFile::encodeName(items).constData(), R_OK) != 0) return QStringLiteral("the standard's item database %1 cannot be read").arg(items);
+    if (::access(QFile::encodeName(album).constData(), W_OK | X_OK) != 0) return QStringLiteral("this user cannot write in %1").arg(album);
+    QStringList unwritable;
+    for (const QString& name : QDir(album).entryList({QStringLiteral("*.mdb")}, QDir::Files))
+        if (::access(QFile::encodeName(album + name).constData(), W_OK) != 0) unwritable << name;
+    if (!unwritable.isEmpty()) return QStringLiteral("this user cannot write %1 in %2").arg(unwritable.join(QStringLiteral(", ")), album);
+    return {};
 }
 
 void NameSetAsideFiles(QTextStream& out)
@@ -105,7 +122,9 @@ ImportRunResult RunFolderImport(const ImportRunOptions& o, QTextStream& out)
     r.error = OpenAlbumFolderForRun(album, files, lock, out);
     if (!r.error.isEmpty()) return r;
     if (CAlbumDatabaseCreator::EnsurePhotoDatabase(album, standardFolder, standard) != 1 || CAlbumDatabaseCreator::EnsureTreeDatabases(album) != 1) {
-        r.error = QStringLiteral("cannot make the album databases (standard %1 in %2)").arg(standard, standardFolder);
+        const QString why = WhyAlbumDatabasesFailed(album, standardFolder, standard);
+        r.error = QStringLiteral("cannot make the album databases (standard %1 in %2)").arg(standard, standardFolder) +
+                  (why.isEmpty() ? QString() : QStringLiteral(": ") + why);
         return r;
     }
     NameSetAsideFiles(out);

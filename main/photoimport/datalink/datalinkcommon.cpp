@@ -1,4 +1,5 @@
 #include "datalinkcommon.h"
+#include "regularfile.h"
 
 #include "checkresultlist.h"
 #include "datacheckresultdlg.h"
@@ -61,7 +62,7 @@ bool CopyFolderContents(const QString& from, const QString& to)
         if (entry.isSymLink()) continue;
         const QString target = QDir(to).filePath(entry.fileName());
         if (entry.isDir()) {
-            if (!QDir().mkpath(target) || !CopyFolderContents(entry.filePath(), target)) return false;
+            if (!MakeWorkFolder(target) || !CopyFolderContents(entry.filePath(), target)) return false;
         } else if (!QFile::copy(entry.filePath(), target)) {
             return false;
         }

@@ -1,6 +1,7 @@
 // The driver of the delivered-set import: choice of PHOTO.XML, disk space, work copies of the
 // set's XML files, standard detection and the two section readers.
 #include "deliveredsetimporter.h"
+#include "regularfile.h"
 #include "deliveredsetimporter_p.h"
 
 #include "animatewaitdlg.h"
@@ -440,7 +441,7 @@ bool CDeliveredSetImporter::PrepareRunFolder()
         m_runFolder = QDir::cleanPath(backup) + u'/';
         return true;
     }
-    if (!QDir().mkdir(own)) {
+    if (!MakeWorkFolder(own)) {
         const QString full = DiskFullNote(m_workFolder);
         m_refusal = full.isEmpty() ? QStringLiteral("作業用フォルダ\"%1\"を作成できません。").arg(QDir::toNativeSeparators(own)) : full;
         return false;

@@ -259,7 +259,7 @@ int CreateFolderPath(const CFilePath& path)
     if (path.IsDirectory()) return 1;
     CFilePath p(path);
     p.AddBackslash();
-    return QDir().mkpath(p.text()) ? 1 : 0;
+    return MakeWorkFolder(p.text()) ? 1 : 0;
 }
 
 qint64 GetAllocatedSize(const CFilePath& path)

@@ -226,7 +226,7 @@ int CPhotoSaveAsideStore::makeBackupFolder()
     m_runFiles.clear();
     m_runMissing.clear();
     m_databaseCopies.clear();
-    if (m_backupWorkFolder.isEmpty() || !QDir().mkdir(m_backupWorkFolder.text())) return 0;
+    if (m_backupWorkFolder.isEmpty() || QFileInfo::exists(m_backupWorkFolder.text()) || !MakeWorkFolder(m_backupWorkFolder.text())) return 0;
     // Each database's state is marked before it is copied, so that a later save writes into the
     // copy only what the engine wrote to the file since.
     QHash<QString, CDatabaseWriteLog::Mark> marks;
@@ -760,7 +760,7 @@ void writeReplacedNames(const QString& folder, const QStringList& names)
         QFile::remove(note);
         return;
     }
-    if (!QDir().mkpath(backup) || !IsOwnSubfolder(backup)) return;
+    if (!MakeWorkFolder(backup) || !IsOwnSubfolder(backup)) return;
     CWholeFileSave out(note);
     const QByteArray text = names.join(u'\n').toUtf8() + '\n';
     if (out.open(QIODevice::WriteOnly) && out.write(text) == text.size()) out.commit();

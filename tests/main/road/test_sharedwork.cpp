@@ -5,6 +5,7 @@
 #include "camerapicture.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QProcess>
 
@@ -104,18 +105,59 @@ protected:
 
 // Two users of one group take turns with importfolder in a work whose folder and files the
 // group may write (no setgid bit: what each makes has the maker's own group), with umask 022 and
-// 002. The files the runs added to the work have the work's group.
+// 002. The files the runs added to the work have the work's group; so have the folders they
+// made (the small images' folder, removed by the user, is made again by the first run), which
+// the group writes as it writes the work's own.
 TEST_F(SharedWork, TwoUsersOfOneGroupSaveInTurn)
+{
+    ASSERT_NO_FATAL_FAILURE(shareTheWork([this](const QString& holder) {
+        ASSERT_EQ(ExitCodeOf(QStringLiteral("chgrp"), {QStringLiteral("-R"), QString::fromLatin1(kGroup), holder}), 0);
+        ASSERT_EQ(ExitCodeOf(QStringLiteral("chmod"), {QStringLiteral("-R"), QStringLiteral("g+rwX,g-s"), holder}), 0);
+        ASSERT_TRUE(QDir(work + QStringLiteral("small")).removeRecursively());
+    }));
+    if (IsSkipped()) return;
+    const gid_t shared = ::getgrnam(kGroup)->gr_gid;
+    const QString holder = QFileInfo(QDir::cleanPath(work)).absolutePath();
+    importInTurn({QStringLiteral("022"), QStringLiteral("002")}, [&] {
+        for (const QString& added : m_added) EXPECT_EQ(groupOf(work + added), shared) << added.toStdString();
+        QDirIterator folders(holder, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+        while (folders.hasNext()) {
+            const QString made = folders.next();
+            struct stat st {};
+            ASSERT_EQ(::lstat(QFile::encodeName(made).constData(), &st), 0);
+            EXPECT_EQ(st.st_gid, shared) << made.toStdString();
+            EXPECT_TRUE(st.st_mode & S_IWGRP) << made.toStdString() << " mode " << std::oct << (st.st_mode & 07777);
+        }
+        EXPECT_TRUE(QFileInfo(work + QStringLiteral("small")).isDir());
+    });
+}
+
+// A run that cannot open the work's photo database says why: the database is one this user
+// cannot write (another user's, without the group's write right).
+TEST_F(SharedWork, AnImportThatCannotWriteTheWorksDatabaseSaysWhy)
 {
     ASSERT_NO_FATAL_FAILURE(shareTheWork([](const QString& holder) {
         ASSERT_EQ(ExitCodeOf(QStringLiteral("chgrp"), {QStringLiteral("-R"), QString::fromLatin1(kGroup), holder}), 0);
         ASSERT_EQ(ExitCodeOf(QStringLiteral("chmod"), {QStringLiteral("-R"), QStringLiteral("g+rwX,g-s"), holder}), 0);
     }));
     if (IsSkipped()) return;
-    const gid_t shared = ::getgrnam(kGroup)->gr_gid;
-    importInTurn({QStringLiteral("022"), QStringLiteral("002")}, [&] {
-        for (const QString& added : m_added) EXPECT_EQ(groupOf(work + added), shared) << added.toStdString();
-    });
+    ASSERT_EQ(ExitCodeOf(QStringLiteral("chmod"), {QStringLiteral("g-w"), work + QStringLiteral("Photo.mdb")}), 0);
+    const QString pictures = TestEnv::makeFolder(QStringLiteral("pictures-unwritable"));
+    ASSERT_TRUE(cameraPicture(QSize(320, 240)).save(pictures + QStringLiteral("IMG_0001.JPG"), "JPG"));
+    ASSERT_EQ(ExitCodeOf(QStringLiteral("chmod"), {QStringLiteral("-R"), QStringLiteral("a+rX"), pictures}), 0);
+    QString output;
+    watchdog.arm(QStringLiteral("importfolder"), 150);
+    const int code = runAs(kUsers[1], QStringLiteral("022"), QStringLiteral(IMPORTFOLDER_EXE), {QStringLiteral("--program-folder"), TestEnv::programFolder(), work, pictures}, &output);
+    watchdog.disarm();
+    EXPECT_NE(code, 0) << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("Photo.mdb"))) << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("cannot write"))) << output.toStdString();
+    // Nothing was taken: the first user's next run imports into the work as it was.
+    output.clear();
+    EXPECT_EQ(runAs(kUsers[0], QStringLiteral("022"), QStringLiteral(IMPORTFOLDER_EXE), {QStringLiteral("--program-folder"), TestEnv::programFolder(), work, pictures}, &output), 0)
+        << output.toStdString();
+    ASSERT_TRUE(startOnTheWork()) << messages.join(u'|').toStdString();
+    EXPECT_EQ(photoRows(), rows + 1);
 }
 
 // The same with the group's right given by an ACL of the folder (the files are the first user's
