@@ -51,6 +51,11 @@ class CWorkFolderLock;
 // names it, before the run changes anything.
 QString OpenAlbumFolderForRun(const QString& album, CPhotoSaveAsideStore& files, CWorkFolderLock& lock, QTextStream& out);
 
+// Why the album's databases could not be made or opened, as the user can mend it: a full disk,
+// the standard's item database unreadable, the album folder or one of its databases this user
+// cannot write; empty when none of these tells.
+QString WhyAlbumDatabasesFailed(const QString& album, const QString& standardFolder, const QString& standard);
+
 // Names on out what the run's openings set aside (files under the names of the work's own side
 // files or leftovers that the work did not write), as the program's start names them.
 void NameSetAsideFiles(QTextStream& out);

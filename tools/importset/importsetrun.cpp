@@ -93,10 +93,10 @@ ImportSetRunResult RunSetImport(const ImportSetRunOptions& o, QTextStream& out)
     if (CAlbumDatabaseCreator::EnsurePhotoDatabase(album, standardFolder, standard) != 1 || CAlbumDatabaseCreator::EnsureTreeDatabases(album) != 1 ||
         CAlbumDatabaseCreator::EnsureConstructionDatabase(album, standardFolder, standard) != 1) {
         files.ReleaseBackup();
-        const QString full = fullDiskOf(album);
+        const QString why = WhyAlbumDatabasesFailed(album, standardFolder, standard);
         const bool there = QFileInfo::exists(album + QStringLiteral("Photo.mdb"));
         r.error = QStringLiteral("cannot %1 the album databases (standard %2 in %3)").arg(there ? QStringLiteral("open") : QStringLiteral("make"), standard, standardFolder) +
-                  (full.isEmpty() ? QString() : QStringLiteral(": ") + full);
+                  (why.isEmpty() ? QString() : QStringLiteral(": ") + why);
         entries.dropMade();
         return r;
     }
