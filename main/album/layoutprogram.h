@@ -6,8 +6,8 @@
 // program and its one argument "<mode>,<count>,<launch path>" handed over as they are, no shell),
 // waits for it behind the invisible process-wait dialog (the UI thread keeps serving its event
 // loop, the other copies' busy questions included), and reads field 0 of "LayoutSelect.ini" from
-// the program folder. Only a result file written by this run counts: an old one is deleted
-// before the start, and a start that fails is a cancelled choice. While the program runs the
+// the user's data folder (LayoutSelectResultPath). Only a result file written by this run
+// counts: an old one is deleted before the start, and a start that fails is a cancelled choice. While the program runs the
 // document is busy (other copies asking get 1).
 //
 // The program around the document supplies, once, what the album library cannot reach itself:
@@ -33,7 +33,7 @@ void SetLayoutProgramHost(LayoutProgramHost host);
 // start. ordinary 1 asks for an ordinary choice ("0,0"); 0 for the XML and batch road ("2,<count>").
 int RunLayoutSelection(CVidavuDoc& doc, int& layoutCode, int ordinary, int refFigureCount);
 
-// The result file's path in the program folder.
+// The result file's path in the user's data folder (where the layout program writes it).
 QString LayoutSelectResultPath();
 
 // The first half of the layout insertion road: the user chooses a layout in the layout program

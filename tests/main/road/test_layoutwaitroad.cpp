@@ -3,6 +3,7 @@
 // painted as soon as it is shown.
 #include "roadfixture.h"
 
+#include "layoutprogram.h"
 #include "ownerleash.h"
 #include "processwaitdlg.h"
 #include "waitprogressdlg.h"
@@ -102,7 +103,7 @@ TEST_F(LayoutWait, TheWaitForTheChooserShowsNoWindowOfItsOwn)
 // program has gone: its end closes the pipe the chooser holds.
 TEST_F(LayoutWait, TheChooserEndsWithTheProgramThatStartedIt)
 {
-    const QString answer = TestEnv::programFolder() + QStringLiteral("/LayoutSelect.ini");
+    const QString answer = LayoutSelectResultPath();
     QFile::remove(answer);
     QProcess plexor;
     LeashChildProcess(plexor);
