@@ -9,7 +9,10 @@
 #include "database.h"
 #include "databasefilecheck.h"
 
+#include <QCryptographicHash>
 #include <QDir>
+#include <QDirIterator>
+#include <QMap>
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -204,4 +207,57 @@ TEST_F(WorkFileCopies, TheCopyOfferedForADamagedFileIsTheLatestStateTheWorkLeft)
     ASSERT_EQ(naming(QStringLiteral("Photo.mdb"), QStringLiteral("ファイルが壊れています")).size(), 1) << messages.join(u'|').toStdString();
     EXPECT_EQ(photoRows(), rows);
     EXPECT_EQ(countIn(path, marks), marked) << "the copy offered was older than the work as it was left";
+}
+
+// What the work's folder holds, each file by its name, size and content.
+static QMap<QString, QByteArray> contentsOf(const QString& folder)
+{
+    QMap<QString, QByteArray> found;
+    QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QByteArray what = it.fileInfo().isDir() ? QByteArray("folder") : QByteArray::number(it.fileInfo().size());
+        if (QFile f(path); it.fileInfo().isFile() && f.open(QIODevice::ReadOnly))
+            what += ' ' + QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256).toHex();
+        found.insert(QDir(folder).relativeFilePath(path), what);
+    }
+    return found;
+}
+
+// A start refused (いいえ to the copy offered for a missing or damaged file of the work) makes no
+// file in the work and changes none: the work stays as the user found it, to be mended or put
+// back by hand; the start after the file is back opens it.
+TEST_F(WorkFileCopies, AStartThatDoesNotOpenTheWorkMakesNoFileInIt)
+{
+    const QString work = folder();
+    ASSERT_NO_FATAL_FAILURE(endWithoutSaving());
+    const QString kept = TestEnv::makeFolder(QStringLiteral("kept"));
+    struct Case {
+        const char* file;
+        bool damaged;  // else removed
+    };
+    for (const Case c : {Case{"Photo.mdb", false}, Case{"Photo.mdb", true}, Case{"Construction.mdb", false}, Case{"TreeFrm.mdb", true}}) {
+        const QString name = QString::fromLatin1(c.file);
+        SCOPED_TRACE((name + (c.damaged ? QStringLiteral(" damaged") : QStringLiteral(" removed"))).toStdString());
+        ASSERT_TRUE(QFile::copy(work + name, kept + name));
+        if (c.damaged) {
+            QFile f(work + name);
+            ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+            f.seek(0);
+            ASSERT_EQ(f.write(QByteArray(2048, '\x5a')), 2048);
+        } else {
+            ASSERT_TRUE(QFile::remove(work + name));
+        }
+        const auto before = contentsOf(work);
+        backupAnswer = IDNO;
+        EXPECT_FALSE(startOnTheWork()) << messages.join(u'|').toStdString();
+        EXPECT_FALSE(messages.isEmpty());
+        endProgram();
+        EXPECT_EQ(contentsOf(work), before);
+        ASSERT_TRUE(QFile::remove(work + name) || !QFileInfo::exists(work + name));
+        ASSERT_TRUE(QFile::rename(kept + name, work + name));
+        backupAnswer = IDYES;
+        ASSERT_TRUE(startOnTheWork()) << messages.join(u'|').toStdString();
+        ASSERT_NO_FATAL_FAILURE(endWithoutSaving());
+    }
 }
