@@ -335,6 +335,32 @@ protected:
                 }
                 std::_Exit(1);
             }));
+        } else if (step == QLatin1String("workinfo-signalled")) {
+            // The session's end requested (SIGTERM) just as 工事情報 opens: the request is read
+            // while the sheet is up (its window waited for) and the sheet then closed with OK.
+            // Each close question is reported and answered 保存.
+            ::raise(SIGTERM);
+            QAction* item = menuItem(ID_WORK_INFO);
+            ASSERT_TRUE(item);
+            bool opened = false;
+            dialogs.handler = [&opened](QDialog* d) {
+                if (d->objectName() == QLatin1String("IndexCloseQuestion")) {
+                    std::fputs("road: close asked\n", stdout);
+                    std::fflush(stdout);
+                    return clickButton(d, QStringLiteral("保存(&S)"));
+                }
+                if (opened) return false;
+                auto* sheet = takeActive<CWorkInfoSheet>(d, opened);
+                if (!sheet) return false;
+                for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+                std::fputs("road: sheet closing\n", stdout);
+                std::fflush(stdout);
+                QTest::mouseClick(okButton(*sheet), Qt::LeftButton);
+                return true;
+            };
+            trigger(item, QStringLiteral("工事情報"));
+            dialogs.handler = {};
+            ASSERT_TRUE(opened);
         } else if (step.startsWith(QLatin1String("await-end:"))) {
             // The session waits for its end in the event loop, as the program does; each close
             // question takes the next of the answers named (comma separated) and is reported.
@@ -1889,6 +1915,33 @@ TEST_F(SessionEndAsClose, ASignalEndingTheSessionAsksAsACloseDoes)
     ASSERT_EQ(status, QProcess::NormalExit) << out.toStdString();
     EXPECT_EQ(code, 0) << out.toStdString();
     EXPECT_EQ(out.count("road: close asked"), 0) << out.toStdString();
+}
+
+// SIGTERM arriving as a dialog opens (工事情報) while an added album is unsaved: nothing is asked
+// while the dialog is up; once it is closed the close question comes, once, and 保存 saves and
+// ends the program, so the next start opens the work with the album.
+TEST_F(SessionEndAsClose, ASignalWhileADialogIsUpAsksOnceTheDialogIsClosed)
+{
+    QProcess child;
+    startSession(child, {QStringLiteral("add-album:B"), QStringLiteral("workinfo-signalled"), QStringLiteral("await-end:保存(&S)")});
+    ASSERT_TRUE(child.waitForStarted(30000));
+    const bool ended = child.waitForFinished(180000);
+    if (!ended) {
+        child.kill();
+        child.waitForFinished(30000);
+    }
+    const QByteArray out = child.readAll();
+    ASSERT_TRUE(ended) << out.toStdString();
+    ASSERT_EQ(child.exitStatus(), QProcess::NormalExit) << out.toStdString();
+    EXPECT_EQ(child.exitCode(), 0) << out.toStdString();
+    EXPECT_EQ(out.count("road: close asked"), 1) << out.toStdString();
+    const qsizetype closing = out.indexOf("road: sheet closing"), asked = out.indexOf("road: close asked");
+    ASSERT_GE(closing, 0) << out.toStdString();
+    EXPECT_GT(asked, closing) << "the close question came while the dialog was up\n" << out.toStdString();
+
+    ASSERT_NO_FATAL_FAILURE(start());
+    EXPECT_EQ(countOf(startMessages, kLostSession), 0) << startMessages.join(u'|').toStdString();
+    EXPECT_EQ(doc()->GetAlbumSet()->GetAlbumCount(), 2);
 }
 
 // A logout through the desktop's session manager (its save-yourself for a shutdown) while an added
