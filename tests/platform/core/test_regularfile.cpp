@@ -242,6 +242,36 @@ TEST(RegularFile, AFileMadeAnewTakesTheModeAndGroupOfTheWorksFile)
     ::umask(umask);
 }
 
+// Folders the program adds to a work, however deep, take the mode (the set-group bit with it) and
+// the group of the folder each is made in, whatever the umask; a folder already there is left as
+// it is, and a file in the way fails the call.
+TEST(RegularFile, AFolderMadeInAWorkTakesTheModeAndGroupOfItsFolder)
+{
+    const QString work = TestEnv::makeFolder(QStringLiteral("sharedwork"));
+    const gid_t group = ::getgid() == 100 ? 101 : 100;
+    ASSERT_EQ(::chown(QFile::encodeName(work).constData(), uid_t(-1), group), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(work).constData(), 02770), 0);
+    const QString kept = work + QStringLiteral("/Backup");
+    ASSERT_EQ(::mkdir(QFile::encodeName(kept).constData(), 0700), 0);
+    const mode_t umask = ::umask(077);
+    EXPECT_TRUE(MakeWorkFolder(work + QStringLiteral("/small/a/b")));
+    EXPECT_TRUE(MakeWorkFolder(kept));
+    writeFile(work + QStringLiteral("/note"), "text");
+    EXPECT_FALSE(MakeWorkFolder(work + QStringLiteral("/note/sub")));
+    ::umask(umask);
+    for (const char* made : {"/small", "/small/a", "/small/a/b"}) {
+        SCOPED_TRACE(made);
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(work + QLatin1String(made)).constData(), &st), 0);
+        EXPECT_TRUE(S_ISDIR(st.st_mode));
+        EXPECT_EQ(st.st_mode & 07777, mode_t(02770));
+        EXPECT_EQ(st.st_gid, group);
+    }
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(kept).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, mode_t(0700));
+}
+
 // A name swapped between the look that judged it and the open, at each place a swap can stand:
 // what is read is the file that was judged, or nothing; never the file a link leads to outside.
 TEST(RegularFile, ANameSwappedBetweenItsLookAndItsOpenNeverReadsFromOutside)
