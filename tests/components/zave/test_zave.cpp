@@ -1,5 +1,6 @@
 #include "lockholderprocess.h"
 #include "registry.h"
+#include "filesbelow.h"
 #include "testenv.h"
 #include "zave.h"
 #include "zavelocalbook.h"
@@ -32,18 +33,6 @@ void writeFile(const QString& path, const QByteArray& bytes)
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(bytes);
-}
-
-// Every file under a folder with its contents, to show that nothing was written.
-QMap<QString, QByteArray> snapshot(const QString& folder)
-{
-    QMap<QString, QByteArray> m;
-    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString p = it.next();
-        m.insert(p, readAll(p));
-    }
-    return m;
 }
 
 QString makeBook(const QString& name, const QString& root = TestEnv::serverFolder())
@@ -177,14 +166,14 @@ TEST_F(ZaVE, BadServerOrLaunchPathIsRefusedAndNothingIsWritten)
         QFile::remove(badFile);
         if (!c.dbBytes.isEmpty()) writeFile(badFile, c.dbBytes);
         qputenv("RZ_SERVER_ROOT", c.root.toUtf8());
-        const auto before = snapshot(TestEnv::root());
+        const auto before = FilesBelow(TestEnv::root());
         EXPECT_EQ(ZaVESetMenuRegPath(c.launchPath), c.expected);
         QString v;
         EXPECT_EQ(ZaVEGetRegData(QStringLiteral("BookDBName"), v), 0);
         QString shared;
         EXPECT_NE(ZaVEOpenSharedFolder(shared), ZAVE_OK);
         EXPECT_NE(ZaVEOpen(kDb), ZAVE_OK);
-        EXPECT_EQ(snapshot(TestEnv::root()), before);
+        EXPECT_EQ(FilesBelow(TestEnv::root()), before);
         EXPECT_FALSE(QFileInfo::exists(TestEnv::root() + QStringLiteral("/nowhere")));
     }
     qputenv("RZ_SERVER_ROOT", TestEnv::serverFolder().toUtf8());
@@ -622,14 +611,14 @@ TEST(ZaVELocalBook, IsIdempotentAndKeepsWhatTheProgramsWrote)
     }
     const QString damaged = TestEnv::root() + QStringLiteral("/damaged");
     writeFile(damaged + QLatin1Char('/') + QLatin1String(kZaVEServerDbName), QByteArray(2048, 'z'));
-    const auto before = snapshot(damaged);
+    const auto before = FilesBelow(damaged);
     ZaVELocalBookRequest req;
     req.serverRoot = damaged;
     req.bookName = QStringLiteral("B");
     const ZaVELocalBookResult d = ZaVEMakeLocalBook(req);
     EXPECT_FALSE(d.ok);
     EXPECT_FALSE(d.error.isEmpty());
-    EXPECT_EQ(snapshot(damaged), before);
+    EXPECT_EQ(FilesBelow(damaged), before);
 }
 
 TEST(ZaVELocalBook, ToolPrintsTheSameLaunchPathEveryRun)

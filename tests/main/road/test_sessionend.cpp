@@ -8,6 +8,7 @@
 #include "albumpagestore.h"
 #include "albumset.h"
 #include "editmodeselectdlg.h"
+#include "filesbelow.h"
 #include "fileutils.h"
 #include "gridtyping.h"
 #include "guidelineselectdlg.h"
@@ -1027,9 +1028,8 @@ TEST_F(SessionEnd, LookingThroughEveryViewOrDeliveringIsNoChangeOfTheSession)
         EXPECT_EQ(countOf(startMessages, kLostSession), 0) << startMessages.join(u'|').toStdString();
         const QByteArray before = bytes(construction), copyBefore = bytes(openingCopy);
         const auto workFiles = [&] {
-            QMap<QString, QByteArray> files;
-            for (QDirIterator it(albumFolder(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories); it.hasNext();)
-                if (const QString f = it.next(); !f.endsWith(QLatin1String("-journal"))) files.insert(f, bytes(f));
+            QMap<QString, QByteArray> files = FilesBelow(albumFolder());
+            files.removeIf([](const auto& file) { return file.key().endsWith(QLatin1String("-journal")); });
             return files;
         };
         const QMap<QString, QByteArray> filesBefore = workFiles();
@@ -1041,7 +1041,7 @@ TEST_F(SessionEnd, LookingThroughEveryViewOrDeliveringIsNoChangeOfTheSession)
             const QMap<QString, QByteArray> filesAfter = workFiles();
             QStringList written;
             for (auto it = filesAfter.cbegin(); it != filesAfter.cend(); ++it)
-                if (filesBefore.value(it.key()) != it.value()) written << QDir(albumFolder()).relativeFilePath(it.key());
+                if (filesBefore.value(it.key()) != it.value()) written << it.key();
             EXPECT_TRUE(written.isEmpty()) << written.join(u' ').toStdString();
         }
         ASSERT_NO_FATAL_FAILURE(endWithoutSaving());

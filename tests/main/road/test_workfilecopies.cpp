@@ -8,11 +8,9 @@
 
 #include "database.h"
 #include "databasefilecheck.h"
+#include "filesbelow.h"
 
-#include <QCryptographicHash>
 #include <QDir>
-#include <QDirIterator>
-#include <QMap>
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -209,21 +207,6 @@ TEST_F(WorkFileCopies, TheCopyOfferedForADamagedFileIsTheLatestStateTheWorkLeft)
     EXPECT_EQ(countIn(path, marks), marked) << "the copy offered was older than the work as it was left";
 }
 
-// What the work's folder holds, each file by its name, size and content.
-static QMap<QString, QByteArray> contentsOf(const QString& folder)
-{
-    QMap<QString, QByteArray> found;
-    QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        QByteArray what = it.fileInfo().isDir() ? QByteArray("folder") : QByteArray::number(it.fileInfo().size());
-        if (QFile f(path); it.fileInfo().isFile() && f.open(QIODevice::ReadOnly))
-            what += ' ' + QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256).toHex();
-        found.insert(QDir(folder).relativeFilePath(path), what);
-    }
-    return found;
-}
-
 // A start refused (いいえ to the copy offered for a missing or damaged file of the work) makes no
 // file in the work and changes none: the work stays as the user found it, to be mended or put
 // back by hand; the start after the file is back opens it.
@@ -248,12 +231,12 @@ TEST_F(WorkFileCopies, AStartThatDoesNotOpenTheWorkMakesNoFileInIt)
         } else {
             ASSERT_TRUE(QFile::remove(work + name));
         }
-        const auto before = contentsOf(work);
+        const auto before = FilesBelow(work, true);
         backupAnswer = IDNO;
         EXPECT_FALSE(startOnTheWork()) << messages.join(u'|').toStdString();
         EXPECT_FALSE(messages.isEmpty());
         endProgram();
-        EXPECT_EQ(contentsOf(work), before);
+        EXPECT_EQ(FilesBelow(work, true), before);
         ASSERT_TRUE(QFile::remove(work + name) || !QFileInfo::exists(work + name));
         ASSERT_TRUE(QFile::rename(kept + name, work + name));
         backupAnswer = IDYES;
