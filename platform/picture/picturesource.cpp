@@ -1,6 +1,7 @@
 #include "picturesource.h"
 #include "regularfile.h"
 
+#include "decodebudget.h"
 #include "jpegdecode.h"
 #include "svgreferences.h"
 
@@ -10,6 +11,7 @@
 #include <QSaveFile>
 #include <QTransform>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <fcntl.h>
@@ -243,6 +245,17 @@ bool ReadWholePicture(QImageReader& reader, QImage* image, QString* why)
         const QSize scaled = reader.scaledSize();
         const bool twoColour = scaled.isValid() && !reader.format().startsWith("svg") && isTwoColour(reader.imageFormat());
         if (twoColour) reader.setScaledSize(QSize());
+        // A large picture of another kind is decoded whole at once too (a PNG, a TIFF, a BMP): it
+        // takes its share of the process's one budget, as a large JPEG's decode does.
+        CDecodeShare share;
+        if (const QSize whole = reader.size(); whole.isValid() && !reader.format().startsWith("svg")) {
+            // At least 4 bytes a pixel: a two-colour one is scaled in colour.
+            const int bits = std::max(32, int(QImage::toPixelFormat(reader.imageFormat()).bitsPerPixel()));
+            if (!share.Take(qint64(whole.width()) * whole.height() * bits / 8)) {
+                if (why) *why = QStringLiteral("画像が大きすぎるため、読み込めません");
+                return false;
+            }
+        }
         const bool read = reader.read(image);
         if (twoColour) reader.setScaledSize(scaled);
         if (read && twoColour) {

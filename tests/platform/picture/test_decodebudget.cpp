@@ -1,6 +1,11 @@
 // The process's one budget for large decodes: shares taken by many threads at once never hold
 // more than the budget together, a share beyond the whole budget is refused, small ones never wait.
 #include "decodebudget.h"
+#include "picturesource.h"
+#include "testenv.h"
+
+#include <QColor>
+#include <QImage>
 
 #include <QThread>
 
@@ -65,4 +70,26 @@ TEST(DecodeBudget, TheProcessBudgetIsAQuarterOfTheMachineWithinBounds)
     EXPECT_EQ(CDecodeBudget::ProcessTotalFor(2 * kGiB), kGiB / 2);
     EXPECT_EQ(CDecodeBudget::ProcessTotalFor(0), kGiB / 4);
     EXPECT_GE(CDecodeBudget::Process().Total(), kGiB / 4);
+}
+
+// A large picture of another kind than JPEG (a PNG of 48 MB decoded) takes its share of the
+// process's budget as well: with the budget taken but for less than it needs, its read waits until
+// the budget is given back, and then reads it whole.
+TEST(DecodeBudget, ALargePictureOfAnotherKindWaitsForItsShare)
+{
+    const QString png = TestEnv::makeFolder(QStringLiteral("largepng")) + QStringLiteral("/large.png");
+    QImage drawn(4000, 3000, QImage::Format_RGB32);
+    drawn.fill(QColor(40, 90, 160));
+    ASSERT_TRUE(drawn.save(png, "PNG", 0));
+    CDecodeBudget& budget = CDecodeBudget::Process();
+    auto held = std::make_unique<CDecodeShare>(budget);
+    ASSERT_TRUE(held->Take(budget.Total() - 16 * 1024 * 1024));
+    QImage read;
+    QString why;
+    std::unique_ptr<QThread> reading(QThread::create([&] { read = ReadPicture(png, QString(), &why); }));
+    reading->start();
+    EXPECT_FALSE(reading->wait(300)) << "read while the budget was taken";
+    held.reset();
+    ASSERT_TRUE(reading->wait(60000));
+    EXPECT_EQ(read.size(), QSize(4000, 3000)) << why.toStdString();
 }
