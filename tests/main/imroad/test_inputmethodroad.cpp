@@ -79,6 +79,21 @@ private:
     int m_interrupted = 0;
 };
 
+// A header table of three rows (工事名, 測点, 備考), each holding "old".
+QList<HeaderTableRow> threeHeaderRows()
+{
+    QList<HeaderTableRow> rows;
+    for (const char* title : {"工事名", "測点", "備考"}) {
+        HeaderTableRow r;
+        r.attribute = QStringLiteral("共有なし");
+        r.title = QString::fromUtf8(title);
+        r.rowHeight = 6;
+        r.text = QStringLiteral("old");
+        rows << r;
+    }
+    return rows;
+}
+
 class InputMethodRoad : public StartedSampleWork {
 protected:
     static void showActive(QWidget* w)
@@ -370,15 +385,7 @@ TEST_F(InputMethodRoad, AWordStillBeingConvertedWhenAnotherFieldIsClickedStaysIn
 // into the box only once it is committed; the text is the cell's after OK.
 TEST_F(InputMethodRoad, ACompositionTypedOntoAHeaderCellArrivesWholeInItsEditBox)
 {
-    QList<HeaderTableRow> rows;
-    for (const char* title : {"工事名", "測点", "備考"}) {
-        HeaderTableRow r;
-        r.attribute = QStringLiteral("共有なし");
-        r.title = QString::fromUtf8(title);
-        r.rowHeight = 6;
-        r.text = QStringLiteral("old");
-        rows << r;
-    }
+    QList<HeaderTableRow> rows = threeHeaderRows();
     const struct {
         const char* name;
         QStringList preedits;
@@ -438,15 +445,7 @@ TEST_F(InputMethodRoad, ACompositionTypedOntoAHeaderCellArrivesWholeInItsEditBox
 // text, once, whether the method commits it at the move of the focus or later over its bus.
 TEST_F(InputMethodRoad, AWordStillBeingConvertedOnAHeaderCellWhenOKIsClickedIsStoredWithIt)
 {
-    QList<HeaderTableRow> rows;
-    for (const char* title : {"工事名", "測点", "備考"}) {
-        HeaderTableRow r;
-        r.attribute = QStringLiteral("共有なし");
-        r.title = QString::fromUtf8(title);
-        r.rowHeight = 6;
-        r.text = QStringLiteral("old");
-        rows << r;
-    }
+    QList<HeaderTableRow> rows = threeHeaderRows();
     const QString word = QStringLiteral("工事");
     for (const auto answer : {InputMethodStandIn::Answer::AtOnce, InputMethodStandIn::Answer::Later, InputMethodStandIn::Answer::AtOnceAndLater}) {
         SCOPED_TRACE(answer == InputMethodStandIn::Answer::Later            ? "the method's commit later"

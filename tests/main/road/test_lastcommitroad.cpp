@@ -110,11 +110,7 @@ TEST_F(CloseSaveLastCommit, AFailedLastCommitKeepsTheAlbumOpen)
     fillTheDiskAt(QStringLiteral("album-save-committed"));
 
     messages.clear();
-    dialogs.handler = [](QDialog* d) { return clickButton(d, QStringLiteral("保存(&S)")); };
-    QAction* exit = menuItem(ID_APP_EXIT);
-    ASSERT_TRUE(exit);
-    trigger(exit, exit->text(), 60);
-    dialogs.handler = {};
+    ASSERT_NO_FATAL_FAILURE(exitAnswering(QStringLiteral("保存(&S)")));
     db::testing::setKillPoint({});
     ASSERT_GT(refused, 0) << "the close wrote nothing into the album's file";
     ASSERT_TRUE(frame() && frame()->isVisible()) << "the program ended after a failed save";

@@ -206,11 +206,7 @@ TEST_F(SharedWork, AFailedSaveFromTheCloseQuestionIsNamedAndNeverEndsTheProgram)
     } unchangeable{record};
 
     messages.clear();
-    dialogs.handler = [](QDialog* d) { return clickButton(d, QStringLiteral("保存(&S)")); };
-    QAction* exit = menuItem(ID_APP_EXIT);
-    ASSERT_TRUE(exit);
-    trigger(exit, exit->text(), 60);
-    dialogs.handler = {};
+    ASSERT_NO_FATAL_FAILURE(exitAnswering(QStringLiteral("保存(&S)")));
     ASSERT_TRUE(frame() && frame()->isVisible()) << "the program ended after a failed save";
     ASSERT_FALSE(doc()->GetAlbumFolder().isEmpty());
     const QStringList failed = messages.filter(QStringLiteral("保存していません。"));

@@ -46,14 +46,19 @@ protected:
         ASSERT_NO_FATAL_FAILURE(runCommand(ID_FILE_SAVE, 120));
         dialogs.handler = {};
     }
-    // ファイル > 終了, the save question answered 保存しない.
-    void endWithoutSaving()
+    // ファイル > 終了, the save question answered with the button named (the program may stay up).
+    void exitAnswering(const QString& button)
     {
-        dialogs.handler = [](QDialog* d) { return clickButton(d, QStringLiteral("保存しない(&N)")); };
+        dialogs.handler = [button](QDialog* d) { return clickButton(d, button); };
         QAction* exit = menuItem(ID_APP_EXIT);
         ASSERT_TRUE(exit);
         trigger(exit, exit->text(), 60);
         dialogs.handler = {};
+    }
+    // ファイル > 終了, the save question answered 保存しない.
+    void endWithoutSaving()
+    {
+        ASSERT_NO_FATAL_FAILURE(exitAnswering(QStringLiteral("保存しない(&N)")));
         endProgram();
     }
     // The program started again as the launcher starts it; whether the work opened.
