@@ -15,6 +15,7 @@
 #include "picturewhole.h"
 #include "decodebudget.h"
 #include "oleclientitem.h"
+#include "pageolemap.h"
 
 #include <QBuffer>
 #include <QImageReader>
@@ -183,7 +184,7 @@ long peakOfRoadKb(const QString& road, const QString& file, bool readable = fals
 // Every road that decodes a picture from outside is bounded in memory: a progressive JPEG whose
 // frame declares 20000 x 20000 is refused by its declared size before a decode takes it, and
 // the refusal is named (the import's summary), on the import, in the detail screen's picture (its
-// reference drawings too) and as an embedded object.
+// reference drawings too), as an embedded object and in a page's frame.
 TEST(CutScan, AProgressiveJpegDeclaringAHugeFrameIsRefusedWithinAFewMegabytesOnEveryRoad)
 {
     MessageBoxScript::set(MessageBoxScript::defaultAnswer);
@@ -195,7 +196,7 @@ TEST(CutScan, AProgressiveJpegDeclaringAHugeFrameIsRefusedWithinAFewMegabytesOnE
     // The program's own start (its libraries, the test's work) is about 100 MB of it.
     const long start = peakOfRoadKb(QStringLiteral("none"), huge);
     ASSERT_GT(start, 0);
-    for (const char* road : {"import", "detail screen", "embedded object"}) {
+    for (const char* road : {"import", "detail screen", "embedded object", "printed frame"}) {
         SCOPED_TRACE(road);
         const long peak = peakOfRoadKb(QString::fromUtf8(road), huge);
         ASSERT_GT(peak, 0);
@@ -235,6 +236,9 @@ TEST(CutScan, DISABLED_TakesTheRoadNamed)
         EXPECT_EQ(object.PictureFailure().isEmpty(), readable) << object.PictureFailure().toStdString();
     } else if (road == QLatin1String("delivery")) {
         EXPECT_EQ(IsPictureWhole(huge), readable);
+    } else if (road == QLatin1String("printed frame")) {
+        // A page's frame, on the screen or on paper, as the page's decoders read it.
+        EXPECT_EQ(!CPageOleMap::DecodeForSlot(huge, QSize(1600, 1200), false).isNull(), readable);
     }
     MessageBoxScript::clear();
 }
@@ -249,7 +253,7 @@ TEST(LargeProgressive, AProgressivePhotoWithinTheBudgetIsReadOnEveryRoad)
     ASSERT_NO_FATAL_FAILURE(writeLargeJpegApart(photo, 10320, 6860, true));
     const long start = peakOfRoadKb(QStringLiteral("none"), photo, true);
     ASSERT_GT(start, 0);
-    for (const char* road : {"import", "detail screen", "embedded object", "delivery"}) {
+    for (const char* road : {"import", "detail screen", "embedded object", "printed frame", "delivery"}) {
         SCOPED_TRACE(road);
         const long peak = peakOfRoadKb(QString::fromUtf8(road), photo, true);
         ASSERT_GT(peak, 0) << "the road failed";
