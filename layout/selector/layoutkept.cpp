@@ -473,6 +473,22 @@ std::optional<qint32> Layout::TakeBackKept(const KeptLayout& kept, QString* why)
         }
         row.values[f] = QStringLiteral("\\STPIC\\") + QFileInfo(target).fileName();
     };
+    // The kept entry's rows of every table keyed by key, taken in under the entry's new number
+    // (and the paper size codes the library gave them), their pictures with them.
+    auto bringRows = [&](db::Database& from, const QString& key, qint32 newCode, const QMap<int, int>& sizeCodes) {
+        for (const QString& table : tablesWith(from, key)) {
+            const QString ours = library->findTable(table);
+            if (ours.isEmpty()) continue;
+            const db::TableDef def = library->tableDef(ours);
+            for (Row row : rowsOf(from, table, key, kept.code)) {
+                row.values[row.columns.indexOf(key)] = newCode;
+                if (const int s = row.columns.indexOf(kSizeCode); s >= 0 && sizeCodes.contains(row.values[s].toInt()))
+                    row.values[s] = sizeCodes.value(row.values[s].toInt());
+                bringPicture(row);
+                insertRow(*library, ours, def, row);
+            }
+        }
+    };
     qint32 code = 0;
     try {
         switch (kept.kind) {
@@ -506,18 +522,7 @@ std::optional<qint32> Layout::TakeBackKept(const KeptLayout& kept, QString* why)
                 insertRow(*library, sizes, library->tableDef(sizes), row);
                 sizeCodes[size] = target;
             }
-            for (const QString& table : tablesWith(from, kCode)) {
-                const QString ours = library->findTable(table);
-                if (ours.isEmpty()) continue;
-                const db::TableDef def = library->tableDef(ours);
-                for (Row row : rowsOf(from, table, kCode, kept.code)) {
-                    row.values[row.columns.indexOf(kCode)] = code;
-                    if (const int s = row.columns.indexOf(kSizeCode); s >= 0 && sizeCodes.contains(row.values[s].toInt()))
-                        row.values[s] = sizeCodes.value(row.values[s].toInt());
-                    bringPicture(row);
-                    insertRow(*library, ours, def, row);
-                }
-            }
+            bringRows(from, kCode, code, sizeCodes);
             break;
         }
         case KeptLayout::Header: {
@@ -529,16 +534,7 @@ std::optional<qint32> Layout::TakeBackKept(const KeptLayout& kept, QString* why)
             if (headers.isEmpty()) throw db::DbError(db::ErrTableNotFound, kHeaderLibrary);
             if (library->scalar(QStringLiteral("SELECT COUNT(*) FROM [%1] WHERE [グループ№] = ?").arg(headers), {code}).toInt() > 0)
                 code = std::max(1, library->scalar(QStringLiteral("SELECT MAX([グループ№]) FROM [%1] WHERE [グループ№] < 30000").arg(headers)).toInt() + 1);
-            for (const QString& table : tablesWith(from, kGroup)) {
-                const QString ours = library->findTable(table);
-                if (ours.isEmpty()) continue;
-                const db::TableDef def = library->tableDef(ours);
-                for (Row row : rowsOf(from, table, kGroup, kept.code)) {
-                    row.values[row.columns.indexOf(kGroup)] = code;
-                    bringPicture(row);
-                    insertRow(*library, ours, def, row);
-                }
-            }
+            bringRows(from, kGroup, code, {});
             break;
         }
         case KeptLayout::Picture: {
