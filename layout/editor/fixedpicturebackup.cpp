@@ -1,10 +1,10 @@
 #include "fixedpicturebackup.h"
 #include "picturestates.h"
+#include "regularfile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QDebug>
 #include <QPageLayout>
 #include <QPrinter>
@@ -78,7 +78,7 @@ void FixedPictureBackup::noteMade() const
     PictureStates names;
     for (const QString& name : m_made) names.insert(name, QStringLiteral("made"));
     const QByteArray text = PictureStatesText(names);
-    QSaveFile f(m_madeNote);
+    CWholeFileSave f(m_madeNote);
     if (!f.open(QIODevice::WriteOnly) || f.write(text) != text.size() || !f.commit())
         qWarning().noquote() << "cannot note the pictures the editor made:" << f.errorString();
 }

@@ -20,7 +20,6 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QLoggingCategory>
 #include <QSet>
 #include <QThread>
@@ -166,7 +165,7 @@ bool writeOriginNote(const FileEntries& e, const QString& path)
                          QString::fromLatin1(it->print) + QLatin1Char('\t') + it->name);
     }
     const QByteArray text = PictureStatesText(lines);
-    QSaveFile f(path);
+    CWholeFileSave f(path);
     return f.open(QIODevice::WriteOnly) && f.write(text) == text.size() && f.commit();
 }
 std::optional<FileEntries> readOrigin(const QString& library)
@@ -219,7 +218,7 @@ void noteAnswered(const QString& library, const QString& key)
     if (keys.contains(key)) return;
     keys.insert(key, QStringLiteral("answered"));
     const QByteArray text = PictureStatesText(keys);
-    QSaveFile f(answeredNote(library));
+    CWholeFileSave f(answeredNote(library));
     if (!f.open(QIODevice::WriteOnly) || f.write(text) != text.size() || !f.commit())
         qCWarning(lcLayout).noquote() << "cannot note the answer in" << answeredNote(library) << ":" << f.errorString();
 }

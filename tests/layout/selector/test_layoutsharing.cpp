@@ -999,9 +999,23 @@ TEST_F(LayoutPrograms, AKeptLayoutIsOfferedOnce)
         asked << text.section(QStringLiteral("レイアウト名　"), 1);
         return text.contains(QStringLiteral("断る")) ? IDNO : IDYES;
     };
+    // A link at the name of the set's note of answers, to a file outside: the note takes the
+    // link's place and the file it led to stays as it was.
+    const QString outside = TestEnv::makeFolder(QStringLiteral("outside")) + QStringLiteral("/kept.txt");
+    {
+        QFile f(outside);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("the user's own\n");
+    }
+    ASSERT_TRUE(QFile::link(outside, kept + QStringLiteral(".answered")));
     takeBackAnswering(answer);
     EXPECT_EQ(asked, (QStringList{QStringLiteral("Ａの保存"), QStringLiteral("断る")}));
     EXPECT_EQ(serverLayouts(), (QStringList{QStringLiteral("Ａの保存"), QStringLiteral("Ｂの保存")}));
+    {
+        QFile f(outside);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), QByteArray("the user's own\n")) << "the note was written through the link";
+    }
 
     {
         auto b = start(QStringLiteral("programB"));
