@@ -67,10 +67,15 @@ QString OpenAlbumFolderForRun(const QString& album, CPhotoSaveAsideStore& files,
     return QStringLiteral("cannot start the photo file store beside %1").arg(album);
 }
 
+QString FullDiskOf(const QString& album)
+{
+    if (DiskFullNote(album).isEmpty()) return {};
+    return QStringLiteral("the disk of %1 is full (%2 bytes free)").arg(album, QString::number(QStorageInfo(album).bytesAvailable()));
+}
+
 QString WhyAlbumDatabasesFailed(const QString& album, const QString& standardFolder, const QString& standard)
 {
-    if (!DiskFullNote(album).isEmpty())
-        return QStringLiteral("the disk of %1 is full (%2 bytes free)").arg(album, QString::number(QStorageInfo(album).bytesAvailable()));
+    if (const QString full = FullDiskOf(album); !full.isEmpty()) return full;
     const QString items = standardFolder + u'/' + standard + QStringLiteral(".MDB");
     if (::access(QFile::encodeName(items).constData(), R_OK) != 0) return QStringLiteral("the standard's item database %1 cannot be read").arg(items);
     if (::access(QFile::encodeName(album).constData(), W_OK | X_OK) != 0) return QStringLiteral("this user cannot write in %1").arg(album);

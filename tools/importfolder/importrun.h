@@ -51,6 +51,9 @@ class CWorkFolderLock;
 // names it, before the run changes anything.
 QString OpenAlbumFolderForRun(const QString& album, CPhotoSaveAsideStore& files, CWorkFolderLock& lock, QTextStream& out);
 
+// When the album's disk is full (a megabyte or less left): the words that say so, for an error.
+QString FullDiskOf(const QString& album);
+
 // Why the album's databases could not be made or opened, as the user can mend it: a full disk,
 // the standard's item database unreadable, the album folder or one of its databases this user
 // cannot write; empty when none of these tells.

@@ -18,17 +18,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStorageInfo>
 
 namespace {
 const QString kSetStandardName = QStringLiteral("デジタル写真管理情報基準");
-
-// When the album's disk is full (a megabyte or less left): the words that say so, for an error.
-QString fullDiskOf(const QString& album)
-{
-    if (DiskFullNote(album).isEmpty()) return {};
-    return QStringLiteral("the disk of %1 is full (%2 bytes free)").arg(album, QString::number(QStorageInfo(album).bytesAvailable()));
-}
 
 // The album folder's entries before a run: a run that keeps nothing removes what it made there
 // (databases, their copies, the small images' folder, the folder itself), so a refused run leaves
@@ -177,7 +169,7 @@ ImportSetRunResult RunSetImport(const ImportSetRunOptions& o, QTextStream& out)
                 if (saved != DAO_OK) {
                     r.ok = false;
                     // The engine's own words only when the disk is not the cause.
-                    const QString full = fullDiskOf(album);
+                    const QString full = FullDiskOf(album);
                     r.error = pool.LastErrorNumber() == db::ErrDiskFull || !full.isEmpty()
                                   ? QStringLiteral("the save failed: ") + (full.isEmpty() ? QStringLiteral("the disk of %1 is full").arg(album) : full)
                                   : QStringLiteral("the save failed: %1").arg(pool.LastError());
