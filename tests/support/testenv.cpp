@@ -9,6 +9,8 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <memory>
 
@@ -105,6 +107,15 @@ void startThisTestInChild(QProcess& child, QProcessEnvironment env)
     const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
     child.start(QCoreApplication::applicationFilePath(),
                 {QStringLiteral("--gtest_filter=%1.%2").arg(QLatin1String(test->test_suite_name()), QLatin1String(test->name()))});
+}
+
+QString copyForOtherUsers(const QString& path, const QString& folder)
+{
+    const QString copy = QDir(folder).filePath(QFileInfo(path).fileName());
+    if (!QDir().mkpath(folder)) return {};
+    if (QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-R"), path, copy}) != 0) return {};
+    if (QProcess::execute(QStringLiteral("chmod"), {QStringLiteral("-R"), QStringLiteral("a+rX"), copy}) != 0) return {};
+    return copy;
 }
 }  // namespace TestEnv
 

@@ -32,4 +32,8 @@ void listBuildingWorksStandards(const QList<int>& ids);
 QString shippedStandardFolder(const QString& issueYear);
 // A fixture file of tests/fixtures.
 QString fixture(const QString& name);
+// A copy of a file or folder of the build or source tree in folder, that any user reads (and runs,
+// for a program): the tree itself may lie where only its owner reaches (a clone in mktemp -d),
+// while a test runs a program as another user. The copy's path; empty when it could not be made.
+QString copyForOtherUsers(const QString& path, const QString& folder);
 }  // namespace TestEnv

@@ -256,13 +256,20 @@ rc=$?
 ibus exit
 exit $rc
 )sh");
-    const QString self = QCoreApplication::applicationFilePath();
+    // This test program and what it reads, where the method's user reaches them: the build and
+    // source trees may lie where only their owner does (a clone in mktemp -d).
+    const QString self = TestEnv::copyForOtherUsers(QCoreApplication::applicationFilePath(), home.path());
+    ASSERT_FALSE(self.isEmpty());
     QStringList env = {QStringLiteral("HOME=") + home.path(), QStringLiteral("XDG_CONFIG_HOME=") + home.path() + QStringLiteral("/.config"),
                        QStringLiteral("DISPLAY=:") + QString::fromLatin1(display), QStringLiteral("QT_QPA_PLATFORM=xcb"), QStringLiteral("QT_IM_MODULE=ibus"),
                        QStringLiteral("LANG=C.UTF-8"), QString::fromLatin1(kChild) + QStringLiteral("=1"),
                        QStringLiteral("PATH=") + qEnvironmentVariable("PATH")};
     for (const char* name : {"RZ_TEST_DATA", "RZ_SHIPPED_PROGRAM_DIR"})
-        if (qEnvironmentVariableIsSet(name)) env << QString::fromLatin1(name) + u'=' + qEnvironmentVariable(name);
+        if (qEnvironmentVariableIsSet(name)) {
+            const QString copy = TestEnv::copyForOtherUsers(qEnvironmentVariable(name), home.path() + u'/' + QLatin1String(name));
+            ASSERT_FALSE(copy.isEmpty()) << name;
+            env << QString::fromLatin1(name) + u'=' + copy;
+        }
     QProcess child;
     child.setProcessChannelMode(QProcess::MergedChannels);
     child.setWorkingDirectory(home.path());

@@ -64,6 +64,9 @@ protected:
         ASSERT_GT(rows, 0);
         work = folder();
         ASSERT_NO_FATAL_FAILURE(endWithoutSaving());
+        // The tool as the users run it: the build tree may lie where only its owner reaches.
+        tool = TestEnv::copyForOtherUsers(QStringLiteral(IMPORTFOLDER_EXE), TestEnv::root());
+        ASSERT_FALSE(tool.isEmpty());
         for (const QString& up : {TestEnv::root(), TestEnv::programFolder()})
             ASSERT_EQ(ExitCodeOf(QStringLiteral("chmod"), {QStringLiteral("-R"), QStringLiteral("a+rX"), up}), 0);
         const QString holder = QFileInfo(QDir::cleanPath(work)).absolutePath();
@@ -83,7 +86,7 @@ protected:
                 ASSERT_EQ(ExitCodeOf(QStringLiteral("chmod"), {QStringLiteral("-R"), QStringLiteral("a+rX"), pictures}), 0);
                 QString output;
                 watchdog.arm(QStringLiteral("importfolder"), 150);
-                const int code = runAs(user, umask, QStringLiteral(IMPORTFOLDER_EXE), {QStringLiteral("--program-folder"), TestEnv::programFolder(), work, pictures},
+                const int code = runAs(user, umask, tool, {QStringLiteral("--program-folder"), TestEnv::programFolder(), work, pictures},
                                        &output);
                 watchdog.disarm();
                 EXPECT_EQ(code, 0) << output.toStdString();
@@ -98,6 +101,7 @@ protected:
     }
     const QStringList m_added{QStringLiteral("Backup/SV_Photo.mdb"), QStringLiteral("Backup/OP_Photo.mdb")};
     QString work;
+    QString tool;  // importfolder, where the users reach it
     int rows = 0;
 };
 
@@ -147,14 +151,14 @@ TEST_F(SharedWork, AnImportThatCannotWriteTheWorksDatabaseSaysWhy)
     ASSERT_EQ(ExitCodeOf(QStringLiteral("chmod"), {QStringLiteral("-R"), QStringLiteral("a+rX"), pictures}), 0);
     QString output;
     watchdog.arm(QStringLiteral("importfolder"), 150);
-    const int code = runAs(kUsers[1], QStringLiteral("022"), QStringLiteral(IMPORTFOLDER_EXE), {QStringLiteral("--program-folder"), TestEnv::programFolder(), work, pictures}, &output);
+    const int code = runAs(kUsers[1], QStringLiteral("022"), tool, {QStringLiteral("--program-folder"), TestEnv::programFolder(), work, pictures}, &output);
     watchdog.disarm();
     EXPECT_NE(code, 0) << output.toStdString();
     EXPECT_TRUE(output.contains(QStringLiteral("Photo.mdb"))) << output.toStdString();
     EXPECT_TRUE(output.contains(QStringLiteral("cannot write"))) << output.toStdString();
     // Nothing was taken: the first user's next run imports into the work as it was.
     output.clear();
-    EXPECT_EQ(runAs(kUsers[0], QStringLiteral("022"), QStringLiteral(IMPORTFOLDER_EXE), {QStringLiteral("--program-folder"), TestEnv::programFolder(), work, pictures}, &output), 0)
+    EXPECT_EQ(runAs(kUsers[0], QStringLiteral("022"), tool, {QStringLiteral("--program-folder"), TestEnv::programFolder(), work, pictures}, &output), 0)
         << output.toStdString();
     ASSERT_TRUE(startOnTheWork()) << messages.join(u'|').toStdString();
     EXPECT_EQ(photoRows(), rows + 1);
