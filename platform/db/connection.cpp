@@ -17,6 +17,8 @@
 #include <mutex>
 #include <sqlite3.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -1027,6 +1029,44 @@ QString strayEnding(const QStringList& names)
         suffix = QStringLiteral(".stray%1").arg(n);
     }
 }
+// Moves from to to unless something stands at to.
+bool renameUnlessTaken(const QString& from, const QString& to)
+{
+    const QByteArray f = QFile::encodeName(from), t = QFile::encodeName(to);
+    if (::renameat2(AT_FDCWD, f.constData(), AT_FDCWD, t.constData(), RENAME_NOREPLACE) == 0) return true;
+    if (errno != EINVAL && errno != ENOSYS) return false;
+    // A file system that cannot refuse to replace: a link made first refuses as well.
+    if (::link(f.constData(), t.constData()) == 0) {
+        ::unlink(f.constData());
+        return true;
+    }
+    struct stat st;
+    return (errno == EPERM || errno == ENOTSUP) && ::lstat(t.constData(), &st) != 0 && ::rename(f.constData(), t.constData()) == 0;
+}
+
+// A journal of the file that was set aside (by a build that judged it otherwise, or while
+// another file stood at the name) is the file's all the same: put back at the journal's name,
+// where the engine rolls it back as it would have. Judged as a journal at its name is; the
+// names set aside are those strayEnding gives.
+void putBackOwnJournalSetAside(const QString& path)
+{
+    const QString journal = path + QStringLiteral("-journal");
+    struct stat st;
+    for (int n = 1; n < 1000; ++n) {
+        const QString suffix = n == 1 ? QStringLiteral(".stray") : QStringLiteral(".stray%1").arg(n);
+        const QString aside = journal + suffix;
+        if (::lstat(QFile::encodeName(aside).constData(), &st) != 0) {
+            const bool more = ::lstat(QFile::encodeName(path + QStringLiteral("-wal") + suffix).constData(), &st) == 0 ||
+                              ::lstat(QFile::encodeName(path + QStringLiteral("-shm") + suffix).constData(), &st) == 0;
+            if (more) continue;
+            return;
+        }
+        if (detail::lookAtJournal(path, aside) == detail::JournalLook::OfTheFile) {
+            renameUnlessTaken(aside, journal);
+            return;
+        }
+    }
+}
 }  // namespace
 
 QStringList setAsideStraySideFiles(const QString& path)
@@ -1040,6 +1080,8 @@ QStringList setAsideStraySideFiles(const QString& path)
     const bool shmThere = ::lstat(QFile::encodeName(shm).constData(), &st) == 0;
     QStringList aside;
     if ((walThere || shmThere) && inRollbackMode(path)) aside << wal << shm;
+    if (::lstat(QFile::encodeName(journal).constData(), &st) != 0 && !detail::Connection::isOpenInProcess(path) && !lockedElsewhere(path))
+        putBackOwnJournalSetAside(path);
     // A journal is played into the file only when it is one of a transaction on the file as it
     // stands, whoever stopped it; another file's (another database's, another copy's of the work,
     // copied in) or anything else at its name (a folder, a pipe the engine would wait on) is set

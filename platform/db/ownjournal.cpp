@@ -70,11 +70,16 @@ quint32 checksumOf(quint32 nonce, const unsigned char* page, quint32 pageSize)
 
 // What a journal holds, read as the engine plays it: its segments in order, each record's page
 // until the first that the engine would stop at (a torn record, a wrong checksum, page 0).
+struct JournalRecord {
+    quint32 page;
+    qint64 at;    // where its image begins
+    int segment;  // which of the journal's segments holds it, from 0
+};
 struct JournalPages {
     quint32 originalPages = 0;
     quint32 pageSize = 0;
-    std::vector<std::pair<quint32, qint64>> records;  // page number, where its image begins
-    std::vector<unsigned char> firstPage;             // the image of page 1, when held
+    std::vector<JournalRecord> records;
+    std::vector<unsigned char> firstPage;  // the image of page 1, when held
 };
 
 bool readJournal(int fd, qint64 size, JournalPages* out)
@@ -88,7 +93,8 @@ bool readJournal(int fd, qint64 size, JournalPages* out)
     const qint64 recordSize = 8 + qint64(out->pageSize);
     const quint32 lockingPage = kLockingByte / out->pageSize + 1;
     std::vector<unsigned char> record(static_cast<std::size_t>(recordSize));
-    for (qint64 at = 0; at + kJournalHeader <= size;) {
+    int segment = 0;
+    for (qint64 at = 0; at + kJournalHeader <= size; ++segment) {
         if (at > 0 && (!readAt(fd, head, kJournalHeader, at) || std::memcmp(head, kMagic, 8) != 0)) break;
         qint64 count = be32(head + 8);
         // Written without syncs: the records run to the journal's end.
@@ -99,7 +105,7 @@ bool readJournal(int fd, qint64 size, JournalPages* out)
             const quint32 page = be32(record.data());
             if (page == 0 || page == lockingPage || be32(record.data() + 4 + out->pageSize) != checksumOf(be32(head + 12), record.data() + 4, out->pageSize))
                 return true;
-            out->records.emplace_back(page, from + 4);
+            out->records.push_back({page, from + 4, segment});
             if (page == 1 && out->firstPage.empty()) out->firstPage.assign(record.begin() + 4, record.end() - 4);
         }
         const qint64 next = (from + sector - 1) / sector * sector;
@@ -109,14 +115,56 @@ bool readJournal(int fd, qint64 size, JournalPages* out)
     return true;
 }
 
+// Whether the pages a journal holds (page 1 aside) tell that its transaction ran on this file.
+// Either each stands in the file as the journal holds it (nothing of the transaction written), or
+// the file holds them as the writer's own spills leave them: a writer writes a page into the file
+// before its commit only once the journal holding it is synced, and each sync closes a segment
+// of the journal for a page about to be written. So every segment holds a page that the file no
+// longer holds as the journal does; only the first may have been closed for a page beyond the
+// original end (the file grew), and the last for the commit once page 1 is held. Another copy's
+// journal differs from this file only where that copy's file and this one parted, not segment by
+// segment as its writer wrote.
+bool pagesTellOfTheFile(const JournalPages& j, int journal, int file, qint64 filePages, bool commitHeld)
+{
+    std::vector<unsigned char> page(j.pageSize), held(j.pageSize);
+    bool allStand = true;
+    bool everySegmentWritten = true;
+    int segment = -1;
+    bool written = true;
+    const int last = j.records.empty() ? 0 : j.records.back().segment;
+    const auto closeSegment = [&] {
+        if (segment < 0 || written) return;
+        if (segment == 0 && filePages > qint64(j.originalPages)) return;
+        if (segment == last && commitHeld) return;
+        everySegmentWritten = false;
+    };
+    for (const JournalRecord& r : j.records) {
+        if (r.segment != segment) {
+            closeSegment();
+            segment = r.segment;
+            written = false;
+        }
+        if (r.page == 1) continue;
+        const bool stands = r.page <= filePages && readAt(file, page.data(), j.pageSize, qint64(r.page - 1) * j.pageSize) &&
+                            readAt(journal, held.data(), j.pageSize, r.at) && page == held;
+        if (!stands) {
+            allStand = false;
+            written = true;
+        }
+    }
+    closeSegment();
+    return allStand || everySegmentWritten;
+}
+
 // Whether the journal is one of a transaction on the file as it stands. A transaction's journal
 // holds each page as it was before the transaction wrote it; the engine writes the file's first
 // page first when it commits, with its change counter one above the one it began with, and
-// never before (a page spilled early is any other). So: the first page as the journal holds it
-// either still stands in the file (nothing of the commit written yet: every other page the
-// journal holds stands too, unless pages beyond the original end show that pages were spilled
-// early), or the file's first page is its successor. A journal that does not hold the first page
-// began on the file as its first page stands now: the original size it gives is the file's.
+// never before (a page spilled early is any other: the engine keeps page 1 in its cache all
+// through a transaction). So: the first page as the journal holds it either still stands in the
+// file (nothing of the commit written yet: the other pages tell it, above, unless pages beyond
+// the original end show that pages were spilled early), or the file's first page is its
+// successor. A journal that does not hold the first page began on the file as its first page
+// stands now: the original size it gives is the file's, and its other pages tell it.
 bool ofTheFile(int journal, qint64 journalSize, int file, qint64 fileSize)
 {
     JournalPages j;
@@ -127,20 +175,15 @@ bool ofTheFile(int journal, qint64 journalSize, int file, qint64 fileSize)
     const qint64 filePages = fileSize / j.pageSize;
     if (j.firstPage.empty()) {
         const quint32 pages = pagesInHeader(first.data());
-        return (pages == 0 || pages == j.originalPages) && filePages >= qint64(j.originalPages);
+        return (pages == 0 || pages == j.originalPages) && filePages >= qint64(j.originalPages) &&
+               pagesTellOfTheFile(j, journal, file, filePages, false);
     }
     const unsigned char* image = j.firstPage.data();
     if (std::memcmp(image, "SQLite format 3", 16) != 0 || pageSizeOf(image) != j.pageSize) return false;
     if (const quint32 pages = pagesInHeader(image); pages != 0 && pages != j.originalPages) return false;
     if (j.firstPage == first) {
         if (filePages > qint64(j.originalPages)) return true;
-        std::vector<unsigned char> page(j.pageSize), held(j.pageSize);
-        for (const auto& [number, at] : j.records) {
-            if (number > filePages || !readAt(file, page.data(), j.pageSize, qint64(number - 1) * j.pageSize) ||
-                !readAt(journal, held.data(), j.pageSize, at) || page != held)
-                return false;
-        }
-        return true;
+        return pagesTellOfTheFile(j, journal, file, filePages, true);
     }
     // The commit wrote the file's first page: what no transaction changes there (the format,
     // the page size, the encoding, the file's identity) is the journal's, and the counter its
@@ -171,9 +214,11 @@ bool giveFileIdentity(const QString& path)
     return done;
 }
 
-JournalLook lookAtJournal(const QString& databasePath)
+JournalLook lookAtJournal(const QString& databasePath) { return lookAtJournal(databasePath, databasePath + QStringLiteral("-journal")); }
+
+JournalLook lookAtJournal(const QString& databasePath, const QString& journalName)
 {
-    const QByteArray journalPath = QFile::encodeName(databasePath + QStringLiteral("-journal"));
+    const QByteArray journalPath = QFile::encodeName(journalName);
     struct stat st;
     if (::lstat(journalPath.constData(), &st) != 0) return JournalLook::None;
     if (!S_ISREG(st.st_mode)) return JournalLook::NotAFile;

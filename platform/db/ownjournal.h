@@ -3,9 +3,10 @@
 // beside a file into it at the next opening, whoever wrote it and for whichever file; one copied
 // in from another database, or from another copy of the same work, would put that file's pages
 // into this one. A journal is judged the way the engine reads it (its header, its page size, the
-// original size and the first page it holds) against the file as it stands: the file's own
-// journal is rolled back whoever left it (this program, an earlier build, a database tool), any
-// other is set aside. Nothing beside the files is consulted: a record travels with a copy.
+// original size, the first page and the other pages it holds) against the file as it stands: the
+// file's own journal is rolled back whoever left it (this program, an earlier build, a database
+// tool, whatever the statement), any other is set aside. Nothing beside the files is consulted:
+// a record travels with a copy.
 #include <QString>
 
 namespace db::detail {
@@ -20,6 +21,8 @@ enum class JournalLook {
 // Looks at what stands at "<databasePath>-journal" and at the file without following a link or
 // waiting on a pipe.
 JournalLook lookAtJournal(const QString& databasePath);
+// The same of a journal under another name (one set aside): what it would be at the journal's name.
+JournalLook lookAtJournal(const QString& databasePath, const QString& journalPath);
 
 // Gives a database file that nobody has open, made to stand for another (a compacted copy), an
 // identity of its own in its first page (the header's application id, which no transaction

@@ -1,9 +1,10 @@
 // A shut work's files as other copies, other works, database tools and the previous build leave
-// them: another work's file of a higher save number copied over one, another copy's journal
-// brought in by a sync tool, a database tool's transaction killed, a compaction of the previous
-// build stopped between its renames, a damaged file after the first start. The start names what
-// is not the work's and takes nothing of it unasked, rolls back what was the file's own, and the
-// copy it offers is the latest state the work left.
+// them: another work's file of a higher save number copied over one, another copy's
+// journal brought in by a sync tool, a database tool's transaction killed, a compaction of the
+// previous build stopped between its renames, a journal the previous build set aside, a damaged
+// file after the first start. The start names what is not
+// the work's and takes nothing of it unasked, rolls back what was the file's own, and the copy it
+// offers is the latest state the work left.
 #include "workfilesfixture.h"
 
 #include "database.h"
@@ -160,6 +161,115 @@ TEST_F(WorkFileCopies, ADatabaseToolsKilledTransactionOnTheFileIsRolledBack)
     EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
     EXPECT_EQ(photoRows(), rows);
     EXPECT_EQ(countIn(path, QStringLiteral("SELECT COUNT(*) FROM TBL_PHOTO_MAIN WHERE Len(MasterFilePath) > 1000")), 0);
+    EXPECT_TRUE(QDir(work).entryList({QStringLiteral("*.stray*")}, QDir::Files | QDir::Hidden).isEmpty());
+}
+
+// sqlite3 with a cache of two pages killed inside a statement of each kind on the shut work's
+// Photo.mdb, its pages written into the file before any commit: the file's own journal is rolled
+// back silently, whatever the statement, and the work opens with its rows as they were.
+TEST_F(WorkFileCopies, ADatabaseToolsStatementOfAnyKindKilledIsRolledBack)
+{
+    const QString work = folder();
+    const QString path = work + QStringLiteral("Photo.mdb");
+    const QString rowsText = QStringLiteral("SELECT COUNT(*) FROM TBL_PHOTO_MAIN WHERE ID_4 LIKE '*施工状況*'");
+    ASSERT_NO_FATAL_FAILURE(endWithoutSaving());
+    const int rows = countIn(path);
+    const int titled = countIn(path, rowsText);
+    ASSERT_GT(titled, 1);
+    const char* statements[] = {
+        "DELETE FROM TBL_PHOTO_MAIN WHERE PhotoID > 1",
+        "INSERT INTO TBL_PHOTO_MAIN (PhotoID, ID_4) WITH RECURSIVE n(i) AS (SELECT 1001 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+        "SELECT i, printf('%.200c', 'x') FROM n",
+        "UPDATE TBL_PHOTO_MAIN SET ID_4 = ID_4 || '!'",
+    };
+    for (const char* statement : statements) {
+        SCOPED_TRACE(statement);
+        QProcess tool;
+        tool.setProcessChannelMode(QProcess::MergedChannels);
+        tool.start(QStringLiteral("sqlite3"), {path});
+        ASSERT_TRUE(tool.waitForStarted(30000));
+        tool.write(QByteArray("PRAGMA cache_size = 2;\nBEGIN;\n") + statement + ";\nSELECT 'changed';\n");
+        QByteArray out;
+        while (!out.contains("changed") && tool.waitForReadyRead(30000)) out += tool.readAll();
+        ASSERT_TRUE(out.contains("changed")) << out.toStdString();
+        ASSERT_EQ(::kill(pid_t(tool.processId()), SIGKILL), 0);
+        ASSERT_TRUE(tool.waitForFinished(30000));
+        QFile journal(path + QStringLiteral("-journal"));
+        ASSERT_TRUE(journal.open(QIODevice::ReadOnly));
+        ASSERT_NE(journal.read(1), QByteArray(1, '\0')) << "the tool wrote nothing into the file before its commit";
+        journal.close();
+
+        ASSERT_TRUE(startOnTheWork()) << messages.join(u'|').toStdString();
+        EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+        EXPECT_EQ(photoRows(), rows);
+        EXPECT_EQ(countIn(path, rowsText), titled);
+        EXPECT_TRUE(QDir(work).entryList({QStringLiteral("*.stray*")}, QDir::Files | QDir::Hidden).isEmpty());
+        ASSERT_NO_FATAL_FAILURE(endWithoutSaving());
+    }
+}
+
+// A second copy of the work (cp -a, another computer's) where sqlite3 with a small cache was
+// killed inside an UPDATE of the last pages, which never wrote the first page; here a title saved
+// since, the file's size the same. That copy's journal brought in by a sync tool is not played:
+// it is set aside and named, and the title saved here stays.
+TEST_F(WorkFileCopies, AnotherCopysJournalWithoutTheFirstPageIsNotPlayedOverWhatWasSavedHere)
+{
+    const QString work = folder();
+    const QString path = work + QStringLiteral("Photo.mdb");
+    ASSERT_NO_FATAL_FAILURE(endWithoutSaving());
+    const QString second = TestEnv::makeFolder(QStringLiteral("secondcopy"));
+    ASSERT_EQ(userCommand(QStringLiteral("cp -a %1/. %2 && rm -f %2/.rzws-*").arg(inQuotes(work), inQuotes(second))), QString());
+    QProcess tool;
+    tool.setProcessChannelMode(QProcess::MergedChannels);
+    tool.start(QStringLiteral("sqlite3"), {second + QStringLiteral("Photo.mdb")});
+    ASSERT_TRUE(tool.waitForStarted(30000));
+    tool.write("PRAGMA cache_size = 2;\nBEGIN;\nUPDATE TBL_PHOTO_MAIN SET AlubmAttached = 1 - AlubmAttached;\nSELECT 'changed';\n");
+    QByteArray out;
+    while (!out.contains("changed") && tool.waitForReadyRead(30000)) out += tool.readAll();
+    ASSERT_TRUE(out.contains("changed")) << out.toStdString();
+    ASSERT_EQ(::kill(pid_t(tool.processId()), SIGKILL), 0);
+    ASSERT_TRUE(tool.waitForFinished(30000));
+    // Here: the first photo's title changed and saved (保存), in place.
+    const QString title = QStringLiteral("SELECT COUNT(*) FROM TBL_PHOTO_MAIN WHERE PhotoID = 1 AND ID_4 = 'ここで保存した題'");
+    ASSERT_TRUE(startOnTheWork()) << messages.join(u'|').toStdString();
+    CDaoDatabase* photos = GetPooledFolderDatabase(folder(), QStringLiteral("Photo.mdb"));
+    ASSERT_TRUE(photos);
+    photos->execute(QStringLiteral("UPDATE TBL_PHOTO_MAIN SET ID_4 = 'ここで保存した題' WHERE PhotoID = 1"));
+    ASSERT_NO_FATAL_FAILURE(save());
+    ASSERT_NO_FATAL_FAILURE(endWithoutSaving());
+    ASSERT_EQ(countIn(path, title), 1);
+    ASSERT_EQ(QFileInfo(second + QStringLiteral("Photo.mdb")).size(), QFileInfo(path).size());
+    ASSERT_EQ(userCommand(QStringLiteral("cp -a %1/Photo.mdb-journal %2/").arg(inQuotes(second), inQuotes(work))), QString());
+
+    ASSERT_TRUE(startOnTheWork()) << messages.join(u'|').toStdString();
+    EXPECT_EQ(countIn(path, title), 1) << "the other copy's journal was played over the title saved here";
+    EXPECT_TRUE(messages.join(u'|').contains(QStringLiteral("Photo.mdb-journal → Photo.mdb-journal.stray"))) << messages.join(u'|').toStdString();
+    ASSERT_NO_FATAL_FAILURE(endWithoutSaving());
+    // Kept aside at the next start too.
+    ASSERT_TRUE(startOnTheWork()) << messages.join(u'|').toStdString();
+    EXPECT_EQ(countIn(path, title), 1);
+    EXPECT_TRUE(QFileInfo(path + QStringLiteral("-journal.stray")).isFile());
+}
+
+// This build killed inside its save (the import tool's, as the program's own save writes
+// Photo.mdb), then the previous build started: it set the journal aside as another program's
+// ("Photo.mdb-journal.stray") and did not open the work. This build rolls that journal back, as
+// it would have at the journal's own name: the work opens silently with the rows of the last save.
+TEST_F(WorkFileCopies, AJournalOfTheFileThePreviousBuildSetAsideIsRolledBack)
+{
+    ASSERT_NO_FATAL_FAILURE(save());
+    const int rows = photoRows();
+    const QString work = folder();
+    const QString path = work + QStringLiteral("Photo.mdb");
+    ASSERT_NO_FATAL_FAILURE(endWithoutSaving());
+    ASSERT_NO_FATAL_FAILURE(importWithTool(work, 3, QStringLiteral("writing:Photo.mdb@2")));
+    ASSERT_GT(QFileInfo(path + QStringLiteral("-journal")).size(), 0);
+    // What the previous build left: the journal under the name it sets aside with.
+    ASSERT_EQ(userCommand(QStringLiteral("cd %1 && mv Photo.mdb-journal Photo.mdb-journal.stray").arg(inQuotes(work))), QString());
+
+    ASSERT_TRUE(startOnTheWork()) << messages.join(u'|').toStdString();
+    EXPECT_TRUE(naming(QStringLiteral("Photo.mdb"), QString()).isEmpty()) << messages.join(u'|').toStdString();
+    EXPECT_EQ(photoRows(), rows);
     EXPECT_TRUE(QDir(work).entryList({QStringLiteral("*.stray*")}, QDir::Files | QDir::Hidden).isEmpty());
 }
 

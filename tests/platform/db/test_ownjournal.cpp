@@ -91,6 +91,34 @@ int rowsOf(const QString& file)
     return d.scalar(QStringLiteral("SELECT COUNT(*) FROM T")).toInt();
 }
 
+// A database tool of plain SQLite with a cache of two pages: its statement writes most of what it
+// changes into the file before any commit; left open.
+std::function<void()> toolsStatement(const QString& file, const char* sql)
+{
+    return [file, sql] {
+        sqlite3* h = nullptr;
+        sqlite3_open_v2(QFile::encodeName(file).constData(), &h, SQLITE_OPEN_READWRITE, nullptr);
+        sqlite3_exec(h, "PRAGMA cache_size = 2; BEGIN;", nullptr, nullptr, nullptr);
+        sqlite3_exec(h, sql, nullptr, nullptr, nullptr);
+    };
+}
+
+// Every row of T as one text, once this layer has opened the file (a journal beside it judged).
+QString contentOf(const QString& file)
+{
+    rowsOf(file);
+    sqlite3* h = nullptr;
+    sqlite3_stmt* st = nullptr;
+    QString rows;
+    if (sqlite3_open_v2(QFile::encodeName(file).constData(), &h, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
+        sqlite3_prepare_v2(h, "SELECT COUNT(*) || ':' || group_concat(k || '=' || v, ',') FROM (SELECT k, v FROM T ORDER BY k)", -1, &st, nullptr) == SQLITE_OK &&
+        sqlite3_step(st) == SQLITE_ROW)
+        rows = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+    sqlite3_finalize(st);
+    sqlite3_close(h);
+    return rows;
+}
+
 }  // namespace
 
 // The file's own stopped transaction, whoever left it: rolled back, the file whole, nothing set aside.
@@ -125,6 +153,71 @@ TEST(OwnJournal, TheFilesOwnStoppedTransactionIsRolledBackWhoeverLeftIt)
         d.open(file);
         EXPECT_EQ(d.checkIntegrity(), QString());
     }
+}
+
+// A database tool's statement of any kind, its pages written into the file before it was killed
+// (the file's first page kept in its cache all along): the file's own journal, rolled back, the
+// file as it was, nothing set aside. So also where a build set that journal aside earlier: it is
+// put back and played.
+TEST(OwnJournal, AToolsStoppedStatementIsRolledBackWhateverItIsAndWhereverItWasSetAside)
+{
+    const char* statements[] = {"DELETE FROM T WHERE k > 200", "DELETE FROM T",
+                                "WITH RECURSIVE n(i) AS (SELECT 5001 UNION ALL SELECT i + 1 FROM n WHERE i < 9000) INSERT INTO T (k, v) SELECT i, 'added' FROM n",
+                                "UPDATE T SET v = upper(v)"};
+    int round = 0;
+    for (const char* sql : statements) {
+        for (const bool setAside : {false, true}) {
+            SCOPED_TRACE(std::string(sql) + (setAside ? ", its journal set aside" : ""));
+            const QString file = path(QStringLiteral("tool%1.db").arg(++round));
+            makeKvFile(file, 3000, QStringLiteral("old"));
+            db::compactDatabaseFile(file);
+            const QString before = contentOf(file);
+            ASSERT_TRUE(killedIn(file, 0, toolsStatement(file, sql)));
+            const QString journal = file + QStringLiteral("-journal");
+            ASSERT_GT(QFileInfo(journal).size(), 0);
+            if (setAside) ASSERT_TRUE(QFile::rename(journal, journal + QStringLiteral(".stray")));
+            (void)db::takeSetAsideSideFiles();
+            EXPECT_EQ(contentOf(file), before);
+            EXPECT_TRUE(db::takeSetAsideSideFiles().isEmpty());
+            EXPECT_TRUE(QDir(QFileInfo(file).absolutePath()).entryList({QFileInfo(file).fileName() + QStringLiteral("-journal*")}, QDir::AllEntries | QDir::System).isEmpty());
+            db::Database d;
+            d.open(file);
+            EXPECT_EQ(d.checkIntegrity(), QString());
+        }
+    }
+}
+
+// Another copy of the file (copied whole, then apart) whose database tool was killed inside a
+// statement that never wrote the first page; here a row saved since, the file's size the same.
+// That copy's journal, brought in, holds only pages this file still holds as they were: never
+// played, set aside, and kept aside at later openings.
+TEST(OwnJournal, AnotherCopysJournalWithoutTheFirstPageIsJudgedByItsPages)
+{
+    const QString here = path(QStringLiteral("here.db"));
+    makeKvFile(here, 3000, QStringLiteral("old"));
+    db::compactDatabaseFile(here);
+    const QString folder = path(QStringLiteral("secondcopy"));
+    QDir().mkpath(folder);
+    const QString there = folder + QStringLiteral("/here.db");
+    ASSERT_TRUE(QFile::copy(here, there));
+    ASSERT_TRUE(killedIn(there, 0, toolsStatement(there, "UPDATE T SET v = upper(v) WHERE k > 1500")));
+    {
+        db::Database d;
+        d.open(here);
+        d.execute(QStringLiteral("UPDATE T SET v = 'saved' WHERE k = 2000"));
+    }
+    const qint64 size = QFileInfo(here).size();
+    ASSERT_TRUE(QFile::copy(there + QStringLiteral("-journal"), here + QStringLiteral("-journal")));
+    EXPECT_EQ(db::detail::lookAtJournal(here), JournalLook::Foreign);
+    (void)db::takeSetAsideSideFiles();
+    EXPECT_EQ(readV(here, 2000).toString(), QStringLiteral("saved"));
+    EXPECT_EQ(QFileInfo(here).size(), size);
+    EXPECT_EQ(db::takeSetAsideSideFiles(), QStringList{QStringLiteral("here.db-journal -> here.db-journal.stray")});
+    EXPECT_EQ(readV(here, 2000).toString(), QStringLiteral("saved"));
+    EXPECT_TRUE(QFileInfo(here + QStringLiteral("-journal.stray")).isFile());
+    // The same journal is that copy's own.
+    EXPECT_EQ(db::detail::lookAtJournal(there), JournalLook::OfTheFile);
+    EXPECT_EQ(readV(there, 1600).toString(), QStringLiteral("old1600"));
 }
 
 // A journal brought in beside a file it was not written for: another database of the same name
