@@ -4,6 +4,8 @@
 
 #include "albumsettingsfile.h"
 
+#include "albumdatabasecreator.h"
+
 #include "clsquorlan.h"
 #include "connection.h"
 #include "daodatabasepool.h"
@@ -48,16 +50,17 @@ QString notAFileReason(const QString& path)
 
 // The databases the work had: their safety copies in "Backup" name them ("SV_" after a save,
 // "OP_" at an opening), and so does anything else of that name in the folder (a folder, a pipe,
-// a link whose file is gone).
+// a link whose file is gone). Only the work's own databases: a copy in "Backup" of a user's file
+// (an earlier build took one) never makes that file the work's.
 QStringList databasesTheWorkHad(const QString& folder)
 {
     QStringList names;
     WaitForSafetyCopies();
     const QDir backup(QDir(folder).filePath(QStringLiteral("Backup")));
     for (const QString& copy : backup.entryList({QStringLiteral("SV_*.mdb"), QStringLiteral("OP_*.mdb")}, QDir::Files))
-        if (!names.contains(copy.mid(3))) names << copy.mid(3);
+        if (IsWorkDatabaseName(copy.mid(3)) && !names.contains(copy.mid(3))) names << copy.mid(3);
     // The folder holds every photo of the work: its names are read with no status call for each.
-    for (const QString& name : FolderEntryNames(folder, [](const QString& n) { return n.endsWith(QLatin1String(".mdb"), Qt::CaseInsensitive); }))
+    for (const QString& name : FolderEntryNames(folder, IsWorkDatabaseName))
         if (!names.contains(name)) names << name;
     names.sort();
     return names;
@@ -96,7 +99,7 @@ bool CVidavuDoc::SetAsideLink(const QString& path, bool folder)
 
 QStringList CVidavuDoc::WorkFileNames(const QString& folder) const
 {
-    QStringList names = FolderFileNames(folder, [](const QString& name) { return name.endsWith(QLatin1String(".mdb"), Qt::CaseInsensitive); });
+    QStringList names = FolderFileNames(folder, IsWorkDatabaseName);
     names.sort();
     // Every album of the work, the current one first: an album that is not open now is switched
     // to later, copied and emptied of deleted photos, and its file is kept with the others.
@@ -313,16 +316,15 @@ void CVidavuDoc::TakeFirstSafetyCopies(const QString& folder, const QString& pre
 {
     const QDir dir(folder);
     const QString backup = dir.filePath(QStringLiteral("Backup/"));
-    const auto isDatabase = [](const QString& n) { return n.endsWith(QLatin1String(".mdb"), Qt::CaseInsensitive); };
     // The folder holds the photos too: it is listed at the opening. A save finds the databases by
     // the names of their opening copies in "Backup" (a database made since was opened through the
-    // pool, which took its opening copy).
+    // pool, which took its opening copy). A user's own file beside them is never copied.
     QStringList names;
     if (prefix == QLatin1String("OP_")) {
-        names = FolderFileNames(folder, isDatabase);
+        names = FolderFileNames(folder, IsWorkDatabaseName);
     } else {
         WaitForSafetyCopies();
-        for (const QString& copy : FolderFileNames(backup, [&](const QString& n) { return n.startsWith(QLatin1String("OP_")) && isDatabase(n); }))
+        for (const QString& copy : FolderFileNames(backup, [&](const QString& n) { return n.startsWith(QLatin1String("OP_")) && IsWorkDatabaseName(n.mid(3)); }))
             if (QFileInfo(dir.filePath(copy.mid(3))).isFile()) names << copy.mid(3);
     }
     // Written together and put on disk in one go: an opening copies every database of the work.
@@ -433,6 +435,7 @@ bool CVidavuDoc::ShowOtherProgramOnWork(const QString& folder) const
     // By name from the folder, which holds every photo of the work: no status call for each.
     // The photos (".JPG" and the like) are passed over before the pattern is tried.
     QStringList names = FolderFileNames(folder, [](const QString& n) {
+        if (n.endsWith(QLatin1String(".mdb"), Qt::CaseInsensitive)) return IsWorkDatabaseName(n);
         return !n.endsWith(QLatin1String(".JPG"), Qt::CaseInsensitive) && workFile.match(n).hasMatch();
     });
     std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });

@@ -40,6 +40,20 @@ void recoverStoppedCompactions(const QString& dir)
 }
 }  // namespace
 
+const QStringList& WorkDatabaseNames()
+{
+    static const QStringList names{CPhotoTable::kFileName,
+                                   QString::fromLatin1(CConstructionTable::kFileName),
+                                   QString::fromLatin1(CTreeCategoryTable::kFileName),
+                                   QString::fromLatin1(CPhotoPointTable::kFileName),
+                                   QString::fromLatin1(CPhotoDateTable::kFileName),
+                                   QString::fromLatin1(CFindResultTable::kFileName),
+                                   QString::fromLatin1(CTreeCustomTable::kFileName)};
+    return names;
+}
+
+bool IsWorkDatabaseName(const QString& name) { return WorkDatabaseNames().contains(name); }
+
 int CAlbumDatabaseCreator::EnsurePhotoDatabase(const QString& folder, const QString& standardFolder,
                                                const QString& standardName)
 {

@@ -9,6 +9,7 @@
 // The creators open their files privately (new files, before any pool has them); every file
 // opened is closed before an operation returns. User-interface thread only.
 #include <QString>
+#include <QStringList>
 
 class CAlbumDatabaseCreator {
 public:
@@ -28,3 +29,9 @@ public:
     // afterwards, else 0.
     static int EnsureTreeDatabases(const QString& folder);
 };
+
+// The databases a work's data folder holds that this program makes (the photos, the work
+// information, the sorting trees, the stored searches): the only ".mdb" files of the folder that
+// are the work's. A user's own file beside them ("Photo copy.mdb", a text file named ".mdb") is not.
+const QStringList& WorkDatabaseNames();
+bool IsWorkDatabaseName(const QString& name);

@@ -1,5 +1,6 @@
 #include "daodatabasepool.h"
 #include "regularfile.h"
+#include "albumdatabasecreator.h"
 
 #include "compaction.h"
 #include "connection.h"
@@ -921,14 +922,15 @@ FolderSaveState readFolderSaveState(const QString& albumFolder)
     FolderSaveState state;
     QString folder = albumFolder;
     while (folder.size() > 1 && folder.endsWith(QLatin1Char('/'))) folder.chop(1);
-    // Every database of the folder, also one whose compaction was stopped (opening repairs it)
-    // and whose interrupted commit must be rolled back before its number is read.
+    // Every database of the work, also one whose compaction was stopped (opening repairs it)
+    // and whose interrupted commit must be rolled back before its number is read. A user's own
+    // file beside them (another work's copy) tells nothing of this work's saves.
     QSet<QString> files;
     const QDir dir(folder);
     const auto isDatabaseName = [](const QString& name) {
-        for (const QLatin1String end : {QLatin1String(".mdb"), QLatin1String(".mdb.ORG"), QLatin1String(".mdb.NEW")})
-            if (name.endsWith(end, Qt::CaseInsensitive)) return true;
-        return false;
+        for (const QLatin1String end : {QLatin1String(".ORG"), QLatin1String(".NEW")})
+            if (name.endsWith(end)) return IsWorkDatabaseName(name.chopped(4));
+        return IsWorkDatabaseName(name);
     };
     for (const QString& name : FolderFileNames(folder, isDatabaseName, true)) {
         QString base = name;

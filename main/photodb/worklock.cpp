@@ -1,5 +1,6 @@
 #include "worklock.h"
 
+#include "albumdatabasecreator.h"
 #include "databasefilecheck.h"
 
 #include <QDir>
@@ -40,7 +41,7 @@ QString CWorkFolderLock::Take(const QString& folder)
     QStringList paths;
     const QDir d(dir);
     for (const QString& n : d.entryList({QStringLiteral("*.mdb"), QStringLiteral("*.ZAZOREDOZI"), QStringLiteral("*.PA[0-9][0-9][0-9]")}, QDir::Files, QDir::Name))
-        paths << d.filePath(n);
+        if (!n.endsWith(QLatin1String(".mdb"), Qt::CaseInsensitive) || IsWorkDatabaseName(n)) paths << d.filePath(n);
     if (const QString held = OtherProgramHoldNote(paths); !held.isEmpty()) {
         ::close(fd);
         if (!existed) ::unlink(name.constData());

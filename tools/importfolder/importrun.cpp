@@ -81,7 +81,7 @@ QString WhyAlbumDatabasesFailed(const QString& album, const QString& standardFol
     if (::access(QFile::encodeName(album).constData(), W_OK | X_OK) != 0) return QStringLiteral("this user cannot write in %1").arg(album);
     QStringList unwritable;
     for (const QString& name : QDir(album).entryList({QStringLiteral("*.mdb")}, QDir::Files))
-        if (::access(QFile::encodeName(album + name).constData(), W_OK) != 0) unwritable << name;
+        if (IsWorkDatabaseName(name) && ::access(QFile::encodeName(album + name).constData(), W_OK) != 0) unwritable << name;
     if (!unwritable.isEmpty()) return QStringLiteral("this user cannot write %1 in %2").arg(unwritable.join(QStringLiteral(", ")), album);
     return {};
 }

@@ -1,8 +1,8 @@
-// A shut work's files as other copies, other works, database tools and the previous build leave
-// them: another work's file of a higher save number copied over one, another copy's
+// A shut work's files as other copies, other works, database tools, the user and the previous
+// build leave them: another work's file of a higher save number copied over one, another copy's
 // journal brought in by a sync tool, a database tool's transaction killed, a compaction of the
-// previous build stopped between its renames, a journal the previous build set aside, a damaged
-// file after the first start. The start names what is not
+// previous build stopped between its renames, a journal the previous build set aside, the user's
+// own files beside the work's, a damaged file after the first start. The start names what is not
 // the work's and takes nothing of it unasked, rolls back what was the file's own, and the copy it
 // offers is the latest state the work left.
 #include "workfilesfixture.h"
@@ -34,6 +34,12 @@ int countIn(const QString& path, const QString& query = QStringLiteral("SELECT C
     }
 }
 
+
+QByteArray userFileBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
 
 const QString kNotLeft = QStringLiteral("前回この工事を閉じたときのファイルではありません");
 
@@ -271,6 +277,44 @@ TEST_F(WorkFileCopies, AJournalOfTheFileThePreviousBuildSetAsideIsRolledBack)
     EXPECT_TRUE(naming(QStringLiteral("Photo.mdb"), QString()).isEmpty()) << messages.join(u'|').toStdString();
     EXPECT_EQ(photoRows(), rows);
     EXPECT_TRUE(QDir(work).entryList({QStringLiteral("*.stray*")}, QDir::Files | QDir::Hidden).isEmpty());
+}
+
+// The user's own files beside the work's databases: a file manager's copies of Photo.mdb
+// ("Photo copy.mdb", "Photo のコピー.mdb"), another database moved in as Photo2.mdb, a text file
+// named memo.mdb, and the safety copy an earlier build took of one of them. None is copied into
+// Backup, none stops a start, and once they are removed the start goes on as before.
+TEST_F(WorkFileCopies, AUsersOwnFilesBesideTheWorksAreNeitherCopiedNorRequired)
+{
+    const QString work = folder();
+    ASSERT_NO_FATAL_FAILURE(endWithoutSaving());
+    const QStringList users{QStringLiteral("Photo copy.mdb"), QStringLiteral("Photo のコピー.mdb"), QStringLiteral("Photo2.mdb"), QStringLiteral("memo.mdb")};
+    ASSERT_EQ(userCommand(QStringLiteral("cd %1 && cp -a Photo.mdb 'Photo copy.mdb' && cp -a Photo.mdb 'Photo のコピー.mdb' && cp -a Construction.mdb Photo2.mdb && "
+                                         "printf '定例打合せ議事録\\n' > memo.mdb && cp -a Photo.mdb 'Backup/OP_Photo copy.mdb'")
+                              .arg(inQuotes(work))),
+              QString());
+    const QByteArray memo = userFileBytes(work + QStringLiteral("memo.mdb"));
+    const auto copiesOfUsers = [&] {
+        QStringList found;
+        for (const QString& name : users)
+            for (const QString& prefix : {QStringLiteral("OP_"), QStringLiteral("SV_")})
+                if (QFileInfo::exists(work + QStringLiteral("Backup/") + prefix + name) && prefix + name != QStringLiteral("OP_Photo copy.mdb"))
+                    found << prefix + name;
+        return found;
+    };
+
+    ASSERT_TRUE(startOnTheWork()) << messages.join(u'|').toStdString();
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+    ASSERT_NO_FATAL_FAILURE(save());
+    WaitForSafetyCopies();
+    EXPECT_TRUE(copiesOfUsers().isEmpty()) << copiesOfUsers().join(u' ').toStdString();
+    const int rows = photoRows();
+    ASSERT_NO_FATAL_FAILURE(endWithoutSaving());
+    EXPECT_EQ(userFileBytes(work + QStringLiteral("memo.mdb")), memo);
+
+    for (const QString& name : users) ASSERT_TRUE(QFile::remove(work + name)) << name.toStdString();
+    ASSERT_TRUE(startOnTheWork()) << messages.join(u'|').toStdString();
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+    EXPECT_EQ(photoRows(), rows);
 }
 
 // The previous build's compaction stopped by a kill between its renames, as that build leaves
