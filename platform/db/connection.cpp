@@ -1062,7 +1062,7 @@ void putBackOwnJournalSetAside(const QString& path)
             return;
         }
         if (detail::lookAtJournal(path, aside) == detail::JournalLook::OfTheFile) {
-            renameUnlessTaken(aside, journal);
+            if (!lockedElsewhere(path)) renameUnlessTaken(aside, journal);
             return;
         }
     }
@@ -1080,7 +1080,10 @@ QStringList setAsideStraySideFiles(const QString& path)
     const bool shmThere = ::lstat(QFile::encodeName(shm).constData(), &st) == 0;
     QStringList aside;
     if ((walThere || shmThere) && inRollbackMode(path)) aside << wal << shm;
-    if (::lstat(QFile::encodeName(journal).constData(), &st) != 0 && !detail::Connection::isOpenInProcess(path) && !lockedElsewhere(path))
+    // Only beside a regular file: nothing at the file's name is opened here that the engine would
+    // not open (a pipe is never waited on nor opened).
+    if (::lstat(QFile::encodeName(journal).constData(), &st) != 0 && ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode) &&
+        !detail::Connection::isOpenInProcess(path))
         putBackOwnJournalSetAside(path);
     // A journal is played into the file only when it is one of a transaction on the file as it
     // stands, whoever stopped it; another file's (another database's, another copy's of the work,

@@ -145,9 +145,13 @@ bool pagesTellOfTheFile(const JournalPages& j, int journal, int file, qint64 fil
             written = false;
         }
         if (r.page == 1) continue;
-        const bool stands = r.page <= filePages && readAt(file, page.data(), j.pageSize, qint64(r.page - 1) * j.pageSize) &&
-                            readAt(journal, held.data(), j.pageSize, r.at) && page == held;
-        if (!stands) {
+        // A page beyond the file's end (or one that does not read) tells nothing of a spill.
+        if (r.page > filePages || !readAt(file, page.data(), j.pageSize, qint64(r.page - 1) * j.pageSize) ||
+            !readAt(journal, held.data(), j.pageSize, r.at)) {
+            allStand = false;
+            continue;
+        }
+        if (page != held) {
             allStand = false;
             written = true;
         }

@@ -1,7 +1,8 @@
 // The judgement of a rollback journal beside a database file: the input, behind a valid journal
 // header or as it comes, stands at the journal's name of a small database (a page of the input
-// may stand in for the database's first page too). The judgement reads it without a crash, a
-// read past what it read or a wait, and gives one of its answers.
+// may stand in for the database's first page too), or at the name a journal set aside takes. The
+// judgement reads it without a crash, a read past what it read or a wait, and gives one of its
+// answers.
 #include "fuzzsupport.h"
 #include "ownjournal.h"
 
@@ -43,8 +44,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // The journal's first record's page as the database's first page.
     if ((how & 2) && journal.size() >= 512 + 4 + 512) file.replace(0, 512, journal.mid(516, 512));
     const QString path = fuzz::writeFile(QStringLiteral("x.db"), reinterpret_cast<const uint8_t*>(file.constData()), size_t(file.size()));
-    fuzz::writeFile(QStringLiteral("x.db-journal"), reinterpret_cast<const uint8_t*>(journal.constData()), size_t(journal.size()));
-    const db::detail::JournalLook look = db::detail::lookAtJournal(path);
+    // Under the journal's name, or under the name a journal set aside takes.
+    const QString name = (how & 4) ? QStringLiteral("x.db-journal.stray") : QStringLiteral("x.db-journal");
+    const QString journalPath = fuzz::writeFile(name, reinterpret_cast<const uint8_t*>(journal.constData()), size_t(journal.size()));
+    const db::detail::JournalLook look = (how & 4) ? db::detail::lookAtJournal(path, journalPath) : db::detail::lookAtJournal(path);
     FUZZ_CHECK(look == db::detail::JournalLook::Idle || look == db::detail::JournalLook::OfTheFile || look == db::detail::JournalLook::Foreign);
     return 0;
 }
