@@ -1438,8 +1438,9 @@ TEST_F(LayoutPrograms, ADeletionIsTakenBackOnlyOnTheEntryItDeleted)
 {
     secondFolder();
     const struct {
-        const char *make, *copy, *drop;
-    } cases[] = {{"save 510 同じ", "save 520 同じ", "drop 510"}, {"header 11 同じヘッダー", "header 12 同じヘッダー", "drop-header 11"}};
+        const char *make, *copy, *drop, *other;
+    } cases[] = {{"save 510 同じ", "save 520 同じ", "drop 510", "save 515 Ｂの一"},
+                 {"header 11 同じヘッダー", "header 12 同じヘッダー", "drop-header 11", "save 516 Ｂの二"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.drop);
         QDir(userFile(QStringLiteral("未送信"))).removeRecursively();
@@ -1463,14 +1464,18 @@ TEST_F(LayoutPrograms, ADeletionIsTakenBackOnlyOnTheEntryItDeleted)
             auto b = start(QStringLiteral("programB"));
             ASSERT_EQ(b->ask("open"), QStringLiteral("open"));
             ASSERT_EQ(b->ask("lock"), QStringLiteral("locked"));
-            ASSERT_EQ(b->ask(c.drop), QStringLiteral("saved"));
+            for (const char* command : {c.drop, c.other}) ASSERT_EQ(b->ask(command), QStringLiteral("saved"));
             ASSERT_TRUE(b->close());
         }
         ASSERT_TRUE(QFile::remove(bad));
-        ASSERT_NO_FATAL_FAILURE(startAndEnd());
+        {
+            auto a = start();
+            EXPECT_TRUE(a->ask("open").startsWith(QStringLiteral("open 前回保存したレイアウトDBは、その後に他のユーザーがサーバーへ保存したため")));
+            ASSERT_TRUE(a->close());
+        }
         EXPECT_EQ(takeBack(), QStringList{QStringLiteral("「未送信」フォルダーに、レイアウトDBへ戻すレイアウトはありません。")});
     }
-    EXPECT_EQ(serverLayouts(), QStringList{QStringLiteral("同じ")});
+    EXPECT_EQ(serverLayouts(), (QStringList{QStringLiteral("Ｂの一"), QStringLiteral("Ｂの二"), QStringLiteral("同じ")}));
     const QString library = TestEnv::root() + QStringLiteral("/server-headers.pho");
     QFile::remove(library);
     writeBytes(library, serverFile(QStringLiteral("Layout2.pho")));
