@@ -227,6 +227,53 @@ std::optional<FileEntries> readOrigin(const QString& library, const std::atomic<
     }
 }
 
+// A set's own entries, noted beside it the first time it is read (a set is never written again):
+// later runs read the note instead of the set while the set's file holds what it held then (its
+// digest, noted with them).
+QString entriesNote(const QString& library) { return library + QStringLiteral(".entries"); }
+QByteArray fileDigest(const QString& path)
+{
+    QFile f(path);
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    return f.open(QIODevice::ReadOnly) && hash.addData(&f) ? hash.result().toHex() : QByteArray();
+}
+std::optional<FileEntries> readEntriesNote(const QString& library, const QByteArray& digest)
+{
+    QByteArray text;
+    if (digest.isEmpty() || !ReadRegularFile(entriesNote(library), &text)) return std::nullopt;
+    const PictureStates lines = ParsePictureStates(text);
+    if (lines.value(QStringLiteral("D")).toLatin1() != digest) return std::nullopt;
+    FileEntries e;
+    for (auto it = lines.cbegin(); it != lines.cend(); ++it) {
+        const QString kind = it.key().section(QLatin1Char(' '), 0, 0);
+        bool number = false;
+        const qint32 key = it.key().section(QLatin1Char(' '), 1).toInt(&number);
+        if (!number || (kind != QLatin1String("L") && kind != QLatin1String("H"))) continue;
+        Entry& entry = (kind == QLatin1String("H") ? e.headers : e.layouts)[key];
+        entry.print = it.value().section(QLatin1Char('\t'), 0, 0).toLatin1();
+        for (const QString& p : it.value().section(QLatin1Char('\t'), 1, 1).split(QLatin1Char('/'), Qt::SkipEmptyParts)) entry.pictures.insert(p);
+        entry.name = it.value().section(QLatin1Char('\t'), 2);
+    }
+    return e;
+}
+void writeEntriesNote(const FileEntries& e, const QString& library, const QByteArray& digest)
+{
+    if (digest.isEmpty()) return;
+    PictureStates lines;
+    lines.insert(QStringLiteral("D"), QString::fromLatin1(digest));
+    for (const bool headers : {false, true}) {
+        const QMap<qint32, Entry>& entries = headers ? e.headers : e.layouts;
+        for (auto it = entries.cbegin(); it != entries.cend(); ++it)
+            lines.insert(QString::fromLatin1(headers ? "H " : "L ") + QString::number(it.key()),
+                         QString::fromLatin1(it->print) + QLatin1Char('\t') + QStringList(it->pictures.values()).join(QLatin1Char('/')) +
+                             QLatin1Char('\t') + it->name);
+    }
+    const QByteArray text = PictureStatesText(lines);
+    CWholeFileSave f(entriesNote(library));
+    if (!f.open(QIODevice::WriteOnly) || f.write(text) != text.size() || !f.commit())
+        qCWarning(lcLayout).noquote() << "cannot note what the kept set holds in" << entriesNote(library) << ":" << f.errorString();
+}
+
 // The note beside a kept set's library of what the user answered: the answers' keys, in the same
 // note form.
 QString answeredNote(const QString& library) { return library + QStringLiteral(".answered"); }
@@ -324,14 +371,19 @@ std::vector<Layout::KeptLayout> judgeKept(const QString& folder, const QString& 
             // A set is never written again once kept: what it holds is read once a run.
             auto known = cache->sets.find(path);
             if (known == cache->sets.end()) {
-                if (const auto& hook = layoutkept::testing::setReadHook(); hook && stop) hook(*stop);
-                db::Database file;
-                file.open(path, db::Database::ReadOnly);
+                const QByteArray digest = fileDigest(path);
+                std::optional<FileEntries> entries = readEntriesNote(path, digest);
+                if (!entries) {
+                    if (const auto& hook = layoutkept::testing::setReadHook(); hook && stop) hook(*stop);
+                    db::Database file;
+                    file.open(path, db::Database::ReadOnly);
+                    entries = readEntries(file, stop);
+                    writeEntriesNote(*entries, path, digest);
+                }
                 // The library as it came from the server before the unsent save: what the set holds
                 // as it was there was not changed here (another user may have deleted or changed it
                 // since, which is theirs to do). A set without it (kept by an earlier build) cannot tell.
-                FileEntries entries = readEntries(file, stop);
-                known = cache->sets.insert(path, {std::move(entries), readOrigin(path, stop)});
+                known = cache->sets.insert(path, {std::move(*entries), readOrigin(path, stop)});
             }
             const FileEntries& kept = known->first;
             const std::optional<FileEntries>& origin = known->second;

@@ -1668,3 +1668,29 @@ TEST_F(LayoutPrograms, AServerThatCameLateAfterAnotherUsersSaveIsNotBlamedOnAnot
     EXPECT_TRUE(a->close());
     EXPECT_EQ(serverLayouts(), QStringList{QStringLiteral("Ｂの保存")});
 }
+
+// A kept set is read once: later runs take what it holds from the note beside it, as long as the
+// set's file holds what it held then; a file changed since is read again.
+TEST_F(LayoutPrograms, AKeptSetIsReadOnceWhileItStaysAsItWas)
+{
+    const QString kept = keptAsideAfterBsSave(570);
+    ASSERT_FALSE(kept.isEmpty());
+    std::atomic<int> reads = 0;
+    layoutkept::testing::setReadHook() = [&reads](const std::atomic<bool>&) { ++reads; };
+    QStringList asked;
+    const auto cancel = [&asked](const QString& text) {
+        asked << text.section(QStringLiteral("レイアウト名　"), 1);
+        return IDCANCEL;
+    };
+    for (int run = 0; run < 2; ++run) takeBackAnswering(cancel);
+    EXPECT_EQ(reads.load(), 1);
+    {
+        db::Database file;
+        file.open(kept);
+        file.execute(QStringLiteral("INSERT INTO [レイアウト] ([レイアウトコード],[左右タイプ],[グループコード],[サイズコード],[レイアウト名]) VALUES (569, 1, 1, 1, 'あとから')"));
+    }
+    takeBackAnswering(cancel);
+    layoutkept::testing::setReadHook() = {};
+    EXPECT_EQ(reads.load(), 2);
+    EXPECT_EQ(asked, (QStringList{QStringLiteral("Ａの保存"), QStringLiteral("Ａの保存"), QStringLiteral("あとから")}));
+}
