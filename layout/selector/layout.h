@@ -118,8 +118,9 @@ public:
     void AnswerKept(const KeptLayout& kept);
     // Takes a kept change back into the library and saves it (KeepSaved). A layout or header comes
     // with its rows, paper size and pictures, under its key, or a free one when the library uses
-    // that key (nothing of the library is replaced); a picture replaces the library's of its name;
-    // a deletion deletes what the library holds as it was. The lock must be held. The key it got
+    // that key (nothing of the library is replaced); a picture replaces the library's of its name
+    // unless that one may be another user's (then it comes beside, under a name of its own); a
+    // deletion deletes the very entry under its key, as it was, or nothing. The lock must be held. The key it got
     // (0 for a picture or a deletion), also when the send failed after the commit (said as at any
     // save: kept here, sent by the next start); nullopt (and `why`) when it could not be written:
     // nothing of it is left in the library.

@@ -368,7 +368,8 @@ std::vector<Layout::KeptLayout> judgeKept(const QString& folder, const QString& 
         const PictureStates answered = answeredIn(path);
         std::vector<Kept> offered;
         try {
-            // A set is never written again once kept: what it holds is read once a run.
+            // A set is never written again once kept: what it holds is read once a run, and from
+            // the note of it after its first reading.
             auto known = cache->sets.find(path);
             if (known == cache->sets.end()) {
                 const QByteArray digest = fileDigest(path);
@@ -378,7 +379,8 @@ std::vector<Layout::KeptLayout> judgeKept(const QString& folder, const QString& 
                     db::Database file;
                     file.open(path, db::Database::ReadOnly);
                     entries = readEntries(file, stop);
-                    writeEntriesNote(*entries, path, digest);
+                    // Noted only for the file that was read (not one put in its place meanwhile).
+                    if (fileDigest(path) == digest) writeEntriesNote(*entries, path, digest);
                 }
                 // The library as it came from the server before the unsent save: what the set holds
                 // as it was there was not changed here (another user may have deleted or changed it
