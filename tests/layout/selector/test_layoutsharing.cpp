@@ -1383,15 +1383,22 @@ TEST_F(LayoutPrograms, AnUnsentSaveWithoutItsPictureNoteSendsThePicturesItReplac
     EXPECT_EQ(readFile(userFile(QStringLiteral("STPIC/SPL40001.png"))), QByteArray("replaced"));
 }
 
-// A kept change judged against what the library holds now: a layout and a header picture another
-// user changed since, and a layout another user deleted since, are said so by name; はい keeps
-// the other user's work (the layout and the picture come back beside it) and いいえ brings
+// A kept change judged against what the library holds now: a layout, a header entry and a header
+// picture another user changed since, and a layout another user deleted since, are said so by
+// name; はい keeps the other user's work (what comes back comes beside it) and いいえ brings
 // nothing back.
 TEST_F(LayoutPrograms, ATakeBackSaysWhatAnotherUserChangedSinceAndNeverGoesOverIt)
 {
     secondFolder();
     ASSERT_NO_FATAL_FAILURE(saveFromB(QStringLiteral("500"), QStringLiteral("共有"), {{QStringLiteral("SPH50001.png"), QStringLiteral("old")}}));
     ASSERT_NO_FATAL_FAILURE(saveFromB(QStringLiteral("501"), QStringLiteral("共有二")));
+    {
+        auto b = start(QStringLiteral("programB"));
+        ASSERT_EQ(b->ask("open"), QStringLiteral("open"));
+        ASSERT_EQ(b->ask("lock"), QStringLiteral("locked"));
+        ASSERT_EQ(b->ask("header 9 元のヘッダー"), QStringLiteral("saved"));
+        ASSERT_TRUE(b->close());
+    }
     const QString bad = userFile(QStringLiteral("STPIC/bad\x01name.png"));
     {
         auto a = start();
@@ -1399,7 +1406,7 @@ TEST_F(LayoutPrograms, ATakeBackSaysWhatAnotherUserChangedSinceAndNeverGoesOverI
         ASSERT_EQ(a->ask("lock"), QStringLiteral("locked"));
         writeBytes(bad, "x");
         ASSERT_EQ(a->ask("picture SPH50001.png mine"), QStringLiteral("done"));
-        for (const char* command : {"drop 500", "save 500 Ａの変更", "drop 501", "save 501 Ａの二"})
+        for (const char* command : {"drop 500", "save 500 Ａの変更", "drop 501", "save 501 Ａの二", "drop-header 9", "header 9 Ａのヘッダー"})
             EXPECT_TRUE(a->ask(command).startsWith(QStringLiteral("not-saved")));
         ASSERT_TRUE(a->close());
     }
@@ -1408,7 +1415,8 @@ TEST_F(LayoutPrograms, ATakeBackSaysWhatAnotherUserChangedSinceAndNeverGoesOverI
         ASSERT_EQ(b->ask("open"), QStringLiteral("open"));
         ASSERT_EQ(b->ask("lock"), QStringLiteral("locked"));
         ASSERT_EQ(b->ask("picture SPH50001.png theirs"), QStringLiteral("done"));
-        for (const char* command : {"drop 500", "save 500 Ｂの変更", "drop 501"}) ASSERT_EQ(b->ask(command), QStringLiteral("saved"));
+        for (const char* command : {"drop 500", "save 500 Ｂの変更", "drop 501", "drop-header 9", "header 9 Ｂのヘッダー"})
+            ASSERT_EQ(b->ask(command), QStringLiteral("saved"));
         ASSERT_TRUE(b->close());
     }
     ASSERT_TRUE(QFile::remove(bad));
@@ -1425,11 +1433,22 @@ TEST_F(LayoutPrograms, ATakeBackSaysWhatAnotherUserChangedSinceAndNeverGoesOverI
     EXPECT_EQ(asked, (QStringList{QStringLiteral("レイアウト名　Ａの変更\r（レイアウト「Ａの変更」は、その後に他のユーザーが変更しています。"
                                                  "「はい」を選ぶと、他のユーザーのレイアウトは残し、このパソコンのレイアウトを別のレイアウトとして戻します。）"),
                                   QStringLiteral("レイアウト名　Ａの二\r（レイアウト「Ａの二」は、その後に他のユーザーが削除しています。）"),
+                                  QStringLiteral("ヘッダー名　Ａのヘッダー\r（ヘッダー「Ａのヘッダー」は、その後に他のユーザーが変更しています。"
+                                                 "「はい」を選ぶと、他のユーザーのヘッダーは残し、このパソコンのヘッダーを別のヘッダーとして戻します。）"),
                                   QStringLiteral("ファイル名　SPH50001.png\r（固定画像「SPH50001.png」は、その後に他のユーザーが変更しています。"
                                                  "「はい」を選ぶと、他のユーザーの固定画像は残し、このパソコンの固定画像を別の名前で戻します。）")}));
     EXPECT_EQ(serverLayouts(), (QStringList{QStringLiteral("Ｂの変更"), QStringLiteral("Ａの変更")}));
     EXPECT_EQ(serverPicture(QStringLiteral("SPH50001.png")), QByteArray("theirs"));
     EXPECT_EQ(serverPicture(QStringLiteral("SPH50001_2.png")), QByteArray("mine"));
+    const QString library = TestEnv::root() + QStringLiteral("/server-headers.pho");
+    QFile::remove(library);
+    writeBytes(library, serverFile(QStringLiteral("Layout2.pho")));
+    db::Database file;
+    file.open(library, db::Database::ReadOnly);
+    auto rs = file.openRecordset(QStringLiteral("SELECT [ヘッダー名] FROM [ヘッダーライブラリ] WHERE [グループ№] < 30000 ORDER BY [グループ№]"));
+    QStringList headers;
+    for (; !rs->isEOF(); rs->moveNext()) headers << rs->value(0).toString();
+    EXPECT_EQ(headers, (QStringList{QStringLiteral("Ｂのヘッダー"), QStringLiteral("Ａのヘッダー")}));
 }
 
 // A deletion kept aside that another user made too is taken back on the very entry it deleted or
