@@ -752,7 +752,16 @@ QString keptQuestion(const Layout::KeptLayout& k)
     const QString unknown = header ? QStringLiteral("\r（このパソコンで変更したヘッダーか、他のユーザーが削除または変更したヘッダーかは分かりません。）")
                             : k.kind == Layout::KeptLayout::Picture ? QStringLiteral("\r（このパソコンで変更した固定画像か、他のユーザーが変更した固定画像かは分かりません。）")
                                                                     : QStringLiteral("\r（このパソコンで変更したレイアウトか、他のユーザーが削除または変更したレイアウトかは分かりません。）");
-    return QStringLiteral("「未送信」フォルダー「%1」に残した%2を、レイアウトDBへ戻しますか？").arg(k.set, keptWhat(k)) + QLatin1Char('\r') + label + k.name +
+    // What another user did to it since, by name: a take-back never goes over it.
+    const QString what = k.kind == Layout::KeptLayout::Picture ? QStringLiteral("固定画像") : header ? QStringLiteral("ヘッダー") : QStringLiteral("レイアウト");
+    QString since;
+    if (k.since == Layout::KeptLayout::ChangedSince)
+        since = k.kind == Layout::KeptLayout::Picture
+                    ? QStringLiteral("\r（%1「%2」は、その後に他のユーザーが変更しています。「はい」を選ぶと、他のユーザーの%1は残し、このパソコンの%1を別の名前で戻します。）").arg(what, k.name)
+                    : QStringLiteral("\r（%1「%2」は、その後に他のユーザーが変更しています。「はい」を選ぶと、他のユーザーの%1は残し、このパソコンの%1を別の%1として戻します。）").arg(what, k.name);
+    else if (k.since == Layout::KeptLayout::DeletedSince)
+        since = QStringLiteral("\r（%1「%2」は、その後に他のユーザーが削除しています。）").arg(what, k.name);
+    return QStringLiteral("「未送信」フォルダー「%1」に残した%2を、レイアウトDBへ戻しますか？").arg(k.set, keptWhat(k)) + QLatin1Char('\r') + label + k.name + since +
            (k.originUnknown ? unknown : QString());
 }
 }  // namespace

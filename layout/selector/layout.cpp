@@ -548,10 +548,7 @@ QString whatNext(int result)
 
 Layout::Layout() = default;
 
-Layout::~Layout()
-{
-    if (m_keptSweep) m_keptSweep->wait();
-}
+Layout::~Layout() { stopKeptSweep(); }
 
 bool Layout::unsentLibrary() { return unsentMarked(); }
 
@@ -594,6 +591,7 @@ bool Layout::OpenLayoutDB()
     guardFolder();
     if (m_otherProgram.pid == 0) {
         putBackUnfinishedPictures();
+        putBackUnfinishedTakeBack();
         DownLoadLayoutFile();
         ConvertLayoutFile97To2000();
         CheckLayoutDb_Ver();
@@ -661,7 +659,7 @@ bool Layout::OpenLayoutDB()
 
 void Layout::CloseLayoutDB()
 {
-    waitForKeptSweep();
+    stopKeptSweep();
     clsQuorlan& q = LayoutQuorlan();
     for (const int offset : {0, layoutdb::kTemplateOffset})
         for (const auto& t : layoutdb::kOpenOrder) q.CloseTable(t.table + offset);
@@ -790,6 +788,7 @@ void Layout::DownLoadLayoutFile()
         }
         setUnsent(false);  // nothing sound is left to send
     }
+    m_serverUnreadAtStart = opened == ZAVE_NO_SERVER || opened == ZAVE_SERVER_DAMAGED;
     if (opened == ZAVE_NO_SERVER || opened == ZAVE_SERVER_DAMAGED) {
         // Said at once: the run goes on with this computer's library, and takes the server as soon
         // as it is there (a share mounted late).
@@ -973,6 +972,12 @@ bool Layout::SetLayoutDBLock()
             if (changed) {
                 if (r == ZAVE_OK) ZaVETableLock(kDb, ZAVE_TABLE_FILES, ZAVE_LOCK_RELEASE);
                 m_lockNotHeld = true;
+                // This run never read the server's copy (it was not there at the start): that is
+                // no other user at work, and is said as it is.
+                if (m_serverUnreadAtStart)
+                    m_refusal = {QStringLiteral("起動したときにサーバーに接続できなかったため、このパソコンのレイアウトDBはサーバーの最新の状態ではありません。") +
+                                     QLatin1Char('\r') + QStringLiteral("レイアウトを作成する場合には、最新の状態に更新するために、") + restart,
+                                 MB_OK | MB_ICONINFORMATION, title};
             }
             // Held by a program of this computer: that program is named, not another user. Held
             // elsewhere: the user and the computer are named, so that someone can be asked.
@@ -1225,11 +1230,17 @@ bool Layout::setAside(int reason, QString* failure)
     const PictureStates now = pictureStates(stpic);
     for (auto it = now.cbegin(); it != now.cend(); ++it)
         if (!base || base->value(it.key()) != it.value()) pictures << it.key();
+    // Each as the library had it: a take-back later tells another user's picture from its own.
+    std::optional<PictureStates> pictureOrigin;
+    if (base) {
+        pictureOrigin.emplace();
+        for (const QString& p : std::as_const(pictures)) pictureOrigin->insert(p, base->value(p, QStringLiteral("-")));
+    }
     if (!QDir().mkpath(folder)) {
         why = QStringLiteral("フォルダー「%1」を作れません。").arg(QDir::toNativeSeparators(folder));
     } else if (!QFile::copy(userFile(kName), folder + QLatin1Char('/') + kName)) {
         why = QStringLiteral("フォルダー「%1」へレイアウトDBを写せません。").arg(QDir::toNativeSeparators(folder));
-    } else if (const QString origin = userFile(kName + QStringLiteral(".origin")); QFileInfo(origin).isFile() && !NoteKeptOrigin(origin, folder)) {
+    } else if (const QString origin = userFile(kName + QStringLiteral(".origin")); QFileInfo(origin).isFile() && !NoteKeptOrigin(origin, folder, pictureOrigin)) {
         // What the library held before the save, noted (not a second copy of it).
         why = QStringLiteral("フォルダー「%1」へレイアウトDBを写せません。").arg(QDir::toNativeSeparators(folder));
     } else {

@@ -23,11 +23,13 @@
 // Messages go through MessageBoxEx. Main thread only.
 #include "clsquorlan.h"
 #include "layouttables.h"
+#include "picturestates.h"
 
 #include <QMap>
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -36,6 +38,11 @@
 class QLockFile;
 class QThread;
 struct KeptSetCache;
+namespace layoutkept::testing {
+// Called as the read of each kept set begins, off the window thread, with the flag that gives the
+// read up.
+std::function<void(const std::atomic<bool>&)>& setReadHook();
+}
 class QTemporaryDir;
 
 class Layout {
@@ -95,6 +102,10 @@ public:
         std::vector<std::pair<QString, QString>> same;
         Kind kind = Layout;
         QByteArray print;  // what the layout or header is, apart from its key
+        // What another user did to it on the server since the set was kept: a take-back never
+        // goes over it (a changed one stays beside what comes back).
+        enum Since { NotSince, ChangedSince, DeletedSince };
+        Since since = NotSince;
         QString answerKey() const;
     };
     // A change once taken back or refused is not offered again from its set (the set notes it,
@@ -107,14 +118,16 @@ public:
     void AnswerKept(const KeptLayout& kept);
     // Takes a kept change back into the library and saves it (KeepSaved). A layout or header comes
     // with its rows, paper size and pictures, under its key, or a free one when the library uses
-    // that key (nothing of the library is replaced); a picture replaces the library's of its name;
-    // a deletion deletes what the library holds as it was. The lock must be held. The key it got
+    // that key (nothing of the library is replaced); a picture replaces the library's of its name
+    // unless that one may be another user's (then it comes beside, under a name of its own); a
+    // deletion deletes the very entry under its key, as it was, or nothing. The lock must be held. The key it got
     // (0 for a picture or a deletion), also when the send failed after the commit (said as at any
     // save: kept here, sent by the next start); nullopt (and `why`) when it could not be written:
     // nothing of it is left in the library.
     std::optional<qint32> TakeBackKept(const KeptLayout& kept, QString* why = nullptr);
     // Notes in a set kept aside (its folder) what the library it was kept from (`origin`) held.
-    static bool NoteKeptOrigin(const QString& origin, const QString& set);
+    // With `pictures`: the pictures it keeps as the library had them (their noted states).
+    static bool NoteKeptOrigin(const QString& origin, const QString& set, const std::optional<PictureStates>& pictures);
 
     // --- conversion -------------------------------------------------------------------------
     void ConvertLayoutFile97To2000();
@@ -313,16 +326,21 @@ private:
     // Removes, off the window thread, the kept sets with nothing left to offer (a start's sweep).
     void sweepKept();
     void waitForKeptSweep();
+    void stopKeptSweep();
+    // Finishes what a picture's take-back cut off left (its work, never sent).
+    static void putBackUnfinishedTakeBack();
     // Whether the library holds a save not yet on the server.
     static bool unsentLibrary();
 
     std::unique_ptr<QThread> m_keptSweep;
     std::shared_ptr<KeptSetCache> m_keptCache;  // used by one judging thread at a time
+    std::shared_ptr<std::atomic<bool>> m_keptStop;  // gives the judging thread's reads up
     bool m_open = false;
     bool m_saveFlg = false;
     bool m_lockTried = false;
     bool m_lockNotHeld = true;
     bool m_serverCopyDamaged = false;  // the start kept the local file over an unusable server copy
+    bool m_serverUnreadAtStart = false;  // the start could not reach the server: its copy was not read
     bool m_unsentTold = false;
     // Why the lock is refused: the server's copy could neither be used nor kept aside (this start).
     QString m_serverCopyRefusal;

@@ -24,6 +24,7 @@
 #include <QSet>
 #include <QThread>
 #include <algorithm>
+#include <cstdio>
 
 Q_DECLARE_LOGGING_CATEGORY(lcLayout)
 
@@ -37,6 +38,9 @@ const QString kLayouts = QStringLiteral("レイアウト");
 const QString kLayoutName = QStringLiteral("レイアウト名");
 const QString kHeaderLibrary = QStringLiteral("ヘッダーライブラリ");
 const QString kHeaderName = QStringLiteral("ヘッダー名");
+
+// Where a picture's take-back does its work: beside the pictures' folder, never sent.
+const QString kTakeBackFolder = QStringLiteral("STPIC.takeback");
 
 QString keptFolder() { return QDir(LayoutQuorlan().GetUserFolder()).filePath(QStringLiteral("未送信")); }
 
@@ -97,9 +101,20 @@ struct Entry {
 };
 struct FileEntries {
     QMap<qint32, Entry> layouts, headers;
+    // Of a set's origin: the pictures this computer changed, each as the library had it then
+    // (its noted state, "-" when it had none); nullopt when the set did not note them.
+    std::optional<PictureStates> pictures;
+    // The set notes what was answered (a set of an earlier build that kept a copy of the library
+    // noted no take-back: one may have been taken back, and deleted since).
+    bool answersKnown = true;
 };
-FileEntries readEntries(db::Database& file)
+// A read given up because the program goes on without it (its end, a new start of the sweep).
+struct Stopped {};
+FileEntries readEntries(db::Database& file, const std::atomic<bool>* stop = nullptr)
 {
+    auto check = [stop] {
+        if (stop && stop->load(std::memory_order_relaxed)) throw Stopped{};
+    };
     FileEntries out;
     for (const bool headers : {false, true}) {
         const QString column = headers ? kGroup : kCode;
@@ -110,6 +125,7 @@ FileEntries readEntries(db::Database& file)
             auto rs = file.openRecordset(QStringLiteral("SELECT [%1], [%2] FROM [%3]").arg(column, headers ? kHeaderName : kLayoutName, main),
                                          db::RecordsetType::Snapshot);
             for (; !rs->isEOF(); rs->moveNext()) {
+                check();
                 const qint32 key = rs->value(0).toInt();
                 if (!headers && key < layoutdb::kFirstUserCode) continue;
                 entries[key].name = rs->value(1).toString();
@@ -126,6 +142,7 @@ FileEntries readEntries(db::Database& file)
             auto rs = file.openRecordset(QStringLiteral("SELECT %1 FROM [%2]").arg(names.join(QLatin1Char(',')), t), db::RecordsetType::Snapshot);
             const int keyAt = def.fieldIndex(column);
             for (; !rs->isEOF(); rs->moveNext()) {
+                check();
                 const qint32 key = rs->value(keyAt).toInt();
                 const auto e = entries.find(key);
                 if (e == entries.end()) continue;
@@ -155,9 +172,13 @@ FileEntries readEntries(db::Database& file)
 // per layout ("L <code>") and header ("H <group>") its digest and name, in the note form of the
 // library's pictures. The library itself is not copied again.
 QString originNote(const QString& library) { return library + QStringLiteral(".prints"); }
-bool writeOriginNote(const FileEntries& e, const QString& path)
+bool writeOriginNote(const FileEntries& e, const std::optional<PictureStates>& pictures, const QString& path)
 {
     PictureStates lines;
+    if (pictures) {
+        lines.insert(QStringLiteral("V"), QStringLiteral("2"));
+        for (auto it = pictures->cbegin(); it != pictures->cend(); ++it) lines.insert(QStringLiteral("P ") + it.key(), it.value());
+    }
     for (const bool headers : {false, true}) {
         const QMap<qint32, Entry>& entries = headers ? e.headers : e.layouts;
         for (auto it = entries.cbegin(); it != entries.cend(); ++it)
@@ -168,15 +189,20 @@ bool writeOriginNote(const FileEntries& e, const QString& path)
     CWholeFileSave f(path);
     return f.open(QIODevice::WriteOnly) && f.write(text) == text.size() && f.commit();
 }
-std::optional<FileEntries> readOrigin(const QString& library)
+std::optional<FileEntries> readOrigin(const QString& library, const std::atomic<bool>* stop)
 {
     if (QFileInfo(originNote(library)).exists()) {
         QByteArray text;
         if (!ReadRegularFile(originNote(library), &text)) return std::nullopt;
         FileEntries e;
         const PictureStates lines = ParsePictureStates(text);
+        if (lines.value(QStringLiteral("V")) == QLatin1String("2")) e.pictures.emplace();
         for (auto it = lines.cbegin(); it != lines.cend(); ++it) {
             const QString kind = it.key().section(QLatin1Char(' '), 0, 0);
+            if (kind == QLatin1String("P") && e.pictures) {
+                e.pictures->insert(it.key().section(QLatin1Char(' '), 1), it.value());
+                continue;
+            }
             bool number = false;
             const qint32 key = it.key().section(QLatin1Char(' '), 1).toInt(&number);
             if (!number || (kind != QLatin1String("L") && kind != QLatin1String("H"))) continue;
@@ -192,11 +218,60 @@ std::optional<FileEntries> readOrigin(const QString& library)
     try {
         db::Database from;
         from.open(copy, db::Database::ReadOnly);
-        return readEntries(from);
+        FileEntries e = readEntries(from, stop);
+        e.answersKnown = false;
+        return e;
     } catch (const db::DbError& e) {
         qCWarning(lcLayout).noquote() << "the library before the kept save" << copy << "cannot be read:" << e.message();
         return std::nullopt;
     }
+}
+
+// A set's own entries, noted beside it the first time it is read (a set is never written again):
+// later runs read the note instead of the set while the set's file holds what it held then (its
+// digest, noted with them).
+QString entriesNote(const QString& library) { return library + QStringLiteral(".entries"); }
+QByteArray fileDigest(const QString& path)
+{
+    QFile f(path);
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    return f.open(QIODevice::ReadOnly) && hash.addData(&f) ? hash.result().toHex() : QByteArray();
+}
+std::optional<FileEntries> readEntriesNote(const QString& library, const QByteArray& digest)
+{
+    QByteArray text;
+    if (digest.isEmpty() || !ReadRegularFile(entriesNote(library), &text)) return std::nullopt;
+    const PictureStates lines = ParsePictureStates(text);
+    if (lines.value(QStringLiteral("D")).toLatin1() != digest) return std::nullopt;
+    FileEntries e;
+    for (auto it = lines.cbegin(); it != lines.cend(); ++it) {
+        const QString kind = it.key().section(QLatin1Char(' '), 0, 0);
+        bool number = false;
+        const qint32 key = it.key().section(QLatin1Char(' '), 1).toInt(&number);
+        if (!number || (kind != QLatin1String("L") && kind != QLatin1String("H"))) continue;
+        Entry& entry = (kind == QLatin1String("H") ? e.headers : e.layouts)[key];
+        entry.print = it.value().section(QLatin1Char('\t'), 0, 0).toLatin1();
+        for (const QString& p : it.value().section(QLatin1Char('\t'), 1, 1).split(QLatin1Char('/'), Qt::SkipEmptyParts)) entry.pictures.insert(p);
+        entry.name = it.value().section(QLatin1Char('\t'), 2);
+    }
+    return e;
+}
+void writeEntriesNote(const FileEntries& e, const QString& library, const QByteArray& digest)
+{
+    if (digest.isEmpty()) return;
+    PictureStates lines;
+    lines.insert(QStringLiteral("D"), QString::fromLatin1(digest));
+    for (const bool headers : {false, true}) {
+        const QMap<qint32, Entry>& entries = headers ? e.headers : e.layouts;
+        for (auto it = entries.cbegin(); it != entries.cend(); ++it)
+            lines.insert(QString::fromLatin1(headers ? "H " : "L ") + QString::number(it.key()),
+                         QString::fromLatin1(it->print) + QLatin1Char('\t') + QStringList(it->pictures.values()).join(QLatin1Char('/')) +
+                             QLatin1Char('\t') + it->name);
+    }
+    const QByteArray text = PictureStatesText(lines);
+    CWholeFileSave f(entriesNote(library));
+    if (!f.open(QIODevice::WriteOnly) || f.write(text) != text.size() || !f.commit())
+        qCWarning(lcLayout).noquote() << "cannot note what the kept set holds in" << entriesNote(library) << ":" << f.errorString();
 }
 
 // The note beside a kept set's library of what the user answered: the answers' keys, in the same
@@ -245,13 +320,24 @@ struct KeptSetCache {
     QMap<QString, std::pair<FileEntries, std::optional<FileEntries>>> sets;
 };
 
+// A test's look at each set's read as it begins (the flag: the read is to be given up).
+namespace layoutkept::testing {
+std::function<void(const std::atomic<bool>&)>& setReadHook()
+{
+    static std::function<void(const std::atomic<bool>&)> hook;
+    return hook;
+}
+}  // namespace layoutkept::testing
+
 namespace {
 // What the sets under `folder` hold that this computer changed and the library (`libraryPath`,
-// its pictures in `pictures`) does not hold as it is, oldest set first, the same change kept in
-// several sets once (from the newest). With `sweep`, a set left with nothing to offer is removed.
-// Reads only files of its own: runs off the window thread.
-std::vector<Layout::KeptLayout> judgeKept(const QString& folder, const QString& libraryPath, const QString& pictures, bool sweep,
-                                          KeptSetCache* cache)
+// its pictures in `pictures`, noted as they came from the server in `pictureBase`) does not hold as
+// it is, oldest set first, the same change kept in several sets once (from the newest). Each is
+// judged against what the library holds now: what another user changed or deleted since is said.
+// With `sweep`, a set left with nothing to offer is removed. Reads only files of its own: runs off
+// the window thread; `stop` gives it up (nothing removed, nothing offered).
+std::vector<Layout::KeptLayout> judgeKept(const QString& folder, const QString& libraryPath, const QString& pictures,
+                                          const QString& pictureBase, bool sweep, KeptSetCache* cache, const std::atomic<bool>* stop)
 {
     using Kept = Layout::KeptLayout;
     std::vector<Kept> out;
@@ -261,15 +347,20 @@ std::vector<Layout::KeptLayout> judgeKept(const QString& folder, const QString& 
     try {
         db::Database file;
         file.open(libraryPath, db::Database::ReadOnly);
-        library = readEntries(file);
+        library = readEntries(file, stop);
     } catch (const db::DbError& e) {
         qCWarning(lcLayout).noquote() << "the layout library cannot be read:" << e.message();
         return out;
+    } catch (const Stopped&) {
+        return {};
     }
+    QByteArray baseText;
+    const PictureStates base = ReadRegularFile(pictureBase, &baseText) ? ParsePictureStates(baseText) : PictureStates();
     QSet<QByteArray> held[2];
     for (const Entry& e : std::as_const(library.layouts)) held[0].insert(e.print);
     for (const Entry& e : std::as_const(library.headers)) held[1].insert(e.print);
     for (const QString& set : sets) {
+        if (stop && stop->load()) return {};
         const QString setFolder = folder + QLatin1Char('/') + set;
         const QString path = setFolder + QStringLiteral("/Layout2.pho");
         // A link is no set of ours: never followed, never removed.
@@ -277,22 +368,34 @@ std::vector<Layout::KeptLayout> judgeKept(const QString& folder, const QString& 
         const PictureStates answered = answeredIn(path);
         std::vector<Kept> offered;
         try {
-            // A set is never written again once kept: what it holds is read once a run.
+            // A set is never written again once kept: what it holds is read once a run, and from
+            // the note of it after its first reading.
             auto known = cache->sets.find(path);
             if (known == cache->sets.end()) {
-                db::Database file;
-                file.open(path, db::Database::ReadOnly);
+                const QByteArray digest = fileDigest(path);
+                std::optional<FileEntries> entries = readEntriesNote(path, digest);
+                if (!entries) {
+                    if (const auto& hook = layoutkept::testing::setReadHook(); hook && stop) hook(*stop);
+                    db::Database file;
+                    file.open(path, db::Database::ReadOnly);
+                    entries = readEntries(file, stop);
+                    // Noted only for the file that was read (not one put in its place meanwhile).
+                    if (fileDigest(path) == digest) writeEntriesNote(*entries, path, digest);
+                }
                 // The library as it came from the server before the unsent save: what the set holds
                 // as it was there was not changed here (another user may have deleted or changed it
                 // since, which is theirs to do). A set without it (kept by an earlier build) cannot tell.
-                known = cache->sets.insert(path, {readEntries(file), readOrigin(path)});
+                known = cache->sets.insert(path, {std::move(*entries), readOrigin(path, stop)});
             }
             const FileEntries& kept = known->first;
             const std::optional<FileEntries>& origin = known->second;
+            // Whether this computer changed it, or took it back and deleted it since, is not known.
+            const bool unknown = !origin || !origin->answersKnown;
             QSet<QString> named;  // pictures that come back with a changed layout or header
             for (const bool headers : {false, true}) {
                 const Kept::Kind kind = headers ? Kept::Header : Kept::Layout, deletion = headers ? Kept::HeaderDeletion : Kept::LayoutDeletion;
                 const QMap<qint32, Entry>& mine = headers ? kept.headers : kept.layouts;
+                const QMap<qint32, Entry>& now = headers ? library.headers : library.layouts;
                 const QMap<qint32, Entry>* before = origin ? (headers ? &origin->headers : &origin->layouts) : nullptr;
                 for (auto it = mine.cbegin(); it != mine.cend(); ++it) {
                     if (before && before->contains(it.key()) && before->value(it.key()).print == it->print) continue;
@@ -302,28 +405,46 @@ std::vector<Layout::KeptLayout> judgeKept(const QString& folder, const QString& 
                     if (!answeredIt && held[headers].contains(it->print)) continue;
                     named.unite(it->pictures);
                     if (answeredIt) continue;
-                    offered.push_back({path, set, it.key(), it->name, !origin.has_value(), {}, kind, it->print});
+                    // What became of it on the server since the set was kept.
+                    Kept::Since since = Kept::NotSince;
+                    if (before && before->contains(it.key())) {
+                        if (!now.contains(it.key())) since = Kept::DeletedSince;
+                        else if (now.value(it.key()).print != before->value(it.key()).print) since = Kept::ChangedSince;
+                    }
+                    // Deleted since, and this computer may have been the one (a take-back noted
+                    // nowhere, then 削除): never brought back from such a set.
+                    if (since == Kept::DeletedSince && origin && !origin->answersKnown) continue;
+                    offered.push_back({path, set, it.key(), it->name, unknown, {}, kind, it->print, since});
                 }
-                // Deleted here: what the library still holds as it was.
+                // Deleted here: only the very entry the library holds as it was, under its key.
                 if (before)
                     for (auto it = before->cbegin(); it != before->cend(); ++it) {
                         if (mine.contains(it.key()) || answered.contains(answerKey(deletion, QString::number(it.key()))) ||
-                            !held[headers].contains(it->print))
+                            !now.contains(it.key()) || now.value(it.key()).print != it->print)
                             continue;
-                        offered.push_back({path, set, it.key(), it->name, false, {}, deletion, it->print});
+                        offered.push_back({path, set, it.key(), it->name, !origin->answersKnown, {}, deletion, it->print, Kept::NotSince});
                     }
             }
             // A picture changed here (the set keeps no other) that no changed entry brings back.
             for (const QString& name : keptPictureFiles(setFolder + QStringLiteral("/STPIC"))) {
+                const QString ours = pictures + QLatin1Char('/') + name;
                 if (named.contains(name.toCaseFolded()) || answered.contains(answerKey(Kept::Picture, name)) ||
-                    sameFile(setFolder + QStringLiteral("/STPIC/") + name, pictures + QLatin1Char('/') + name))
+                    sameFile(setFolder + QStringLiteral("/STPIC/") + name, ours))
                     continue;
-                offered.push_back({path, set, 0, name, !origin.has_value(), {}, Kept::Picture, {}});
+                // Against the library's picture as it came from the server then and now.
+                Kept::Since since = Kept::NotSince;
+                const bool noted = origin && origin->pictures && origin->pictures->contains(name);
+                if (noted && origin->pictures->value(name) != base.value(name, QStringLiteral("-")))
+                    since = QFileInfo::exists(ours) ? Kept::ChangedSince : Kept::DeletedSince;
+                offered.push_back({path, set, 0, name, !noted, {}, Kept::Picture, {}, since});
             }
         } catch (const db::DbError& e) {
             qCWarning(lcLayout).noquote() << "the kept library" << path << "cannot be read:" << e.message();
             continue;  // kept as it is
+        } catch (const Stopped&) {
+            return {};
         }
+        if (stop && stop->load()) return {};  // given up: judged only in part
         if (offered.empty()) {
             // Everything it holds is in the library (which is the server's) or was answered.
             if (sweep) {
@@ -377,6 +498,28 @@ void offTheWindowThread(Work work)
 }
 }  // namespace
 
+void Layout::putBackUnfinishedTakeBack()
+{
+    const QString userFolder = LayoutQuorlan().GetUserFolder(), pictures = userFolder + QStringLiteral("/STPIC");
+    // A take-back cut off (killed, power gone) leaves its work here: the picture has its name either way.
+    QDir(userFolder + QStringLiteral("/") + kTakeBackFolder).removeRecursively();
+    // An earlier build did that work inside the pictures' folder: its old picture is put back
+    // where the new one never took the name, and nothing of it stays to be sent.
+    for (const QFileInfo& f : QDir(pictures).entryInfoList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot)) {
+        if (f.isSymLink()) continue;
+        const QString name = f.fileName();
+        const bool before = name.endsWith(QLatin1String(".before")), temp = name.endsWith(QLatin1String(".takeback"));
+        if (!before && !temp) continue;
+        const QString picture = pictures + QLatin1Char('/') + name.left(name.lastIndexOf(QLatin1Char('.')));
+        if (temp && QFileInfo::exists(picture)) {
+            QFile::remove(f.filePath());
+        } else if (before) {
+            if (!QFileInfo::exists(picture)) QFile::rename(f.filePath(), picture);
+            else QFile::remove(f.filePath());
+        }
+    }
+}
+
 QString Layout::KeptLayout::answerKey() const { return ::answerKey(kind, kind == Picture ? name : QString::number(code)); }
 
 void Layout::waitForKeptSweep()
@@ -391,24 +534,36 @@ void Layout::waitForKeptSweep()
     m_keptSweep.reset();
 }
 
+void Layout::stopKeptSweep()
+{
+    // Nothing waits for the sets at the end: the sweep gives up at its next row (removing nothing
+    // it did not finish judging) and a later start sweeps again.
+    if (m_keptStop) m_keptStop->store(true);
+    if (m_keptSweep) m_keptSweep->wait();
+    m_keptSweep.reset();
+}
+
 void Layout::sweepKept()
 {
-    waitForKeptSweep();
+    stopKeptSweep();
+    m_keptStop = std::make_shared<std::atomic<bool>>(false);
     m_keptCache = std::make_shared<KeptSetCache>();  // a start reads the sets afresh
     const std::shared_ptr<db::Database> library = LayoutQuorlan().database(layoutdb::UserDatabase);
     // Only what the server holds is judged on: a library with a save not yet sent keeps every set.
     if (!library || m_otherProgram.pid != 0 || unsentLibrary() || !QFileInfo(keptFolder()).isDir()) return;
     const QString folder = keptFolder(), path = library->path(), pictures = LayoutQuorlan().GetUserFolder() + QStringLiteral("/STPIC");
-    m_keptSweep.reset(QThread::create([folder, path, pictures, cache = m_keptCache] { judgeKept(folder, path, pictures, true, cache.get()); }));
+    m_keptSweep.reset(QThread::create([folder, path, pictures, cache = m_keptCache, stop = m_keptStop] {
+        judgeKept(folder, path, pictures, path + QStringLiteral(".pictures"), true, cache.get(), stop.get());
+    }));
     m_keptSweep->start();
 }
 
-bool Layout::NoteKeptOrigin(const QString& origin, const QString& set)
+bool Layout::NoteKeptOrigin(const QString& origin, const QString& set, const std::optional<PictureStates>& pictures)
 {
     try {
         db::Database from;
         from.open(origin, db::Database::ReadOnly);
-        return writeOriginNote(readEntries(from), originNote(set + QStringLiteral("/Layout2.pho")));
+        return writeOriginNote(readEntries(from), pictures, originNote(set + QStringLiteral("/Layout2.pho")));
     } catch (const db::DbError& e) {
         qCWarning(lcLayout).noquote() << "the library before the unsent save" << origin << "cannot be read:" << e.message();
         return false;
@@ -424,7 +579,10 @@ std::vector<Layout::KeptLayout> Layout::KeptLayouts()
     const QString folder = keptFolder(), path = library->path(), pictures = LayoutQuorlan().GetUserFolder() + QStringLiteral("/STPIC");
     const bool sweep = m_otherProgram.pid == 0 && !unsentLibrary();
     if (!m_keptCache) m_keptCache = std::make_shared<KeptSetCache>();
-    offTheWindowThread([&out, folder, path, pictures, sweep, cache = m_keptCache] { out = judgeKept(folder, path, pictures, sweep, cache.get()); });
+    if (!m_keptStop || m_keptStop->load()) m_keptStop = std::make_shared<std::atomic<bool>>(false);
+    offTheWindowThread([&out, folder, path, pictures, sweep, cache = m_keptCache, stop = m_keptStop] {
+        out = judgeKept(folder, path, pictures, path + QStringLiteral(".pictures"), sweep, cache.get(), stop.get());
+    });
     return out;
 }
 
@@ -445,10 +603,8 @@ std::optional<qint32> Layout::TakeBackKept(const KeptLayout& kept, QString* why)
     QString replaced, replacedAside;
     auto undoFiles = [&] {
         for (const QString& f : std::as_const(copied)) QFile::remove(f);
-        if (!replacedAside.isEmpty()) {
-            QFile::remove(replaced);
-            QFile::rename(replacedAside, replaced);
-        }
+        if (!replacedAside.isEmpty()) std::rename(QFile::encodeName(replacedAside).constData(), QFile::encodeName(replaced).constData());
+        QDir(userFolder + QStringLiteral("/") + kTakeBackFolder).removeRecursively();
     };
     // A picture a row names comes with its file; a file of that name holding another picture stays
     // and the row names a copy of its own.
@@ -488,6 +644,21 @@ std::optional<qint32> Layout::TakeBackKept(const KeptLayout& kept, QString* why)
             }
         }
     };
+    // A key no row of the library holds, in any table keyed by it (rows a deletion of an earlier
+    // build left behind included): the kept one, else the next after the highest of the library
+    // and of the set (so that no other entry of the set later meets this one under its own key).
+    auto freeKey = [&](db::Database& from, const QString& column, qint32 wanted, qint32 least, const QString& below) {
+        bool used = false;
+        qint32 highest = 0;
+        for (const QString& table : tablesWith(*library, column)) {
+            used = used || library->scalar(QStringLiteral("SELECT COUNT(*) FROM [%1] WHERE [%2] = ?").arg(table, column), {wanted}).toInt() > 0;
+            highest = std::max(highest, library->scalar(QStringLiteral("SELECT MAX([%2]) FROM [%1]%3").arg(table, column, below)).toInt());
+        }
+        if (!used) return wanted;
+        for (const QString& table : tablesWith(from, column))
+            highest = std::max(highest, from.scalar(QStringLiteral("SELECT MAX([%2]) FROM [%1]%3").arg(table, column, below)).toInt());
+        return std::max(least, highest + 1);
+    };
     qint32 code = 0;
     try {
         switch (kept.kind) {
@@ -495,10 +666,7 @@ std::optional<qint32> Layout::TakeBackKept(const KeptLayout& kept, QString* why)
             db::Database from;
             from.open(kept.library, db::Database::ReadOnly);
             // The layout keeps its code unless the library uses it: then a free one, and both stay.
-            code = kept.code;
-            const QString layouts = library->findTable(kLayouts);
-            if (library->scalar(QStringLiteral("SELECT COUNT(*) FROM [%1] WHERE [レイアウトコード] = ?").arg(layouts), {code}).toInt() > 0)
-                code = std::max(100, library->scalar(QStringLiteral("SELECT MAX([レイアウトコード]) FROM [%1]").arg(layouts)).toInt() + 1);
+            code = freeKey(from, kCode, kept.code, layoutdb::kFirstUserCode, QString());
             // The paper size it names: the library's own when the same, else the kept one's row under a free code.
             QMap<int, int> sizeCodes;
             const QString sizes = library->findTable(kSizes), keptSizes = from.findTable(kSizes);
@@ -528,11 +696,8 @@ std::optional<qint32> Layout::TakeBackKept(const KeptLayout& kept, QString* why)
             db::Database from;
             from.open(kept.library, db::Database::ReadOnly);
             // The header keeps its number unless the library uses it: then a free one, and both stay.
-            code = kept.code;
-            const QString headers = library->findTable(kHeaderLibrary);
-            if (headers.isEmpty()) throw db::DbError(db::ErrTableNotFound, kHeaderLibrary);
-            if (library->scalar(QStringLiteral("SELECT COUNT(*) FROM [%1] WHERE [グループ№] = ?").arg(headers), {code}).toInt() > 0)
-                code = std::max(1, library->scalar(QStringLiteral("SELECT MAX([グループ№]) FROM [%1] WHERE [グループ№] < 30000").arg(headers)).toInt() + 1);
+            if (library->findTable(kHeaderLibrary).isEmpty()) throw db::DbError(db::ErrTableNotFound, kHeaderLibrary);
+            code = freeKey(from, kGroup, kept.code, 1, QStringLiteral(" WHERE [グループ№] < 30000"));
             bringRows(from, kGroup, code, {});
             break;
         }
@@ -540,40 +705,43 @@ std::optional<qint32> Layout::TakeBackKept(const KeptLayout& kept, QString* why)
             const QFileInfo source(keptPictures + QLatin1Char('/') + kept.name);
             if (!source.isFile() || source.isSymLink() || kept.name.contains(QLatin1Char('/')))
                 throw db::DbError(db::ErrDiskIo, QStringLiteral("no picture %1").arg(source.filePath()));
-            replaced = userFolder + QStringLiteral("/STPIC/") + kept.name;
-            const QString temp = replaced + QStringLiteral(".takeback");
-            QDir().mkpath(QFileInfo(replaced).absolutePath());
-            QFile::remove(temp);
-            if (!QFile::copy(source.filePath(), temp) || QFileInfo(temp).size() != source.size()) {
-                QFile::remove(temp);
+            const QString target = userFolder + QStringLiteral("/STPIC/") + kept.name;
+            QDir().mkpath(QFileInfo(target).absolutePath());
+            // Another user's picture of the name (or one that may be theirs) stays: the kept one
+            // comes back beside it, under a name of its own.
+            if ((kept.since != KeptLayout::NotSince || kept.originUnknown) && QFileInfo::exists(target) && !sameFile(source.filePath(), target)) {
+                QString beside;
+                for (int n = 2; beside.isEmpty() || QFileInfo::exists(beside); ++n)
+                    beside = userFolder + QStringLiteral("/STPIC/") + QFileInfo(kept.name).completeBaseName() + QStringLiteral("_%1.").arg(n) +
+                             QFileInfo(kept.name).suffix();
+                if (!QFile::copy(source.filePath(), beside)) throw db::DbError(db::ErrDiskIo, QStringLiteral("cannot copy %1").arg(source.filePath()));
+                copied << beside;
+                break;
+            }
+            // The work is done outside the pictures' folder (nothing of it is ever sent): the new
+            // file takes the name in one step, and the old one waits there until the save is done.
+            const QString work = userFolder + QStringLiteral("/") + kTakeBackFolder;
+            QDir(work).removeRecursively();
+            const QString temp = work + QStringLiteral("/new"), aside = work + QStringLiteral("/before");
+            if (!QDir().mkpath(work) || !QFile::copy(source.filePath(), temp) || QFileInfo(temp).size() != source.size())
                 throw db::DbError(db::ErrDiskIo, QStringLiteral("cannot copy %1").arg(source.filePath()));
-            }
-            if (QFileInfo::exists(replaced)) {
-                replacedAside = replaced + QStringLiteral(".before");
-                QFile::remove(replacedAside);
-                if (!QFile::rename(replaced, replacedAside)) {
-                    replacedAside.clear();
-                    QFile::remove(temp);
-                    throw db::DbError(db::ErrDiskIo, QStringLiteral("cannot replace %1").arg(replaced));
-                }
-            }
-            if (!QFile::rename(temp, replaced)) {
-                QFile::remove(temp);
-                throw db::DbError(db::ErrDiskIo, QStringLiteral("cannot replace %1").arg(replaced));
-            }
+            if (QFileInfo::exists(target) && !QFile::copy(target, aside)) throw db::DbError(db::ErrDiskIo, QStringLiteral("cannot keep %1").arg(target));
+            if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(target).constData()) != 0)
+                throw db::DbError(db::ErrDiskIo, QStringLiteral("cannot replace %1").arg(target));
+            replaced = target;
+            replacedAside = QFileInfo::exists(aside) ? aside : QString();
+            if (replacedAside.isEmpty()) copied << target;
             break;
         }
         case KeptLayout::LayoutDeletion:
         case KeptLayout::HeaderDeletion: {
-            // What the library holds as it was before this computer deleted it (under any key).
+            // Only the very entry this computer deleted: under its key, as the library had it then.
+            // One changed since, or a copy of it under another key, is another user's and stays.
             const bool header = kept.kind == KeptLayout::HeaderDeletion;
             const FileEntries now = readEntries(*library);
             const QMap<qint32, Entry>& entries = header ? now.headers : now.layouts;
-            std::optional<qint32> key;
-            if (entries.value(kept.code).print == kept.print) key = kept.code;
-            for (auto it = entries.cbegin(); !key && it != entries.cend(); ++it)
-                if (it->print == kept.print) key = it.key();
-            if (!key) break;  // gone meanwhile: nothing left to delete
+            if (!entries.contains(kept.code) || entries.value(kept.code).print != kept.print) break;  // gone or changed meanwhile
+            const std::optional<qint32> key = kept.code;
             if (header) {
                 for (const QString& table : tablesWith(*library, kGroup))
                     library->execute(QStringLiteral("DELETE FROM [%1] WHERE [グループ№] = ?").arg(table), {*key});
@@ -604,7 +772,7 @@ std::optional<qint32> Layout::TakeBackKept(const KeptLayout& kept, QString* why)
             if (why) *why = QStringLiteral("レイアウトDBに保存できませんでした。");
             return std::nullopt;
         }
-        if (!replacedAside.isEmpty()) QFile::remove(replacedAside);
+        QDir(userFolder + QStringLiteral("/") + kTakeBackFolder).removeRecursively();
         // In the library now (sent or to be sent): never offered again, whatever becomes of it.
         AnswerKept(kept);
         return code;

@@ -29,10 +29,10 @@ void setKey(QuorlanRecordset& rs, qint32 code, qint16 lrType)
     rs->setValue(QStringLiteral("左右タイプ"), lrType);
 }
 
-// The tables of a layout's header copy and its frame tables, which the layout editors write
-// beside the nine: they go with the layout, so that a save that writes them anew leaves no
-// earlier rows behind.
-constexpr int kCopyTables[] = {35, 36, 37, 38, 39, 40, 41, 50};
+// The tables of a layout's header copy, its frame tables and its picture slots' ratios, which the
+// layout editors write beside the nine: they go with the layout, so that a save that writes them
+// anew, or a layout deleted, leaves no rows behind.
+constexpr int kCopyTables[] = {35, 36, 37, 38, 39, 40, 41, 46, 50};
 }  // namespace
 
 bool Layout::writeRow(int table, const std::function<void(QuorlanRecordset&)>& fill)

@@ -14,11 +14,13 @@
 #include "recordset.h"
 #include "workspace.h"
 
+#include <QElapsedTimer>
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTextStream>
+#include <QThread>
 #include <QTimer>
 #include <cstdio>
 #include <cstring>
@@ -348,6 +350,37 @@ protected:
                     }
                     l.setSaveFlg(true);
                     answer(l.KeepSaved() && written ? "saved" : "not-saved");
+                } else if (command == QLatin1String("drop-header")) {
+                    // A header-library entry deleted: drop-header <group>.
+                    bool dropped = true;
+                    try {
+                        LayoutQuorlan().database(layoutdb::UserDatabase)->execute(
+                            QStringLiteral("DELETE FROM [ヘッダーライブラリ] WHERE [グループ№] = ?"), {line.section(QLatin1Char(' '), 1, 1).toInt()});
+                    } catch (const db::DbError&) {
+                        dropped = false;
+                    }
+                    l.setSaveFlg(true);
+                    answer(l.KeepSaved() && dropped ? "saved" : "not-saved");
+                } else if (command == QLatin1String("takeback")) {
+                    // The chooser's 未送信から戻す, every question answered はい.
+                    {
+                        frmLayout form(l);
+                        form.InitForm();
+                        form.show();
+                        MessageBoxScript::set([](const ShownMessage& m) { return m.text.contains(QStringLiteral("戻しますか")) ? IDYES : IDOK; });
+                        form.menuTakeBack()->trigger();
+                        MessageBoxScript::clear();
+                    }
+                    answer("done");
+                } else if (command == QLatin1String("slow-sets")) {
+                    // Each kept set's read takes long (a large library, many sets) unless the
+                    // program gives it up.
+                    layoutkept::testing::setReadHook() = [](const std::atomic<bool>& stop) {
+                        QElapsedTimer waited;
+                        waited.start();
+                        while (!stop.load() && waited.elapsed() < 90000) QThread::yieldCurrentThread();
+                    };
+                    answer("done");
                 } else if (command == QLatin1String("fixed")) {
                     // A layout's header picture row: fixed <code> <file name>.
                     bool written = true;
@@ -1106,7 +1139,8 @@ TEST_F(LayoutPrograms, HeaderEntriesPicturesAndDeletionsOfAKeptSetComeBack)
 }
 
 // A kept layout the library came to hold as it is (another user saved the same) has nothing to take
-// back, but the header picture it names, changed here, is offered on its own rather than dropped.
+// back, but the header picture it names, changed here, is offered on its own rather than dropped;
+// the other user's picture of that name stays, and this computer's comes back beside it.
 TEST_F(LayoutPrograms, APictureOfAHeldLayoutIsStillOffered)
 {
     secondFolder();
@@ -1143,14 +1177,16 @@ TEST_F(LayoutPrograms, APictureOfAHeldLayoutIsStillOffered)
         asked << text.section(QLatin1Char('\r'), 1);
         return IDYES;
     });
-    EXPECT_EQ(asked, QStringList{QStringLiteral("ファイル名　SPL39001.png")});
-    EXPECT_EQ(serverPicture(QStringLiteral("SPL39001.png")), QByteArray("mine"));
+    EXPECT_EQ(asked, QStringList{QStringLiteral("ファイル名　SPL39001.png\r（固定画像「SPL39001.png」は、その後に他のユーザーが変更しています。"
+                                                "「はい」を選ぶと、他のユーザーの固定画像は残し、このパソコンの固定画像を別の名前で戻します。）")});
+    EXPECT_EQ(serverPicture(QStringLiteral("SPL39001.png")), QByteArray("theirs"));
+    EXPECT_EQ(serverPicture(QStringLiteral("SPL39001_2.png")), QByteArray("mine"));
     EXPECT_EQ(serverLayouts(), (QStringList{QStringLiteral("同じ保存"), QStringLiteral("Ｂの保存")}));
 }
 
 // A kept set holds one copy of the library (what the library held before is noted, not copied);
 // it is read while the window goes on handling its events; once everything it holds was
-// answered, the next start removes it.
+// answered, the next reading removes it.
 TEST_F(LayoutPrograms, AKeptSetHoldsOneLibraryIsReadBesideTheWindowAndGoesOnceAnswered)
 {
     const QString kept = keptAsideAfterBsSave(380);
@@ -1171,7 +1207,7 @@ TEST_F(LayoutPrograms, AKeptSetHoldsOneLibraryIsReadBesideTheWindowAndGoesOnceAn
     });
     EXPECT_EQ(asked, QStringList{QStringLiteral("Ａの保存")});
     EXPECT_TRUE(QFileInfo::exists(set));
-    ASSERT_NO_FATAL_FAILURE(startAndEnd());
+    EXPECT_EQ(takeBack(), QStringList{QStringLiteral("「未送信」フォルダーに、レイアウトDBへ戻すレイアウトはありません。")});
     EXPECT_FALSE(QFileInfo::exists(set));
     EXPECT_EQ(serverLayouts(), QStringList{QStringLiteral("Ｂの保存")});
 }
@@ -1345,4 +1381,335 @@ TEST_F(LayoutPrograms, AnUnsentSaveWithoutItsPictureNoteSendsThePicturesItReplac
     EXPECT_EQ(serverPicture(QStringLiteral("SPL40001.png")), QByteArray("replaced"));
     ASSERT_NO_FATAL_FAILURE(startAndEnd());
     EXPECT_EQ(readFile(userFile(QStringLiteral("STPIC/SPL40001.png"))), QByteArray("replaced"));
+}
+
+// A kept change judged against what the library holds now: a layout, a header entry and a header
+// picture another user changed since, and a layout another user deleted since, are said so by
+// name; はい keeps the other user's work (what comes back comes beside it) and いいえ brings
+// nothing back.
+TEST_F(LayoutPrograms, ATakeBackSaysWhatAnotherUserChangedSinceAndNeverGoesOverIt)
+{
+    secondFolder();
+    ASSERT_NO_FATAL_FAILURE(saveFromB(QStringLiteral("500"), QStringLiteral("共有"), {{QStringLiteral("SPH50001.png"), QStringLiteral("old")}}));
+    ASSERT_NO_FATAL_FAILURE(saveFromB(QStringLiteral("501"), QStringLiteral("共有二")));
+    {
+        auto b = start(QStringLiteral("programB"));
+        ASSERT_EQ(b->ask("open"), QStringLiteral("open"));
+        ASSERT_EQ(b->ask("lock"), QStringLiteral("locked"));
+        ASSERT_EQ(b->ask("header 9 元のヘッダー"), QStringLiteral("saved"));
+        ASSERT_TRUE(b->close());
+    }
+    const QString bad = userFile(QStringLiteral("STPIC/bad\x01name.png"));
+    {
+        auto a = start();
+        ASSERT_EQ(a->ask("open"), QStringLiteral("open"));
+        ASSERT_EQ(a->ask("lock"), QStringLiteral("locked"));
+        writeBytes(bad, "x");
+        ASSERT_EQ(a->ask("picture SPH50001.png mine"), QStringLiteral("done"));
+        for (const char* command : {"drop 500", "save 500 Ａの変更", "drop 501", "save 501 Ａの二", "drop-header 9", "header 9 Ａのヘッダー"})
+            EXPECT_TRUE(a->ask(command).startsWith(QStringLiteral("not-saved")));
+        ASSERT_TRUE(a->close());
+    }
+    {
+        auto b = start(QStringLiteral("programB"));
+        ASSERT_EQ(b->ask("open"), QStringLiteral("open"));
+        ASSERT_EQ(b->ask("lock"), QStringLiteral("locked"));
+        ASSERT_EQ(b->ask("picture SPH50001.png theirs"), QStringLiteral("done"));
+        for (const char* command : {"drop 500", "save 500 Ｂの変更", "drop 501", "drop-header 9", "header 9 Ｂのヘッダー"})
+            ASSERT_EQ(b->ask(command), QStringLiteral("saved"));
+        ASSERT_TRUE(b->close());
+    }
+    ASSERT_TRUE(QFile::remove(bad));
+    {
+        auto a = start();
+        EXPECT_TRUE(a->ask("open").startsWith(QStringLiteral("open 前回保存したレイアウトDBは、その後に他のユーザーがサーバーへ保存したため")));
+        ASSERT_TRUE(a->close());
+    }
+    QStringList asked;
+    takeBackAnswering([&asked](const QString& text) {
+        asked << text.section(QLatin1Char('\r'), 1);
+        return text.contains(QStringLiteral("Ａの二")) ? IDNO : IDYES;
+    });
+    EXPECT_EQ(asked, (QStringList{QStringLiteral("レイアウト名　Ａの変更\r（レイアウト「Ａの変更」は、その後に他のユーザーが変更しています。"
+                                                 "「はい」を選ぶと、他のユーザーのレイアウトは残し、このパソコンのレイアウトを別のレイアウトとして戻します。）"),
+                                  QStringLiteral("レイアウト名　Ａの二\r（レイアウト「Ａの二」は、その後に他のユーザーが削除しています。）"),
+                                  QStringLiteral("ヘッダー名　Ａのヘッダー\r（ヘッダー「Ａのヘッダー」は、その後に他のユーザーが変更しています。"
+                                                 "「はい」を選ぶと、他のユーザーのヘッダーは残し、このパソコンのヘッダーを別のヘッダーとして戻します。）"),
+                                  QStringLiteral("ファイル名　SPH50001.png\r（固定画像「SPH50001.png」は、その後に他のユーザーが変更しています。"
+                                                 "「はい」を選ぶと、他のユーザーの固定画像は残し、このパソコンの固定画像を別の名前で戻します。）")}));
+    EXPECT_EQ(serverLayouts(), (QStringList{QStringLiteral("Ｂの変更"), QStringLiteral("Ａの変更")}));
+    EXPECT_EQ(serverPicture(QStringLiteral("SPH50001.png")), QByteArray("theirs"));
+    EXPECT_EQ(serverPicture(QStringLiteral("SPH50001_2.png")), QByteArray("mine"));
+    const QString library = TestEnv::root() + QStringLiteral("/server-headers.pho");
+    QFile::remove(library);
+    writeBytes(library, serverFile(QStringLiteral("Layout2.pho")));
+    db::Database file;
+    file.open(library, db::Database::ReadOnly);
+    auto rs = file.openRecordset(QStringLiteral("SELECT [ヘッダー名] FROM [ヘッダーライブラリ] WHERE [グループ№] < 30000 ORDER BY [グループ№]"));
+    QStringList headers;
+    for (; !rs->isEOF(); rs->moveNext()) headers << rs->value(0).toString();
+    EXPECT_EQ(headers, (QStringList{QStringLiteral("Ｂのヘッダー"), QStringLiteral("Ａのヘッダー")}));
+}
+
+// A deletion kept aside that another user made too is taken back on the very entry it deleted or
+// not at all: an unchanged copy of it under another key (same name and rows) stays.
+TEST_F(LayoutPrograms, ADeletionIsTakenBackOnlyOnTheEntryItDeleted)
+{
+    secondFolder();
+    const struct {
+        const char *make, *copy, *drop, *other;
+    } cases[] = {{"save 510 同じ", "save 520 同じ", "drop 510", "save 515 Ｂの一"},
+                 {"header 11 同じヘッダー", "header 12 同じヘッダー", "drop-header 11", "save 516 Ｂの二"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.drop);
+        QDir(userFile(QStringLiteral("未送信"))).removeRecursively();
+        {
+            auto b = start(QStringLiteral("programB"));
+            ASSERT_EQ(b->ask("open"), QStringLiteral("open"));
+            ASSERT_EQ(b->ask("lock"), QStringLiteral("locked"));
+            for (const char* command : {c.make, c.copy}) ASSERT_EQ(b->ask(command), QStringLiteral("saved"));
+            ASSERT_TRUE(b->close());
+        }
+        const QString bad = userFile(QStringLiteral("STPIC/bad\x01name.png"));
+        {
+            auto a = start();
+            ASSERT_EQ(a->ask("open"), QStringLiteral("open"));
+            ASSERT_EQ(a->ask("lock"), QStringLiteral("locked"));
+            writeBytes(bad, "x");
+            EXPECT_TRUE(a->ask(c.drop).startsWith(QStringLiteral("not-saved")));
+            ASSERT_TRUE(a->close());
+        }
+        {
+            auto b = start(QStringLiteral("programB"));
+            ASSERT_EQ(b->ask("open"), QStringLiteral("open"));
+            ASSERT_EQ(b->ask("lock"), QStringLiteral("locked"));
+            for (const char* command : {c.drop, c.other}) ASSERT_EQ(b->ask(command), QStringLiteral("saved"));
+            ASSERT_TRUE(b->close());
+        }
+        ASSERT_TRUE(QFile::remove(bad));
+        {
+            auto a = start();
+            EXPECT_TRUE(a->ask("open").startsWith(QStringLiteral("open 前回保存したレイアウトDBは、その後に他のユーザーがサーバーへ保存したため")));
+            ASSERT_TRUE(a->close());
+        }
+        EXPECT_EQ(takeBack(), QStringList{QStringLiteral("「未送信」フォルダーに、レイアウトDBへ戻すレイアウトはありません。")});
+    }
+    EXPECT_EQ(serverLayouts(), (QStringList{QStringLiteral("Ｂの一"), QStringLiteral("Ｂの二"), QStringLiteral("同じ")}));
+    const QString library = TestEnv::root() + QStringLiteral("/server-headers.pho");
+    QFile::remove(library);
+    writeBytes(library, serverFile(QStringLiteral("Layout2.pho")));
+    db::Database file;
+    file.open(library, db::Database::ReadOnly);
+    EXPECT_EQ(file.scalar(QStringLiteral("SELECT COUNT(*) FROM [ヘッダーライブラリ] WHERE [ヘッダー名] = '同じヘッダー'")).toInt(), 1);
+}
+
+// The chooser's 削除 takes every row of the layout with it (its picture slots' ratios too), and a
+// kept layout taken back later under a new code finds nothing in the way, not even the rows an
+// earlier build's 削除 left behind.
+TEST_F(LayoutPrograms, ADeletedLayoutLeavesNoRowsAndATakeBackAfterItWorks)
+{
+    secondFolder();
+    const QString kept = keptAsideFromA(QStringLiteral("530"), QStringLiteral("Ａの保存"), [this] {
+        saveFromB(QStringLiteral("530"), QStringLiteral("Ｂの保存"));
+        saveFromB(QStringLiteral("532"), QStringLiteral("消す"));
+    });
+    ASSERT_FALSE(kept.isEmpty());
+    const QString ratio = QStringLiteral("INSERT INTO [画像比率] ([レイアウトコード],[左右タイプ],[フレームコード],[インデックス№],[比率指定],[横比率]) VALUES (?, 1, 1, 1, 1, 0.5)");
+    auto ratios = [](const QString& path, int code) {
+        db::Database file;
+        file.open(path, db::Database::ReadOnly);
+        return file.scalar(QStringLiteral("SELECT COUNT(*) FROM [画像比率] WHERE [レイアウトコード] = ?"), {code}).toInt();
+    };
+    // 531: what an earlier build's 削除 left (on the server as everywhere).
+    for (const auto& [path, code] : {std::pair{kept, 530}, std::pair{userFile(), 531}, std::pair{userFile(), 532}}) {
+        db::Database file;
+        file.open(path);
+        file.execute(ratio, {code});
+    }
+    ASSERT_NO_FATAL_FAILURE(putOnServer(QStringLiteral("Layout2.pho"), userFile()));
+    SetCmdLine(QStringLiteral(" 0,0,") + launchPath);
+    Layout l;
+    ASSERT_TRUE(l.OpenLayoutDB());
+    {
+        frmLayout form(l);
+        ASSERT_TRUE(form.InitForm());
+        form.show();
+        int at = -1;
+        for (size_t i = 0; i < l.entries().size(); ++i)
+            if (l.entries()[i].LayoutCD == 532) at = int(i);
+        ASSERT_GE(at, 0);
+        form.entry(at)->click();
+        MessageBoxScript::set([](const ShownMessage&) { return IDYES; });
+        form.menuDelete()->trigger();
+        EXPECT_EQ(ratios(userFile(), 532), 0);
+        MessageBoxScript::clearShown();
+        form.menuTakeBack()->trigger();
+        const QStringList told = shownTexts();
+        MessageBoxScript::clear();
+        ASSERT_EQ(told.size(), 1) << told.join(u'|').toStdString();
+        EXPECT_TRUE(told[0].contains(QStringLiteral("レイアウト名　Ａの保存"))) << told[0].toStdString();
+    }
+    l.CloseLayoutDB();
+    EXPECT_EQ(serverLayouts(), (QStringList{QStringLiteral("Ｂの保存"), QStringLiteral("Ａの保存")}));
+    EXPECT_EQ(ratios(userFile(), 532), 1);
+}
+
+// Sets as the two earlier builds kept them: one holding a copy of the library it came from (whose
+// take-backs were noted nowhere), one noting it without the pictures' states. Neither can tell
+// whose change it holds, which each question says; a layout deleted since the set was kept is
+// never brought back from the first, and a picture that differs from the library's comes back
+// beside it from the second.
+TEST_F(LayoutPrograms, SetsOfEarlierBuildsSayTheyCannotTellAndReviveNothingDeleted)
+{
+    secondFolder();
+    ASSERT_NO_FATAL_FAILURE(saveFromB(QStringLiteral("540"), QStringLiteral("取り戻して消した"), {{QStringLiteral("SPH54001.png"), QStringLiteral("theirs")}}));
+    ASSERT_NO_FATAL_FAILURE(startAndEnd());
+    // The first: the library before, holding 540; the set, 540 changed and 541 made here. Since,
+    // 540 was taken back and deleted.
+    const QString first = userFile(QStringLiteral("未送信/20260101-100000"));
+    ASSERT_TRUE(QDir().mkpath(first));
+    ASSERT_TRUE(QFile::copy(userFile(), first + QStringLiteral("/Layout2.pho.origin")));
+    ASSERT_TRUE(QFile::copy(userFile(), first + QStringLiteral("/Layout2.pho")));
+    {
+        db::Database file;
+        file.open(first + QStringLiteral("/Layout2.pho"));
+        file.execute(QStringLiteral("UPDATE [レイアウト] SET [レイアウト名] = 'ここで変えた' WHERE [レイアウトコード] = 540"));
+        file.execute(QStringLiteral("INSERT INTO [レイアウト] ([レイアウトコード],[左右タイプ],[グループコード],[サイズコード],[レイアウト名]) VALUES (541, 1, 1, 1, 'ここで作った')"));
+    }
+    {
+        auto b = start(QStringLiteral("programB"));
+        ASSERT_EQ(b->ask("open"), QStringLiteral("open"));
+        ASSERT_EQ(b->ask("lock"), QStringLiteral("locked"));
+        ASSERT_EQ(b->ask("drop 540"), QStringLiteral("saved"));
+        ASSERT_TRUE(b->close());
+    }
+    ASSERT_NO_FATAL_FAILURE(startAndEnd());
+    // The second: its note of the library before, without the pictures; a picture changed here.
+    const QString second = userFile(QStringLiteral("未送信/20260102-100000"));
+    ASSERT_TRUE(QDir().mkpath(second));
+    ASSERT_TRUE(QFile::copy(userFile(), second + QStringLiteral("/Layout2.pho")));
+    ASSERT_TRUE(Layout::NoteKeptOrigin(userFile(), second, std::nullopt));
+    writeBytes(second + QStringLiteral("/STPIC/SPH54001.png"), "mine");
+
+    QStringList asked;
+    takeBackAnswering([&asked](const QString& text) {
+        asked << text.section(QLatin1Char('\r'), 1);
+        return IDYES;
+    });
+    EXPECT_EQ(asked, (QStringList{QStringLiteral("レイアウト名　ここで作った\r（このパソコンで変更したレイアウトか、他のユーザーが削除または変更したレイアウトかは分かりません。）"),
+                                  QStringLiteral("ファイル名　SPH54001.png\r（このパソコンで変更した固定画像か、他のユーザーが変更した固定画像かは分かりません。）")}));
+    EXPECT_EQ(serverLayouts(), QStringList{QStringLiteral("ここで作った")});
+    EXPECT_EQ(serverPicture(QStringLiteral("SPH54001.png")), QByteArray("theirs"));
+    EXPECT_EQ(serverPicture(QStringLiteral("SPH54001_2.png")), QByteArray("mine"));
+}
+
+// The kept sets are read beside the window and never hold the program's end: however long their
+// read would take, the chooser's 終了 ends the program at once.
+TEST_F(LayoutPrograms, TheProgramsEndNeverWaitsForTheKeptSets)
+{
+    const QString set = userFile(QStringLiteral("未送信/20260101-100000"));
+    ASSERT_TRUE(QDir().mkpath(set));
+    ASSERT_TRUE(QFile::copy(userFile(), set + QStringLiteral("/Layout2.pho")));
+    auto a = start(QStringLiteral("program"), true);
+    ASSERT_EQ(a->ask("slow-sets"), QStringLiteral("done"));
+    QElapsedTimer took;
+    took.start();
+    EXPECT_TRUE(a->ask("run").startsWith(QStringLiteral("ended")));
+    EXPECT_LT(took.elapsed(), 30000) << "the end waited for the kept sets";
+    EXPECT_TRUE(a->process->waitForFinished(60000));
+    EXPECT_TRUE(QFileInfo::exists(set));
+}
+
+// A picture's take-back killed after its save: nothing of its work is in the pictures' folder, so
+// nothing of it reaches the server; the picture taken back does.
+TEST_F(LayoutPrograms, APicturesTakeBackKilledLeavesNothingThatReachesTheServer)
+{
+    secondFolder();
+    ASSERT_NO_FATAL_FAILURE(saveFromB(QStringLiteral("550"), QStringLiteral("Ｂの保存"), {{QStringLiteral("SPH55001.png"), QStringLiteral("old")}}));
+    const QString bad = userFile(QStringLiteral("STPIC/bad\x01name.png"));
+    {
+        auto a = start();
+        ASSERT_EQ(a->ask("open"), QStringLiteral("open"));
+        ASSERT_EQ(a->ask("lock"), QStringLiteral("locked"));
+        writeBytes(bad, "x");
+        ASSERT_EQ(a->ask("picture SPH55001.png mine"), QStringLiteral("done"));
+        EXPECT_TRUE(a->ask("save 551 Ａの保存").startsWith(QStringLiteral("not-saved")));
+        ASSERT_TRUE(a->close());
+    }
+    ASSERT_NO_FATAL_FAILURE(saveFromB(QStringLiteral("552"), QStringLiteral("Ｂの二つ目")));
+    ASSERT_TRUE(QFile::remove(bad));
+    {
+        auto a = start();
+        EXPECT_TRUE(a->ask("open").startsWith(QStringLiteral("open 前回保存したレイアウトDBは、その後に他のユーザーがサーバーへ保存したため")));
+        ASSERT_TRUE(a->close());
+    }
+    {
+        auto a = start();
+        ASSERT_EQ(a->ask("open"), QStringLiteral("open"));
+        ASSERT_EQ(a->ask("lock"), QStringLiteral("locked"));
+        // The layout kept with it is taken back first; the picture's save is the second.
+        ASSERT_EQ(a->ask("kill-at layout-library-committed@2"), QStringLiteral("done"));
+        EXPECT_EQ(a->ask("takeback"), QStringLiteral("(no answer)"));
+        a->process->waitForFinished(60000);
+        EXPECT_EQ(a->process->exitStatus(), QProcess::CrashExit);
+    }
+    EXPECT_EQ(QDir(userFile(QStringLiteral("STPIC"))).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("SPH55001.png")});
+    // What an earlier build's take-back cut off left there is never sent either.
+    writeBytes(userFile(QStringLiteral("STPIC/SPH55001.png.before")), "old");
+    ASSERT_NO_FATAL_FAILURE(startAndEnd());
+    EXPECT_EQ(serverPictures(), QStringList{QStringLiteral("SPH55001.png")});
+    EXPECT_EQ(serverPicture(QStringLiteral("SPH55001.png")), QByteArray("mine"));
+    EXPECT_EQ(readFile(userFile(QStringLiteral("STPIC/SPH55001.png"))), QByteArray("mine"));
+}
+
+// A server that came late after another user's save: the copy this run has is not the server's
+// latest, which the refusal says as it is (nobody is at work on it); a new start reads it and
+// takes the lock.
+TEST_F(LayoutPrograms, AServerThatCameLateAfterAnotherUsersSaveIsNotBlamedOnAnotherUser)
+{
+    secondFolder();
+    ASSERT_NO_FATAL_FAILURE(startAndEnd());
+    ASSERT_NO_FATAL_FAILURE(saveFromB(QStringLiteral("560"), QStringLiteral("Ｂの保存")));
+    const QString away = TestEnv::root() + QStringLiteral("/server-away");
+    ASSERT_TRUE(QDir().rename(TestEnv::serverFolder(), away));
+    {
+        auto a = start();
+        EXPECT_TRUE(a->ask("open").startsWith(QStringLiteral("open サーバーに接続できないため")));
+        ASSERT_TRUE(QDir().rename(away, TestEnv::serverFolder()));
+        const QString refused = a->ask("lock");
+        EXPECT_TRUE(refused.startsWith(QStringLiteral("refused 起動したときにサーバーに接続できなかったため"))) << refused.toStdString();
+        EXPECT_FALSE(refused.contains(QStringLiteral("他のユーザーがレイアウト作成中"))) << refused.toStdString();
+        EXPECT_TRUE(a->close());
+    }
+    auto a = start();
+    ASSERT_EQ(a->ask("open"), QStringLiteral("open"));
+    EXPECT_EQ(a->ask("lock"), QStringLiteral("locked"));
+    EXPECT_TRUE(a->close());
+    EXPECT_EQ(serverLayouts(), QStringList{QStringLiteral("Ｂの保存")});
+}
+
+// A kept set is read once: later runs take what it holds from the note beside it, as long as the
+// set's file holds what it held then; a file changed since is read again.
+TEST_F(LayoutPrograms, AKeptSetIsReadOnceWhileItStaysAsItWas)
+{
+    const QString kept = keptAsideAfterBsSave(570);
+    ASSERT_FALSE(kept.isEmpty());
+    std::atomic<int> reads = 0;
+    layoutkept::testing::setReadHook() = [&reads](const std::atomic<bool>&) { ++reads; };
+    QStringList asked;
+    const auto cancel = [&asked](const QString& text) {
+        asked << text.section(QStringLiteral("レイアウト名　"), 1);
+        return IDCANCEL;
+    };
+    for (int run = 0; run < 2; ++run) takeBackAnswering(cancel);
+    EXPECT_EQ(reads.load(), 1);
+    {
+        db::Database file;
+        file.open(kept);
+        file.execute(QStringLiteral("INSERT INTO [レイアウト] ([レイアウトコード],[左右タイプ],[グループコード],[サイズコード],[レイアウト名]) VALUES (569, 1, 1, 1, 'あとから')"));
+    }
+    takeBackAnswering(cancel);
+    layoutkept::testing::setReadHook() = {};
+    EXPECT_EQ(reads.load(), 2);
+    EXPECT_EQ(asked, (QStringList{QStringLiteral("Ａの保存"), QStringLiteral("Ａの保存"), QStringLiteral("あとから")}));
 }
