@@ -1882,7 +1882,33 @@ TEST_F(NoWorkOpen, EveryCommandThatNeedsAWorkIsGreyedAndNoneReportsSuccess)
 }
 
 namespace {
-class SessionEndAsClose : public SessionEnd {};
+class SessionEndAsClose : public SessionEnd {
+protected:
+    // A session in a child process that joins the stand-in manager's session and does the steps;
+    // out gathers what it says until it is ready.
+    void sessionUnderManager(SessionManagerStandIn& manager, QProcess& child, const QStringList& steps, QByteArray& out)
+    {
+        ASSERT_FALSE(manager.address().isEmpty());
+        qputenv("SESSION_MANAGER", manager.address().toLocal8Bit());
+        qputenv("ICEAUTHORITY", QFile::encodeName(TestEnv::root() + QStringLiteral("/.ICEauthority")));
+        // Only the child joins the session.
+        startSession(child, steps);
+        qunsetenv("SESSION_MANAGER");
+        qunsetenv("ICEAUTHORITY");
+        ASSERT_TRUE(child.waitForStarted(30000));
+        while (!out.contains("road: session ") && child.state() == QProcess::Running && child.waitForReadyRead(120000)) out += child.readAll();
+        ASSERT_TRUE(out.contains("road: session ready")) << out.toStdString();
+        ASSERT_TRUE(manager.waitForClient(30)) << "the program did not join the session";
+    }
+    static void awaitEnd(QProcess& child, QByteArray& out)
+    {
+        if (!child.waitForFinished(60000)) {
+            child.kill();
+            child.waitForFinished(30000);
+        }
+        out += child.readAll();
+    }
+};
 }  // namespace
 
 // The desktop session's end arrives as SIGTERM (or SIGHUP) while an added album is unsaved: the
@@ -1952,20 +1978,9 @@ TEST_F(SessionEndAsClose, ALogoutAsksTheCloseQuestionAndItsCancelCancelsTheLogou
 {
     if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "the session protocol is the X desktop's";
     SessionManagerStandIn manager;
-    ASSERT_FALSE(manager.address().isEmpty());
-    const QByteArray address = manager.address().toLocal8Bit();
-    qputenv("SESSION_MANAGER", address);
-    qputenv("ICEAUTHORITY", QFile::encodeName(TestEnv::root() + QStringLiteral("/.ICEauthority")));
     QProcess child;
-    // Only the child joins the session.
-    startSession(child, {QStringLiteral("add-album:B"), QStringLiteral("await-end:キャンセル,保存(&S)")});
-    qunsetenv("SESSION_MANAGER");
-    qunsetenv("ICEAUTHORITY");
-    ASSERT_TRUE(child.waitForStarted(30000));
     QByteArray out;
-    while (!out.contains("road: session ") && child.state() == QProcess::Running && child.waitForReadyRead(120000)) out += child.readAll();
-    ASSERT_TRUE(out.contains("road: session ready")) << out.toStdString();
-    ASSERT_TRUE(manager.waitForClient(30)) << "the program did not join the session";
+    ASSERT_NO_FATAL_FAILURE(sessionUnderManager(manager, child, {QStringLiteral("add-album:B"), QStringLiteral("await-end:キャンセル,保存(&S)")}, out));
 
     bool interacted = false, cancelled = false;
     // A session manager that lets no program ask: nothing is asked and nothing saved behind the
@@ -1989,6 +2004,68 @@ TEST_F(SessionEndAsClose, ALogoutAsksTheCloseQuestionAndItsCancelCancelsTheLogou
     out += child.readAll();
     EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << out.toStdString();
     EXPECT_EQ(out.count("road: close asked"), 2) << out.toStdString();
+
+    ASSERT_NO_FATAL_FAILURE(start());
+    EXPECT_EQ(countOf(startMessages, kLostSession), 0) << startMessages.join(u'|').toStdString();
+    EXPECT_EQ(doc()->GetAlbumSet()->GetAlbumCount(), 2);
+}
+
+// The rest of a session manager's conversation while an added album is unsaved. A checkpoint
+// (a save without a logout) asks nothing and the program goes on. A logout that lets no program
+// ask (interact style None, or Errors: the close question is no error) is answered at once, and
+// its cancel keeps the program; after it the manager's die ends the program as a kill does:
+// nothing asked or saved, and the next start names the lost session.
+TEST_F(SessionEndAsClose, ACheckpointKeepsTheProgramAndADieAfterALogoutWithoutLeaveEndsItAsAKill)
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "the session protocol is the X desktop's";
+    SessionManagerStandIn manager;
+    QProcess child;
+    QByteArray out;
+    ASSERT_NO_FATAL_FAILURE(sessionUnderManager(manager, child, {QStringLiteral("add-album:B"), QStringLiteral("await-end:キャンセル")}, out));
+
+    bool interacted = false, cancelled = false;
+    ASSERT_TRUE(manager.saveYourself(60, &interacted, &cancelled, SessionManagerStandIn::Ask::Any, false));
+    EXPECT_FALSE(interacted) << "a checkpoint asked to interact";
+    EXPECT_FALSE(cancelled);
+    using Ask = SessionManagerStandIn::Ask;
+    for (const Ask ask : {Ask::Errors, Ask::None}) {
+        SCOPED_TRACE(ask == Ask::None ? "None" : "Errors");
+        ASSERT_TRUE(manager.saveYourself(60, &interacted, &cancelled, ask, true));
+        EXPECT_FALSE(interacted);
+        EXPECT_FALSE(cancelled);
+        ASSERT_EQ(child.state(), QProcess::Running) << out.toStdString();
+        if (ask == Ask::Errors) ASSERT_TRUE(manager.cancelShutdown());
+    }
+    ASSERT_TRUE(manager.die());
+    awaitEnd(child, out);
+    ASSERT_EQ(child.state(), QProcess::NotRunning) << out.toStdString();
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << out.toStdString();
+    EXPECT_EQ(child.exitCode(), 0) << out.toStdString();
+    EXPECT_EQ(out.count("road: close asked"), 0) << out.toStdString();
+
+    ASSERT_NO_FATAL_FAILURE(start());
+    EXPECT_EQ(countOf(startMessages, kLostSession), 1) << startMessages.join(u'|').toStdString();
+    EXPECT_EQ(doc()->GetAlbumSet()->GetAlbumCount(), 1);
+}
+
+// The session manager goes away (it crashed) while an added album is unsaved: the program goes on
+// as it was, and the session's end that then comes (SIGTERM) asks the close question, whose 保存
+// saves and ends the program, as without a manager.
+TEST_F(SessionEndAsClose, AManagerThatGoesAwayLeavesTheProgramAsItWas)
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "the session protocol is the X desktop's";
+    SessionManagerStandIn manager;
+    QProcess child;
+    QByteArray out;
+    ASSERT_NO_FATAL_FAILURE(sessionUnderManager(manager, child, {QStringLiteral("add-album:B"), QStringLiteral("await-end:保存(&S)")}, out));
+    // The connection is closed before the signal: the program reads both at once.
+    ASSERT_TRUE(manager.dropClient());
+    ASSERT_EQ(::kill(pid_t(child.processId()), SIGTERM), 0);
+    awaitEnd(child, out);
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << out.toStdString();
+    EXPECT_EQ(child.exitCode(), 0) << out.toStdString();
+    EXPECT_EQ(out.count("road: close asked"), 1) << out.toStdString();
+    EXPECT_TRUE(out.contains("road: session closed")) << out.toStdString();
 
     ASSERT_NO_FATAL_FAILURE(start());
     EXPECT_EQ(countOf(startMessages, kLostSession), 0) << startMessages.join(u'|').toStdString();
