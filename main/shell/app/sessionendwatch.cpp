@@ -13,6 +13,7 @@
 #include <pthread.h>
 #include <pwd.h>
 #include <string>
+#include <utility>
 #include <unistd.h>
 #include <vector>
 
@@ -99,7 +100,7 @@ struct SessionCallbacks {
         QMetaObject::invokeMethod(w, &CSessionEndWatch::endUnasked, Qt::QueuedConnection);
     }
     static void saveComplete(SmcConn, SmPointer) {}
-    static void shutdownCancelled(SmcConn, SmPointer) {}
+    static void shutdownCancelled(SmcConn, SmPointer watch) { static_cast<CSessionEndWatch*>(watch)->m_asking = false; }
 };
 
 CSessionEndWatch::CSessionEndWatch(Hooks hooks, QObject* parent) : QObject(parent), m_hooks(std::move(hooks))
@@ -216,9 +217,8 @@ void CSessionEndWatch::onSessionMessage()
 void CSessionEndWatch::onSaveYourself(bool shutdown, int interactStyle)
 {
     // A checkpoint saves nothing and closes nothing: the session goes on.
-    if (shutdown && interactStyle == SmInteractStyleAny &&
-        SmcInteractRequest(m_session, SmDialogNormal, SessionCallbacks::interact, this))
-        return;
+    m_asking = shutdown && interactStyle == SmInteractStyleAny && SmcInteractRequest(m_session, SmDialogNormal, SessionCallbacks::interact, this);
+    if (m_asking) return;
     // Without leave to ask, nothing is saved behind the user's back: the manager's die ends the
     // program as a kill.
     SmcSaveYourselfDone(m_session, True);
@@ -226,11 +226,13 @@ void CSessionEndWatch::onSaveYourself(bool shutdown, int interactStyle)
 
 void CSessionEndWatch::onInteract()
 {
+    // A logout cancelled before its turn to ask came asks nothing.
+    if (!m_session || !m_asking) return;
     // A program that cannot close now (a dialog the user is in, a save under way) or whose user
     // answered キャンセル keeps the session from ending.
     const bool closed = m_hooks.canCloseNow() && m_hooks.close();
-    // The manager may have gone while the question was up.
-    if (!m_session) return;
+    // The manager may have gone, or cancelled the logout, while the question was up.
+    if (!m_session || !std::exchange(m_asking, false)) return;
     withoutBrokenPipe([&] {
         SmcInteractDone(m_session, !closed);
         SmcSaveYourselfDone(m_session, closed);

@@ -49,5 +49,6 @@ private:
     bool m_installed = false;
     _SmcConn* m_session = nullptr;
     QSocketNotifier* m_sessionNotifier = nullptr;
+    bool m_asking = false;  // a logout's question asked for and not answered yet
     bool m_ending = false;
 };
