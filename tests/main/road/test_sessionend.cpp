@@ -1012,41 +1012,42 @@ TEST_F(SessionEnd, OnlyWhatTheUserChangedMakesAKilledSessionOneToName)
 // and asked about.
 TEST_F(SessionEnd, LookingThroughEveryViewOrDeliveringIsNoChangeOfTheSession)
 {
-    const QStringList readOnly[] = {{QStringLiteral("view:2")},  {QStringLiteral("view:1")},   {QStringLiteral("view:3")},
-                                    {QStringLiteral("view:4")},  {QStringLiteral("two-tier")}, {QStringLiteral("together")},
-                                    {QStringLiteral("deliver")}};
+    const QStringList readOnly = {QStringLiteral("view:2"),   QStringLiteral("view:1"),   QStringLiteral("view:3"), QStringLiteral("view:4"),
+                                  QStringLiteral("two-tier"), QStringLiteral("together"), QStringLiteral("deliver")};
     const QString construction = QDir(albumFolder()).filePath(QStringLiteral("Construction.mdb"));
     const QString openingCopy = QDir(albumFolder()).filePath(QStringLiteral("Backup/OP_Construction.mdb"));
     const auto bytes = [](const QString& path) {
         QFile f(path);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     };
-    for (const QStringList& steps : readOnly) {
-        SCOPED_TRACE(steps.join(u',').toStdString());
-        ASSERT_NO_FATAL_FAILURE(killedSession(steps));
-        ASSERT_NO_FATAL_FAILURE(start());
-        EXPECT_EQ(countOf(startMessages, kLostSession), 0) << startMessages.join(u'|').toStdString();
+    const auto workFiles = [&] {
+        QMap<QString, QByteArray> files = FilesBelow(albumFolder());
+        files.removeIf([](const auto& file) { return file.key().endsWith(QLatin1String("-journal")); });
+        return files;
+    };
+    // A session that looked through them all, killed: the next start names nothing.
+    ASSERT_NO_FATAL_FAILURE(killedSession(readOnly));
+    ASSERT_NO_FATAL_FAILURE(start());
+    EXPECT_EQ(countOf(startMessages, kLostSession), 0) << startMessages.join(u'|').toStdString();
+    // Each of them writes nothing of the work, and the close asks nothing.
+    for (const QString& step : readOnly) {
+        SCOPED_TRACE(step.toStdString());
         const QByteArray before = bytes(construction), copyBefore = bytes(openingCopy);
-        const auto workFiles = [&] {
-            QMap<QString, QByteArray> files = FilesBelow(albumFolder());
-            files.removeIf([](const auto& file) { return file.key().endsWith(QLatin1String("-journal")); });
-            return files;
-        };
         const QMap<QString, QByteArray> filesBefore = workFiles();
-        for (const QString& step : steps) ASSERT_NO_FATAL_FAILURE(runStep(step));
+        ASSERT_NO_FATAL_FAILURE(runStep(step));
         EXPECT_TRUE(bytes(construction) == before) << "Construction.mdb written";
         EXPECT_TRUE(bytes(openingCopy) == copyBefore) << "a new opening copy of Construction.mdb";
         // The delivery reads the work: no file of it is written.
-        if (steps.contains(QStringLiteral("deliver"))) {
+        if (step == QLatin1String("deliver")) {
             const QMap<QString, QByteArray> filesAfter = workFiles();
             QStringList written;
             for (auto it = filesAfter.cbegin(); it != filesAfter.cend(); ++it)
                 if (filesBefore.value(it.key()) != it.value()) written << it.key();
             EXPECT_TRUE(written.isEmpty()) << written.join(u' ').toStdString();
         }
-        ASSERT_NO_FATAL_FAILURE(endWithoutSaving());
-        EXPECT_EQ(closeQuestions, QStringList());
     }
+    ASSERT_NO_FATAL_FAILURE(endWithoutSaving());
+    EXPECT_EQ(closeQuestions, QStringList());
 
     // The delivery's destination is offered again: the close kept it.
     ASSERT_NO_FATAL_FAILURE(start());
