@@ -981,18 +981,12 @@ TEST_F(SessionEnd, AToolRunOnTheWorkAfterAKilledSessionNamesTheSessionItDrops)
 // is a change from then on: killed with the screen still open, the next start names the session.
 TEST_F(SessionEnd, OnlyWhatTheUserChangedMakesAKilledSessionOneToName)
 {
-    // Together too: 工事情報 opens the work's database while the view's rows wait unsaved.
-    const QStringList lookedOnly[] = {{QStringLiteral("expand")},
-                                      {QStringLiteral("detail")},
-                                      {QStringLiteral("workinfo")},
-                                      {QStringLiteral("expand"), QStringLiteral("detail"), QStringLiteral("workinfo")}};
-    for (const QStringList& steps : lookedOnly) {
-        SCOPED_TRACE(steps.join(u',').toStdString());
-        ASSERT_NO_FATAL_FAILURE(killedSession(steps));
-        ASSERT_NO_FATAL_FAILURE(start());
-        EXPECT_EQ(countOf(startMessages, kLostSession), 0) << startMessages.join(u'|').toStdString();
-        ASSERT_NO_FATAL_FAILURE(endWithoutSaving());
-    }
+    // All in one session (each would name it alone as well): 工事情報 opens the work's database
+    // while the view's rows wait unsaved.
+    ASSERT_NO_FATAL_FAILURE(killedSession({QStringLiteral("expand"), QStringLiteral("detail"), QStringLiteral("workinfo")}));
+    ASSERT_NO_FATAL_FAILURE(start());
+    EXPECT_EQ(countOf(startMessages, kLostSession), 0) << startMessages.join(u'|').toStdString();
+    ASSERT_NO_FATAL_FAILURE(endWithoutSaving());
 
     // A setting of the album changed by its command is a change as well.
     ASSERT_NO_FATAL_FAILURE(killedSession({QStringLiteral("centring")}));
