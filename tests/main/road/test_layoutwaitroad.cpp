@@ -72,8 +72,9 @@ protected:
 }  // namespace
 
 // レイアウト挿入: while the chooser is up, the main program's windows are those it showed before
-// (no empty window of the wait, here or in a task bar) and none takes input; the chooser closed,
-// nothing was inserted.
+// (no empty window of the wait, here or in a task bar) and none takes input; the chooser stays
+// out of the desktop session the main program is in (the main program speaks for it); the
+// chooser closed, nothing was inserted.
 TEST_F(LayoutWait, TheWaitForTheChooserShowsNoWindowOfItsOwn)
 {
     const auto shownWindows = [] {
@@ -93,6 +94,8 @@ TEST_F(LayoutWait, TheWaitForTheChooserShowsNoWindowOfItsOwn)
     bool blocked = false, waited = false;
     QList<qint64> plexors;
     QObject looking;
+    qputenv("SESSION_MANAGER", "local/road:@/road-session-manager");
+    bool inSession = false;
     // Runs inside the wait, once the layout program is there.
     std::function<void()> look = [&] {
         plexors = childPlexors();
@@ -101,13 +104,19 @@ TEST_F(LayoutWait, TheWaitForTheChooserShowsNoWindowOfItsOwn)
             return;
         }
         waited = true;
+        for (qint64 pid : plexors) {
+            QFile environ(QStringLiteral("/proc/%1/environ").arg(pid));
+            if (environ.open(QIODevice::ReadOnly)) inSession = inSession || environ.readAll().split('\0').contains("SESSION_MANAGER=local/road:@/road-session-manager");
+        }
         during = shownWindows();
         blocked = QApplication::activeModalWidget() != nullptr;
         for (qint64 pid : plexors) ::kill(pid_t(pid), SIGTERM);
     };
     QTimer::singleShot(0, &looking, look);
     ASSERT_NO_FATAL_FAILURE(runCommand(ID_LAYOUT_INSERT, 60));
+    qunsetenv("SESSION_MANAGER");
     ASSERT_TRUE(waited);
+    EXPECT_FALSE(inSession) << "the chooser joins the session on its own";
     EXPECT_EQ(during, before);
     EXPECT_TRUE(blocked) << "the main program takes input while the chooser is up";
     EXPECT_EQ(doc()->GetPageIndex()->GetPageCount(), pages);
