@@ -22,7 +22,7 @@ public:
         std::function<bool()> close;
         // Whether a close could run now (no dialog open, no save or other work under way).
         std::function<bool()> canCloseNow;
-        // Whether the work holds a change since its last save (a close would ask about it).
+        // Whether a close would ask its question (a change since the last save).
         std::function<bool()> changed;
         // Whether work that writes the work's files is under way (it ends before an unasked end).
         std::function<bool()> writing;

@@ -261,7 +261,7 @@ bool CVidavuApp::InitInstance(const QStringList& arguments)
         return m_frame && !QApplication::activeModalWidget() && m_frame->IsMainWindowEnabled() && m_frame->isEnabled() &&
                !(m_doc && (m_doc->IsBusy() || m_doc->IsAlbumBusy()));
     };
-    hooks.changed = [this] { return m_doc && m_doc->IsModified(); };
+    hooks.changed = [this] { return m_doc && m_doc->CloseAsks(); };
     hooks.writing = [this] {
         if (m_doc && m_doc->IsAlbumBusy()) return true;
         // A save, an import or a delivery runs behind its progress window.

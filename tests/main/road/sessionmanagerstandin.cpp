@@ -62,10 +62,10 @@ void closeConnection(SmsConn conn, SmPointer, int count, char** reasons)
 {
     SmFreeReasons(count, reasons);
     IceConn ice = SmsGetIceConnection(conn);
+    g_standIn->onClosed(ice);
     endSessionOn(ice);
     IceSetShutdownNegotiation(ice, False);
     IceCloseConnection(ice);
-    g_standIn->onClosed();
 }
 void setProperties(SmsConn, SmPointer, int count, SmProp** props)
 {
@@ -208,11 +208,11 @@ void SessionManagerStandIn::run()
             IceConn c = connections[i - first];
             const IceProcessMessagesStatus status = IceProcessMessages(c, nullptr, nullptr);
             if (status == IceProcessMessagesIOError) {
+                onClosed(c);
                 endSessionOn(c);
                 IceSetShutdownNegotiation(c, False);
                 IceCloseConnection(c);
                 gone.push_back(c);
-                onClosed();
             } else if (status == IceProcessMessagesConnectionClosed) {
                 // Closed by its client's CloseConnection (closeConnection above): ICE freed it.
                 gone.push_back(c);
@@ -226,6 +226,7 @@ void SessionManagerStandIn::onRegistered(_SmsConn* conn)
 {
     std::lock_guard lock(m_mutex);
     m_client = conn;
+    m_closed = false;
     m_changed.notify_all();
 }
 void SessionManagerStandIn::onInteractRequest()
@@ -247,9 +248,11 @@ void SessionManagerStandIn::onSaveDone(_SmsConn* conn)
     lock.unlock();
     if (checkpoint) SmsSaveComplete(conn);
 }
-void SessionManagerStandIn::onClosed()
+void SessionManagerStandIn::onClosed(_IceConn* ice)
 {
     std::lock_guard lock(m_mutex);
+    // An earlier client's end is not the present one's.
+    if (!m_client || SmsGetIceConnection(m_client) != ice) return;
     m_closed = true;
     m_client = nullptr;
     m_changed.notify_all();

@@ -48,7 +48,7 @@ public:
     void onInteractRequest();
     void onInteractDone(bool cancel);
     void onSaveDone(_SmsConn* conn);
-    void onClosed();
+    void onClosed(_IceConn* ice);
 
 private:
     void run();

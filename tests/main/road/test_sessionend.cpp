@@ -2041,6 +2041,21 @@ TEST_F(SessionEndAsClose, ACheckpointKeepsTheProgramAndADieAfterALogoutWithoutLe
     ASSERT_NO_FATAL_FAILURE(start());
     EXPECT_EQ(countOf(startMessages, kLostSession), 1) << startMessages.join(u'|').toStdString();
     EXPECT_EQ(doc()->GetAlbumSet()->GetAlbumCount(), 1);
+    ASSERT_NO_FATAL_FAILURE(endWithoutSaving());
+
+    // Without a change the die ends the program as its window's close does: no session to name.
+    QProcess unchanged;
+    out.clear();
+    ASSERT_NO_FATAL_FAILURE(sessionUnderManager(manager, unchanged, {QStringLiteral("await-end:")}, out));
+    ASSERT_TRUE(manager.logout(60, &interacted, &cancelled, false));
+    ASSERT_TRUE(manager.die());
+    awaitEnd(unchanged, out);
+    EXPECT_EQ(unchanged.exitStatus(), QProcess::NormalExit) << out.toStdString();
+    EXPECT_EQ(unchanged.exitCode(), 0) << out.toStdString();
+    EXPECT_EQ(out.count("road: close asked"), 0) << out.toStdString();
+    EXPECT_TRUE(out.contains("road: session closed")) << out.toStdString();
+    ASSERT_NO_FATAL_FAILURE(start());
+    EXPECT_EQ(countOf(startMessages, kLostSession), 0) << startMessages.join(u'|').toStdString();
 }
 
 // The session manager goes away (it crashed) while an added album is unsaved: the program goes on
