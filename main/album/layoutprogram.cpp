@@ -21,6 +21,12 @@ LayoutProgramHost& host()
     return h;
 }
 
+bool& heldBack()
+{
+    static bool held = false;
+    return held;
+}
+
 // The C library's decimal conversion: blanks skipped, a sign, the digits up to the first other
 // character; 0 when there are none.
 int leadingNumber(const QString& text)
@@ -38,14 +44,23 @@ int leadingNumber(const QString& text)
 
 void SetLayoutProgramHost(LayoutProgramHost h) { host() = std::move(h); }
 
+bool LayoutChoiceHeldBack() { return heldBack(); }
+
 QString LayoutSelectResultPath() { return UserDataFilePath(QStringLiteral("LayoutSelect.ini")); }
 
 int RunLayoutSelection(CVidavuDoc& doc, int& layoutCode, int ordinary, int refFigureCount)
 {
     const LayoutProgramHost& h = host();
     if (!h.anotherCopyBusy || !h.launchPath) return 0;
-    // Both copies would share the program folder's result file.
-    if (h.anotherCopyBusy()) return 0;
+    // Both copies would share the program folder's result file: the choice waits for the other
+    // copy's, and the user is told so.
+    heldBack() = h.anotherCopyBusy();
+    if (heldBack()) {
+        MessageBoxEx(QStringLiteral("別のウィンドウでレイアウトの選択画面が開いているため、ここではレイアウトを選べません。\r\n"
+                                    "そちらのレイアウトの選択を終えてから、もう一度操作してください。"),
+                     MB_OK | MB_ICONINFORMATION, {}, h.owner ? h.owner() : nullptr);
+        return 0;
+    }
     doc.SetBusy(true);
     int result = 0;
     const QString resultFile = LayoutSelectResultPath();

@@ -28,10 +28,15 @@ struct LayoutProgramHost {
 };
 void SetLayoutProgramHost(LayoutProgramHost host);
 
-// 1 when a layout was chosen (its library code in layoutCode), 0 otherwise: another copy busy, no
+// 1 when a layout was chosen (its library code in layoutCode), 0 otherwise: another copy busy (said
+// to the user), no
 // host, the program not started, no result file, or the file could not be cleared before the
 // start. ordinary 1 asks for an ordinary choice ("0,0"); 0 for the XML and batch road ("2,<count>").
 int RunLayoutSelection(CVidavuDoc& doc, int& layoutCode, int ordinary, int refFigureCount);
+
+// Whether the last RunLayoutSelection was held back by another copy's choice (the user was told
+// what waits for what); its caller then does nothing in the choice's place.
+bool LayoutChoiceHeldBack();
 
 // The result file's path in the user's data folder (where the layout program writes it).
 QString LayoutSelectResultPath();

@@ -130,6 +130,9 @@ public:
     // The close question (the launcher's index control): true to go on closing (the album was
     // saved, discarded, or nothing was open), false to keep the album open.
     bool SaveModified();
+    // Whether SaveModified would ask its question now (a change since the last save, or an
+    // album whose changes cannot be told apart or whose files are no longer those it opened).
+    bool CloseAsks();
     // The launcher values of the album ("DisplayDataName", "CADPageCnt", "IndexStatus",
     // "NewIndexAttr").
     void UpdateLauncherIndex();

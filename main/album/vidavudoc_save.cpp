@@ -569,6 +569,18 @@ void CVidavuDoc::KeepViewSettings()
     if (WriteAlbumSettings(SettingsCopyPath())) WriteAlbumSettings(m_pathName);
 }
 
+bool CVidavuDoc::CloseAsks()
+{
+    // Nothing to ask where the session changed nothing since the album was opened or saved; a
+    // new album never saved, one whose changes cannot be told apart, or one whose folder or files
+    // are no longer those it opened (the answers name that), is asked for.
+    if (!m_modified) return false;
+    CDaoDatabasePool* pool = GetApplicationDatabasePool();
+    const bool untouched = !m_notYetIndexed && m_fileStore.IsBackupActive() && !SessionChanged() && IsWorkFolderAsOpened(m_albumFolder) &&
+                           AlbumFileGone().isEmpty() && (!pool || pool->FilesNotAsOpened().isEmpty());
+    return !untouched;
+}
+
 bool CVidavuDoc::SaveModified()
 {
     CWaitCursor wait;
@@ -577,11 +589,7 @@ bool CVidavuDoc::SaveModified()
         UnlockAlbumFolder();
         ResetAlbumState();
     };
-    // Nothing to ask where the session changed nothing since the album was opened or saved; a
-    // new album never saved, one whose changes cannot be told apart, or one whose folder or files
-    // are no longer those it opened (the answers name that), is asked for.
-    const bool untouched = m_modified && !m_notYetIndexed && m_fileStore.IsBackupActive() && !SessionChanged() &&
-                           IsWorkFolderAsOpened(m_albumFolder) && AlbumFileGone().isEmpty() && (!pool || pool->FilesNotAsOpened().isEmpty());
+    const bool untouched = m_modified && !CloseAsks();
     if (!m_modified || untouched) {
         if (!m_albumFolder.isEmpty()) {
             CloseAlbumDatabase(0, 0, 0);

@@ -159,6 +159,8 @@ int RunBatchAlbumCreation(CVidavuDoc* doc, const BatchCreateSettings& settings, 
     if (RunLayoutSelection(*doc, libraryCode, 0, 0)) {
         QFile result(LayoutSelectResultPath());
         if (!result.open(QIODevice::ReadOnly | QIODevice::Text)) return 2;
+    } else if (LayoutChoiceHeldBack()) {
+        return 0;
     } else if (settings.newAlbum) {
         MessageBoxEx(QStringLiteral("「3フレーム標準」でアルバムを作成します。"), MB_OK | MB_ICONINFORMATION);
         libraryCode = 1;

@@ -1,19 +1,44 @@
 #include "sessionendwatch.h"
 
-#include <QGuiApplication>
-#include <QSessionManager>
+#include <QApplication>
+#include <QCoreApplication>
 #include <QSocketNotifier>
 #include <QTimer>
 
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
+#include <ctime>
 #include <fcntl.h>
+#include <pthread.h>
+#include <pwd.h>
+#include <string>
+#include <utility>
 #include <unistd.h>
+#include <vector>
+
+// X11's headers define macros (Bool, Status) that Qt's names collide with: they come last and
+// this file stays out of the unity build.
+#include <X11/ICE/ICElib.h>
+#include <X11/SM/SMlib.h>
 
 namespace {
 int g_pipe[2] = {-1, -1};
 struct sigaction g_oldTerm, g_oldHup;
 constexpr int kRetryMs = 500;
+
+// Qt's own session client cannot tell a checkpoint from a logout (it hands both to the program
+// as the same commit request), answers die by closing every window (so the close question comes
+// up where none may be asked) and leaves libICE's default of ending the process when the
+// manager's connection breaks. The program speaks to the session manager itself: the manager's
+// address is taken from the environment before the toolkit starts, so the toolkit's client never
+// connects, and put back for the programs this one starts.
+const std::string g_sessionAddress = [] {
+    const char* address = std::getenv("SESSION_MANAGER");
+    std::string taken = address ? address : "";
+    if (!taken.empty()) ::unsetenv("SESSION_MANAGER");
+    return taken;
+}();
 
 void onEndSignal(int)
 {
@@ -23,14 +48,64 @@ void onEndSignal(int)
     [[maybe_unused]] const ssize_t written = ::write(g_pipe[1], &byte, 1);
     errno = saved;
 }
+
+// A manager gone is a closed connection here: libICE's own handlers would end the program.
+void keepOnIoError(IceConn) {}
+void keepOnIceError(IceConn, Bool, int, unsigned long, int, int, IcePointer) {}
+void keepOnSmcError(SmcConn, Bool, int, unsigned long, int, int, SmPointer) {}
+
+// Runs a call that writes to the manager's socket: a manager gone would end the program with
+// SIGPIPE, so the signal is held and dropped while it runs.
+template <class Call>
+auto withoutBrokenPipe(Call call)
+{
+    sigset_t pipeSet, old;
+    sigemptyset(&pipeSet);
+    sigaddset(&pipeSet, SIGPIPE);
+    ::pthread_sigmask(SIG_BLOCK, &pipeSet, &old);
+    const auto result = call();
+    const timespec none = {0, 0};
+    while (::sigtimedwait(&pipeSet, nullptr, &none) == SIGPIPE) {
+    }
+    ::pthread_sigmask(SIG_SETMASK, &old, nullptr);
+    return result;
+}
+
+void setSessionProperty(SmcConn session, const char* name, const char* type, std::vector<std::string> values)
+{
+    std::vector<SmPropValue> vals;
+    for (std::string& v : values) vals.push_back({int(v.size()), v.data()});
+    SmProp prop{const_cast<char*>(name), const_cast<char*>(type), int(vals.size()), vals.data()};
+    SmProp* props[] = {&prop};
+    SmcSetProperties(session, 1, props);
+}
 }  // namespace
+
+// libSM's callbacks, each handing the message to its watch.
+struct SessionCallbacks {
+    static void saveYourself(SmcConn, SmPointer watch, int, Bool shutdown, int interactStyle, Bool)
+    {
+        static_cast<CSessionEndWatch*>(watch)->onSaveYourself(shutdown, interactStyle);
+    }
+    static void interact(SmcConn, SmPointer watch)
+    {
+        // The question runs from the event loop, not inside libICE's message handling.
+        QMetaObject::invokeMethod(static_cast<CSessionEndWatch*>(watch), &CSessionEndWatch::onInteract, Qt::QueuedConnection);
+    }
+    static void die(SmcConn, SmPointer watch)
+    {
+        auto* w = static_cast<CSessionEndWatch*>(watch);
+        if (w->m_ending) return;
+        w->m_ending = true;
+        QMetaObject::invokeMethod(w, &CSessionEndWatch::endUnasked, Qt::QueuedConnection);
+    }
+    static void saveComplete(SmcConn, SmPointer) {}
+    static void shutdownCancelled(SmcConn, SmPointer watch) { static_cast<CSessionEndWatch*>(watch)->m_asking = false; }
+};
 
 CSessionEndWatch::CSessionEndWatch(Hooks hooks, QObject* parent) : QObject(parent), m_hooks(std::move(hooks))
 {
-    if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
-        // Qt's own fallback of closing every window without the program's question is left off.
-        connect(gui, &QGuiApplication::commitDataRequest, this, &CSessionEndWatch::onCommitData, Qt::DirectConnection);
-    }
+    joinSession();
     if (g_pipe[0] != -1 || ::pipe2(g_pipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
     struct sigaction action = {};
     action.sa_handler = onEndSignal;
@@ -45,6 +120,7 @@ CSessionEndWatch::CSessionEndWatch(Hooks hooks, QObject* parent) : QObject(paren
 
 CSessionEndWatch::~CSessionEndWatch()
 {
+    leaveSession();
     if (!m_installed) return;
     ::sigaction(SIGTERM, &g_oldTerm, nullptr);
     ::sigaction(SIGHUP, &g_oldHup, nullptr);
@@ -76,15 +152,106 @@ void CSessionEndWatch::closeWhenFree()
     m_hooks.close();
 }
 
-void CSessionEndWatch::onCommitData(QSessionManager& manager)
+void CSessionEndWatch::joinSession()
 {
-    // Without leave to ask, nothing is saved behind the user's back: the session ends as a kill.
-    if (!manager.allowsInteraction()) return;
+    if (g_sessionAddress.empty()) return;
+    // The programs this one starts join the session as they would have.
+    ::setenv("SESSION_MANAGER", g_sessionAddress.c_str(), 0);
+    IceSetIOErrorHandler(keepOnIoError);
+    IceSetErrorHandler(keepOnIceError);
+    SmcSetErrorHandler(keepOnSmcError);
+    SmcCallbacks callbacks = {};
+    callbacks.save_yourself = {SessionCallbacks::saveYourself, this};
+    callbacks.die = {SessionCallbacks::die, this};
+    callbacks.save_complete = {SessionCallbacks::saveComplete, this};
+    callbacks.shutdown_cancelled = {SessionCallbacks::shutdownCancelled, this};
+    char error[256] = {};
+    char* clientId = nullptr;
+    std::string address = g_sessionAddress;
+    m_session = withoutBrokenPipe([&] {
+        return SmcOpenConnection(address.data(), this, SmProtoMajor, SmProtoMinor,
+                                 SmcSaveYourselfProcMask | SmcDieProcMask | SmcSaveCompleteProcMask | SmcShutdownCancelledProcMask, &callbacks,
+                                 nullptr, &clientId, sizeof error, error);
+    });
+    std::free(clientId);
+    if (!m_session) return;
+    // What the manager needs to start the program again as it was started.
+    std::vector<std::string> command;
+    for (const QString& argument : QCoreApplication::arguments()) command.push_back(argument.toStdString());
+    if (command.empty()) command.push_back(QCoreApplication::applicationFilePath().toStdString());
+    std::string user;
+    if (const passwd* entry = ::getpwuid(::geteuid())) user = entry->pw_name;
+    const char restartIfRunning = SmRestartIfRunning;
+    withoutBrokenPipe([&] {
+        setSessionProperty(m_session, SmProgram, SmARRAY8, {command.front()});
+        setSessionProperty(m_session, SmUserID, SmARRAY8, {user});
+        setSessionProperty(m_session, SmRestartCommand, SmLISTofARRAY8, command);
+        setSessionProperty(m_session, SmCloneCommand, SmLISTofARRAY8, {command.front()});
+        setSessionProperty(m_session, SmRestartStyleHint, SmCARD8, {std::string(1, restartIfRunning)});
+        return 0;
+    });
+    m_sessionNotifier = new QSocketNotifier(IceConnectionNumber(SmcGetIceConnection(m_session)), QSocketNotifier::Read, this);
+    connect(m_sessionNotifier, &QSocketNotifier::activated, this, &CSessionEndWatch::onSessionMessage);
+}
+
+void CSessionEndWatch::leaveSession()
+{
+    if (!m_session) return;
+    m_sessionNotifier->setEnabled(false);
+    m_sessionNotifier->deleteLater();
+    m_sessionNotifier = nullptr;
+    SmcConn session = m_session;
+    m_session = nullptr;
+    withoutBrokenPipe([&] { return SmcCloseConnection(session, 0, nullptr); });
+}
+
+void CSessionEndWatch::onSessionMessage()
+{
+    if (!m_session) return;
+    IceConn ice = SmcGetIceConnection(m_session);
+    const IceProcessMessagesStatus status = withoutBrokenPipe([&] { return IceProcessMessages(ice, nullptr, nullptr); });
+    // The manager went away (it crashed or restarts): the program goes on outside the session.
+    if (status != IceProcessMessagesSuccess) leaveSession();
+}
+
+void CSessionEndWatch::onSaveYourself(bool shutdown, int interactStyle)
+{
+    // A checkpoint saves nothing and closes nothing: the session goes on.
+    m_asking = shutdown && interactStyle == SmInteractStyleAny && SmcInteractRequest(m_session, SmDialogNormal, SessionCallbacks::interact, this);
+    if (m_asking) return;
+    // Without leave to ask, nothing is saved behind the user's back: the manager's die ends the
+    // program as a kill.
+    SmcSaveYourselfDone(m_session, True);
+}
+
+void CSessionEndWatch::onInteract()
+{
+    // A logout cancelled before its turn to ask came asks nothing.
+    if (!m_session || !m_asking) return;
     // A program that cannot close now (a dialog the user is in, a save under way) or whose user
-    // answered キャンセル keeps the session from ending where the desktop allows it.
+    // answered キャンセル keeps the session from ending.
     const bool closed = m_hooks.canCloseNow() && m_hooks.close();
-    if (!closed) manager.cancel();
-    manager.release();
+    // The manager may have gone, or cancelled the logout, while the question was up.
+    if (!m_session || !std::exchange(m_asking, false)) return;
+    withoutBrokenPipe([&] {
+        SmcInteractDone(m_session, !closed);
+        SmcSaveYourselfDone(m_session, closed);
+        return 0;
+    });
+}
+
+void CSessionEndWatch::endUnasked()
+{
+    // Work that writes the work's files (a save, an import) finishes whole first.
+    if (m_hooks.writing()) {
+        QTimer::singleShot(kRetryMs, this, &CSessionEndWatch::endUnasked);
+        return;
+    }
+    // Without a change the close asks nothing and ends the program as usual.
+    if (!m_hooks.changed() && m_hooks.canCloseNow() && m_hooks.close()) return;
+    // A change nobody may be asked about is dropped as a kill drops it: nothing is written, the
+    // next start names the session.
+    std::_Exit(0);
 }
 
 #include "moc_sessionendwatch.cpp"

@@ -30,6 +30,7 @@
 #include "vidavuview.h"
 #include "zave.h"
 
+#include <algorithm>
 #include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -259,6 +260,13 @@ bool CVidavuApp::InitInstance(const QStringList& arguments)
     hooks.canCloseNow = [this] {
         return m_frame && !QApplication::activeModalWidget() && m_frame->IsMainWindowEnabled() && m_frame->isEnabled() &&
                !(m_doc && (m_doc->IsBusy() || m_doc->IsAlbumBusy()));
+    };
+    hooks.changed = [this] { return m_doc && m_doc->CloseAsks(); };
+    hooks.writing = [this] {
+        if (m_doc && m_doc->IsAlbumBusy()) return true;
+        // A save, an import or a delivery runs behind its progress window.
+        const QWidgetList windows = QApplication::topLevelWidgets();
+        return std::any_of(windows.begin(), windows.end(), [](const QWidget* w) { return w->isVisible() && w->inherits("CProgressDlg"); });
     };
     m_sessionEnd = new CSessionEndWatch(std::move(hooks), this);
 

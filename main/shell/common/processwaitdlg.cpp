@@ -60,8 +60,17 @@ bool CProcessWaitDlg::Start(const QString& program, const QStringList& arguments
     m_process->setArguments(arguments);
     if (!workingFolder.isEmpty()) m_process->setWorkingDirectory(workingFolder);
     m_process->setProcessChannelMode(QProcess::ForwardedChannels);
-    if (m_leashed) LeashChildProcess(*m_process);
-    else m_process->setInputChannelMode(QProcess::ForwardedInputChannel);
+    if (m_leashed) {
+        LeashChildProcess(*m_process);
+        // A leashed program is part of this one: it stays out of the desktop session, whose
+        // manager speaks to this program for it (a checkpoint, a die or a manager gone ends
+        // nothing of it on its own).
+        QProcessEnvironment env = m_process->processEnvironment();
+        env.remove(QStringLiteral("SESSION_MANAGER"));
+        m_process->setProcessEnvironment(env);
+    } else {
+        m_process->setInputChannelMode(QProcess::ForwardedInputChannel);
+    }
     connect(m_process, &QProcess::finished, this, &CProcessWaitDlg::onFinished);
     m_process->start();
     const bool started = m_process->waitForStarted();

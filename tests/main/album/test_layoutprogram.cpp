@@ -159,7 +159,20 @@ TEST_F(LayoutProgram, OnlyAnAnswerOfThisRunCounts)
         writeFile(resultFile(), "7,1,1,0\r\n");
         otherCopyBusy = c.busy;
         int code = -5;
+        MessageBoxScript::set(&MessageBoxScript::defaultAnswer);
+        MessageBoxScript::clearShown();
         EXPECT_EQ(RunLayoutSelection(doc, code, 1, 0), c.result);
+        // Held back by the other copy, the user is told what waits for what; a cancel says nothing.
+        const QStringList told = MessageBoxScript::shownTexts();
+        MessageBoxScript::clear();
+        if (c.busy) {
+            ASSERT_EQ(told.size(), 1);
+            EXPECT_TRUE(told[0].contains(QStringLiteral("別のウィンドウでレイアウトの選択画面が開いている")) && told[0].contains(QStringLiteral("選択を終えてから")))
+                << told[0].toStdString();
+        } else {
+            EXPECT_TRUE(told.isEmpty()) << told.join(u'|').toStdString();
+        }
+        EXPECT_EQ(LayoutChoiceHeldBack(), c.busy);
         EXPECT_EQ(code, -5);
         EXPECT_EQ(QFile::exists(resultFile()), c.staleLeft);
         EXPECT_FALSE(doc.IsBusy());

@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -56,15 +57,15 @@ void interactDone(SmsConn conn, SmPointer, Bool cancel)
 }
 void saveYourselfRequest(SmsConn, SmPointer, int, Bool, int, Bool, Bool) {}
 void saveYourselfPhase2Request(SmsConn conn, SmPointer) { SmsSaveYourselfPhase2(conn); }
-void saveYourselfDone(SmsConn, SmPointer, Bool) { g_standIn->onSaveDone(); }
+void saveYourselfDone(SmsConn conn, SmPointer, Bool) { g_standIn->onSaveDone(conn); }
 void closeConnection(SmsConn conn, SmPointer, int count, char** reasons)
 {
     SmFreeReasons(count, reasons);
     IceConn ice = SmsGetIceConnection(conn);
+    g_standIn->onClosed(ice);
     endSessionOn(ice);
     IceSetShutdownNegotiation(ice, False);
     IceCloseConnection(ice);
-    g_standIn->onClosed();
 }
 void setProperties(SmsConn, SmPointer, int count, SmProp** props)
 {
@@ -157,13 +158,34 @@ void SessionManagerStandIn::run()
                 }
                 return;
             }
-            if (m_logoutAsked && m_client) {
-                m_logoutAsked = false;
-                SmsConn client = m_client;
-                const int style = m_mayAsk ? SmInteractStyleAny : SmInteractStyleNone;
+            const Send what = std::exchange(m_send, Send::Nothing);
+            SmsConn client = m_client;
+            if (what != Send::Nothing && client) {
+                const int style = m_ask == Ask::Any ? SmInteractStyleAny : m_ask == Ask::Errors ? SmInteractStyleErrors : SmInteractStyleNone;
+                const bool shutdown = m_shutdown;
+                if (what == Send::Drop) m_client = nullptr;
                 lock.unlock();
-                SmsSaveYourself(client, SmSaveBoth, True, style, False);
+                switch (what) {
+                case Send::SaveYourself: SmsSaveYourself(client, SmSaveBoth, shutdown, style, False); break;
+                case Send::ShutdownCancelled: SmsShutdownCancelled(client); break;
+                case Send::Die: SmsDie(client); break;
+                case Send::Drop: {
+                    // Gone without a word, as a manager that crashes goes.
+                    IceConn ice = SmsGetIceConnection(client);
+                    endSessionOn(ice);
+                    IceSetShutdownNegotiation(ice, False);
+                    IceCloseConnection(ice);
+                    std::erase(connections, ice);
+                    break;
+                }
+                case Send::Nothing: break;
+                }
+                lock.lock();
             }
+            m_sent = true;
+            m_changed.notify_all();
+            lock.unlock();
+            continue;
         }
         for (int i = 0; i < m_listenCount; ++i) {
             if (!fds[1 + i].revents) continue;
@@ -186,11 +208,11 @@ void SessionManagerStandIn::run()
             IceConn c = connections[i - first];
             const IceProcessMessagesStatus status = IceProcessMessages(c, nullptr, nullptr);
             if (status == IceProcessMessagesIOError) {
+                onClosed(c);
                 endSessionOn(c);
                 IceSetShutdownNegotiation(c, False);
                 IceCloseConnection(c);
                 gone.push_back(c);
-                onClosed();
             } else if (status == IceProcessMessagesConnectionClosed) {
                 // Closed by its client's CloseConnection (closeConnection above): ICE freed it.
                 gone.push_back(c);
@@ -204,6 +226,7 @@ void SessionManagerStandIn::onRegistered(_SmsConn* conn)
 {
     std::lock_guard lock(m_mutex);
     m_client = conn;
+    m_closed = false;
     m_changed.notify_all();
 }
 void SessionManagerStandIn::onInteractRequest()
@@ -216,15 +239,20 @@ void SessionManagerStandIn::onInteractDone(bool cancel)
     std::lock_guard lock(m_mutex);
     m_cancelled = m_cancelled || cancel;
 }
-void SessionManagerStandIn::onSaveDone()
+void SessionManagerStandIn::onSaveDone(_SmsConn* conn)
 {
-    std::lock_guard lock(m_mutex);
+    std::unique_lock lock(m_mutex);
     m_saveDone = true;
+    const bool checkpoint = !m_shutdown;
     m_changed.notify_all();
+    lock.unlock();
+    if (checkpoint) SmsSaveComplete(conn);
 }
-void SessionManagerStandIn::onClosed()
+void SessionManagerStandIn::onClosed(_IceConn* ice)
 {
     std::lock_guard lock(m_mutex);
+    // An earlier client's end is not the present one's.
+    if (!m_client || SmsGetIceConnection(m_client) != ice) return;
     m_closed = true;
     m_client = nullptr;
     m_changed.notify_all();
@@ -238,18 +266,40 @@ bool SessionManagerStandIn::waitForClient(int seconds)
 
 bool SessionManagerStandIn::logout(int seconds, bool* interacted, bool* cancelled, bool mayAsk)
 {
+    return saveYourself(seconds, interacted, cancelled, mayAsk ? Ask::Any : Ask::None, true);
+}
+
+bool SessionManagerStandIn::saveYourself(int seconds, bool* interacted, bool* cancelled, Ask ask, bool shutdown)
+{
     {
         std::lock_guard lock(m_mutex);
         if (!m_client) return false;
-        m_logoutAsked = true;
-        m_mayAsk = mayAsk;
+        m_ask = ask;
+        m_shutdown = shutdown;
         m_saveDone = m_interacted = m_cancelled = false;
     }
-    const char byte = 1;
-    [[maybe_unused]] const ssize_t n = ::write(m_wake[1], &byte, 1);
+    if (!send(Send::SaveYourself)) return false;
     std::unique_lock lock(m_mutex);
     const bool answered = m_changed.wait_for(lock, std::chrono::seconds(seconds), [this] { return m_saveDone || m_closed; });
     *interacted = m_interacted;
     *cancelled = m_cancelled;
     return answered;
+}
+
+bool SessionManagerStandIn::cancelShutdown() { return send(Send::ShutdownCancelled); }
+bool SessionManagerStandIn::die() { return send(Send::Die); }
+bool SessionManagerStandIn::dropClient() { return send(Send::Drop); }
+
+bool SessionManagerStandIn::send(Send what)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_client) return false;
+        m_send = what;
+        m_sent = false;
+    }
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t n = ::write(m_wake[1], &byte, 1);
+    std::unique_lock lock(m_mutex);
+    return m_changed.wait_for(lock, std::chrono::seconds(30), [this] { return m_sent; });
 }

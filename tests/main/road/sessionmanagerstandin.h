@@ -1,8 +1,10 @@
 #pragma once
 // A desktop session manager in the test's own process, as a logout talks to the programs of the
 // session (X Session Management Protocol over ICE): it listens where SESSION_MANAGER says, takes
-// the clients that register, and on request sends each a save-yourself for a shutdown that lets
-// them interact; it grants each interaction asked for and records what the clients answered.
+// the clients that register, and on request sends the client a save-yourself (a logout's or a
+// checkpoint's, with the leave to interact asked for), the shutdown's cancel or its die, or drops
+// the client's connection as a manager that crashes does; it grants each interaction asked for
+// and records what the client answered.
 // Its ICE runs on a thread of its own; the test asks and waits through the methods below.
 #include <QString>
 
@@ -30,13 +32,23 @@ public:
     // the shutdown; interacted: whether it asked to interact. False when neither came within
     // `seconds`.
     bool logout(int seconds, bool* interacted, bool* cancelled, bool mayAsk = true);
+    // The interact styles of a save-yourself.
+    enum class Ask { None, Errors, Any };
+    // A save-yourself as above with the style named; shutdown false makes it a checkpoint (the
+    // manager answers its done with save-complete).
+    bool saveYourself(int seconds, bool* interacted, bool* cancelled, Ask ask, bool shutdown);
+    // What ends a shutdown's conversation: its cancel, or die. Then the connection dropped as a
+    // crashed manager drops it. Each is sent when the call returns; false without a client.
+    bool cancelShutdown();
+    bool die();
+    bool dropClient();
 
     // ICE's side (the thread and the library's callbacks).
     void onRegistered(_SmsConn* conn);
     void onInteractRequest();
     void onInteractDone(bool cancel);
-    void onSaveDone();
-    void onClosed();
+    void onSaveDone(_SmsConn* conn);
+    void onClosed(_IceConn* ice);
 
 private:
     void run();
@@ -49,8 +61,12 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_changed;
     _SmsConn* m_client = nullptr;
-    bool m_logoutAsked = false;
-    bool m_mayAsk = true;
+    enum class Send { Nothing, SaveYourself, ShutdownCancelled, Die, Drop };
+    bool send(Send what);
+    Send m_send = Send::Nothing;
+    Ask m_ask = Ask::Any;
+    bool m_shutdown = true;
+    bool m_sent = false;
     bool m_saveDone = false;
     bool m_interacted = false;
     bool m_cancelled = false;

@@ -39,8 +39,22 @@ QList<qint64> childPlexors()
     return found;
 }
 
+// Set in a child copy of a test: the parent copy's runtime folder, where the copies meet.
+const char* const kParentCopyRun = "RZ_ROAD_PARENT_COPY_RUN";
+
 class LayoutWait : public StartedSampleWork {
 protected:
+    static bool inOtherCopy() { return !qEnvironmentVariableIsEmpty(kParentCopyRun); }
+    // The other copy works on a small work of its own and meets the parent copy.
+    void makeWork(SampleBook* book) override
+    {
+        if (inOtherCopy()) MakeSampleBook(3, book, QStringLiteral("Other"));
+        else StartedSampleWork::makeWork(book);
+    }
+    void beforeStart(const SampleBook&) override
+    {
+        if (inOtherCopy()) qputenv("RZ_RUNTIME_DIR", qgetenv(kParentCopyRun));
+    }
     void SetUp() override
     {
         TestEnv::seedProgramFolder();
@@ -58,8 +72,9 @@ protected:
 }  // namespace
 
 // レイアウト挿入: while the chooser is up, the main program's windows are those it showed before
-// (no empty window of the wait, here or in a task bar) and none takes input; the chooser closed,
-// nothing was inserted.
+// (no empty window of the wait, here or in a task bar) and none takes input; the chooser stays
+// out of the desktop session the main program is in (the main program speaks for it); the
+// chooser closed, nothing was inserted.
 TEST_F(LayoutWait, TheWaitForTheChooserShowsNoWindowOfItsOwn)
 {
     const auto shownWindows = [] {
@@ -79,6 +94,8 @@ TEST_F(LayoutWait, TheWaitForTheChooserShowsNoWindowOfItsOwn)
     bool blocked = false, waited = false;
     QList<qint64> plexors;
     QObject looking;
+    qputenv("SESSION_MANAGER", "local/road:@/road-session-manager");
+    bool inSession = false;
     // Runs inside the wait, once the layout program is there.
     std::function<void()> look = [&] {
         plexors = childPlexors();
@@ -87,15 +104,73 @@ TEST_F(LayoutWait, TheWaitForTheChooserShowsNoWindowOfItsOwn)
             return;
         }
         waited = true;
+        for (qint64 pid : plexors) {
+            QFile environ(QStringLiteral("/proc/%1/environ").arg(pid));
+            if (environ.open(QIODevice::ReadOnly)) inSession = inSession || environ.readAll().split('\0').contains("SESSION_MANAGER=local/road:@/road-session-manager");
+        }
         during = shownWindows();
         blocked = QApplication::activeModalWidget() != nullptr;
         for (qint64 pid : plexors) ::kill(pid_t(pid), SIGTERM);
     };
     QTimer::singleShot(0, &looking, look);
     ASSERT_NO_FATAL_FAILURE(runCommand(ID_LAYOUT_INSERT, 60));
+    qunsetenv("SESSION_MANAGER");
     ASSERT_TRUE(waited);
+    EXPECT_FALSE(inSession) << "the chooser joins the session on its own";
     EXPECT_EQ(during, before);
     EXPECT_TRUE(blocked) << "the main program takes input while the chooser is up";
+    EXPECT_EQ(doc()->GetPageIndex()->GetPageCount(), pages);
+}
+
+// Two works open in two copies: while this copy's chooser is up, レイアウト挿入 in the other copy
+// starts nothing and tells its user what waits for what; this copy's choice goes on.
+TEST_F(LayoutWait, AnotherCopysChooserHoldsTheInsertBackAndSaysSo)
+{
+    ASSERT_NO_FATAL_FAILURE(switchMode(ID_VIEW_ALBUM_MODE));
+    ASSERT_NO_FATAL_FAILURE(selectFirstPage());
+    const int pages = doc()->GetPageIndex()->GetPageCount();
+    if (inOtherCopy()) {
+        // The other copy: its command, what it was told, one line each.
+        ASSERT_NO_FATAL_FAILURE(runCommand(ID_LAYOUT_INSERT, 60));
+        for (const QString& m : messages) std::printf("road: told %s\n", qPrintable(QString(m).replace(u'\n', u' ').replace(u'\r', u' ')));
+        std::printf("road: pages %s\n", doc()->GetPageIndex()->GetPageCount() == pages ? "kept" : "changed");
+        EXPECT_TRUE(childPlexors().isEmpty()) << "the other copy started a chooser of its own";
+        return;
+    }
+    QProcess other;
+    other.setProcessChannelMode(QProcess::MergedChannels);
+    QObject looking;
+    bool started = false;
+    // Inside this copy's wait, once its chooser is there: the other copy does its command; its
+    // end closes the chooser.
+    std::function<void()> look = [&] {
+        if (childPlexors().isEmpty()) {
+            QTimer::singleShot(20, &looking, look);
+            return;
+        }
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QString::fromLatin1(kParentCopyRun), qEnvironmentVariable("RZ_RUNTIME_DIR"));
+        QObject::connect(&other, &QProcess::finished, &looking, [] {
+            for (qint64 pid : childPlexors()) ::kill(pid_t(pid), SIGTERM);
+        });
+        QObject::connect(&other, &QProcess::errorOccurred, &looking, [] {
+            for (qint64 pid : childPlexors()) ::kill(pid_t(pid), SIGTERM);
+        });
+        started = true;
+        TestEnv::startThisTestInChild(other, env);
+    };
+    QTimer::singleShot(0, &looking, look);
+    ASSERT_NO_FATAL_FAILURE(runCommand(ID_LAYOUT_INSERT, 120));
+    ASSERT_TRUE(started);
+    other.waitForFinished(30000);
+    const QByteArray out = other.readAll();
+    EXPECT_EQ(other.exitStatus(), QProcess::NormalExit) << out.toStdString();
+    EXPECT_EQ(other.exitCode(), 0) << out.toStdString();
+    EXPECT_TRUE(out.contains("road: pages kept")) << out.toStdString();
+    const QString told = QString::fromUtf8(out);
+    EXPECT_TRUE(told.contains(QStringLiteral("road: told 別のウィンドウでレイアウトの選択画面が開いている")) &&
+                told.contains(QStringLiteral("選択を終えてから、もう一度操作してください")))
+        << out.toStdString();
     EXPECT_EQ(doc()->GetPageIndex()->GetPageCount(), pages);
 }
 

@@ -981,18 +981,12 @@ TEST_F(SessionEnd, AToolRunOnTheWorkAfterAKilledSessionNamesTheSessionItDrops)
 // is a change from then on: killed with the screen still open, the next start names the session.
 TEST_F(SessionEnd, OnlyWhatTheUserChangedMakesAKilledSessionOneToName)
 {
-    // Together too: 工事情報 opens the work's database while the view's rows wait unsaved.
-    const QStringList lookedOnly[] = {{QStringLiteral("expand")},
-                                      {QStringLiteral("detail")},
-                                      {QStringLiteral("workinfo")},
-                                      {QStringLiteral("expand"), QStringLiteral("detail"), QStringLiteral("workinfo")}};
-    for (const QStringList& steps : lookedOnly) {
-        SCOPED_TRACE(steps.join(u',').toStdString());
-        ASSERT_NO_FATAL_FAILURE(killedSession(steps));
-        ASSERT_NO_FATAL_FAILURE(start());
-        EXPECT_EQ(countOf(startMessages, kLostSession), 0) << startMessages.join(u'|').toStdString();
-        ASSERT_NO_FATAL_FAILURE(endWithoutSaving());
-    }
+    // All in one session (each would name it alone as well): 工事情報 opens the work's database
+    // while the view's rows wait unsaved.
+    ASSERT_NO_FATAL_FAILURE(killedSession({QStringLiteral("expand"), QStringLiteral("detail"), QStringLiteral("workinfo")}));
+    ASSERT_NO_FATAL_FAILURE(start());
+    EXPECT_EQ(countOf(startMessages, kLostSession), 0) << startMessages.join(u'|').toStdString();
+    ASSERT_NO_FATAL_FAILURE(endWithoutSaving());
 
     // A setting of the album changed by its command is a change as well.
     ASSERT_NO_FATAL_FAILURE(killedSession({QStringLiteral("centring")}));
@@ -1012,41 +1006,42 @@ TEST_F(SessionEnd, OnlyWhatTheUserChangedMakesAKilledSessionOneToName)
 // and asked about.
 TEST_F(SessionEnd, LookingThroughEveryViewOrDeliveringIsNoChangeOfTheSession)
 {
-    const QStringList readOnly[] = {{QStringLiteral("view:2")},  {QStringLiteral("view:1")},   {QStringLiteral("view:3")},
-                                    {QStringLiteral("view:4")},  {QStringLiteral("two-tier")}, {QStringLiteral("together")},
-                                    {QStringLiteral("deliver")}};
+    const QStringList readOnly = {QStringLiteral("view:2"),   QStringLiteral("view:1"),   QStringLiteral("view:3"), QStringLiteral("view:4"),
+                                  QStringLiteral("two-tier"), QStringLiteral("together"), QStringLiteral("deliver")};
     const QString construction = QDir(albumFolder()).filePath(QStringLiteral("Construction.mdb"));
     const QString openingCopy = QDir(albumFolder()).filePath(QStringLiteral("Backup/OP_Construction.mdb"));
     const auto bytes = [](const QString& path) {
         QFile f(path);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     };
-    for (const QStringList& steps : readOnly) {
-        SCOPED_TRACE(steps.join(u',').toStdString());
-        ASSERT_NO_FATAL_FAILURE(killedSession(steps));
-        ASSERT_NO_FATAL_FAILURE(start());
-        EXPECT_EQ(countOf(startMessages, kLostSession), 0) << startMessages.join(u'|').toStdString();
+    const auto workFiles = [&] {
+        QMap<QString, QByteArray> files = FilesBelow(albumFolder());
+        files.removeIf([](const auto& file) { return file.key().endsWith(QLatin1String("-journal")); });
+        return files;
+    };
+    // A session that looked through them all, killed: the next start names nothing.
+    ASSERT_NO_FATAL_FAILURE(killedSession(readOnly));
+    ASSERT_NO_FATAL_FAILURE(start());
+    EXPECT_EQ(countOf(startMessages, kLostSession), 0) << startMessages.join(u'|').toStdString();
+    // Each of them writes nothing of the work, and the close asks nothing.
+    for (const QString& step : readOnly) {
+        SCOPED_TRACE(step.toStdString());
         const QByteArray before = bytes(construction), copyBefore = bytes(openingCopy);
-        const auto workFiles = [&] {
-            QMap<QString, QByteArray> files = FilesBelow(albumFolder());
-            files.removeIf([](const auto& file) { return file.key().endsWith(QLatin1String("-journal")); });
-            return files;
-        };
         const QMap<QString, QByteArray> filesBefore = workFiles();
-        for (const QString& step : steps) ASSERT_NO_FATAL_FAILURE(runStep(step));
+        ASSERT_NO_FATAL_FAILURE(runStep(step));
         EXPECT_TRUE(bytes(construction) == before) << "Construction.mdb written";
         EXPECT_TRUE(bytes(openingCopy) == copyBefore) << "a new opening copy of Construction.mdb";
         // The delivery reads the work: no file of it is written.
-        if (steps.contains(QStringLiteral("deliver"))) {
+        if (step == QLatin1String("deliver")) {
             const QMap<QString, QByteArray> filesAfter = workFiles();
             QStringList written;
             for (auto it = filesAfter.cbegin(); it != filesAfter.cend(); ++it)
                 if (filesBefore.value(it.key()) != it.value()) written << it.key();
             EXPECT_TRUE(written.isEmpty()) << written.join(u' ').toStdString();
         }
-        ASSERT_NO_FATAL_FAILURE(endWithoutSaving());
-        EXPECT_EQ(closeQuestions, QStringList());
     }
+    ASSERT_NO_FATAL_FAILURE(endWithoutSaving());
+    EXPECT_EQ(closeQuestions, QStringList());
 
     // The delivery's destination is offered again: the close kept it.
     ASSERT_NO_FATAL_FAILURE(start());
@@ -1882,7 +1877,33 @@ TEST_F(NoWorkOpen, EveryCommandThatNeedsAWorkIsGreyedAndNoneReportsSuccess)
 }
 
 namespace {
-class SessionEndAsClose : public SessionEnd {};
+class SessionEndAsClose : public SessionEnd {
+protected:
+    // A session in a child process that joins the stand-in manager's session and does the steps;
+    // out gathers what it says until it is ready.
+    void sessionUnderManager(SessionManagerStandIn& manager, QProcess& child, const QStringList& steps, QByteArray& out)
+    {
+        ASSERT_FALSE(manager.address().isEmpty());
+        qputenv("SESSION_MANAGER", manager.address().toLocal8Bit());
+        qputenv("ICEAUTHORITY", QFile::encodeName(TestEnv::root() + QStringLiteral("/.ICEauthority")));
+        // Only the child joins the session.
+        startSession(child, steps);
+        qunsetenv("SESSION_MANAGER");
+        qunsetenv("ICEAUTHORITY");
+        ASSERT_TRUE(child.waitForStarted(30000));
+        while (!out.contains("road: session ") && child.state() == QProcess::Running && child.waitForReadyRead(120000)) out += child.readAll();
+        ASSERT_TRUE(out.contains("road: session ready")) << out.toStdString();
+        ASSERT_TRUE(manager.waitForClient(30)) << "the program did not join the session";
+    }
+    static void awaitEnd(QProcess& child, QByteArray& out)
+    {
+        if (!child.waitForFinished(60000)) {
+            child.kill();
+            child.waitForFinished(30000);
+        }
+        out += child.readAll();
+    }
+};
 }  // namespace
 
 // The desktop session's end arrives as SIGTERM (or SIGHUP) while an added album is unsaved: the
@@ -1952,20 +1973,9 @@ TEST_F(SessionEndAsClose, ALogoutAsksTheCloseQuestionAndItsCancelCancelsTheLogou
 {
     if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "the session protocol is the X desktop's";
     SessionManagerStandIn manager;
-    ASSERT_FALSE(manager.address().isEmpty());
-    const QByteArray address = manager.address().toLocal8Bit();
-    qputenv("SESSION_MANAGER", address);
-    qputenv("ICEAUTHORITY", QFile::encodeName(TestEnv::root() + QStringLiteral("/.ICEauthority")));
     QProcess child;
-    // Only the child joins the session.
-    startSession(child, {QStringLiteral("add-album:B"), QStringLiteral("await-end:キャンセル,保存(&S)")});
-    qunsetenv("SESSION_MANAGER");
-    qunsetenv("ICEAUTHORITY");
-    ASSERT_TRUE(child.waitForStarted(30000));
     QByteArray out;
-    while (!out.contains("road: session ") && child.state() == QProcess::Running && child.waitForReadyRead(120000)) out += child.readAll();
-    ASSERT_TRUE(out.contains("road: session ready")) << out.toStdString();
-    ASSERT_TRUE(manager.waitForClient(30)) << "the program did not join the session";
+    ASSERT_NO_FATAL_FAILURE(sessionUnderManager(manager, child, {QStringLiteral("add-album:B"), QStringLiteral("await-end:キャンセル,保存(&S)")}, out));
 
     bool interacted = false, cancelled = false;
     // A session manager that lets no program ask: nothing is asked and nothing saved behind the
@@ -1989,6 +1999,83 @@ TEST_F(SessionEndAsClose, ALogoutAsksTheCloseQuestionAndItsCancelCancelsTheLogou
     out += child.readAll();
     EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << out.toStdString();
     EXPECT_EQ(out.count("road: close asked"), 2) << out.toStdString();
+
+    ASSERT_NO_FATAL_FAILURE(start());
+    EXPECT_EQ(countOf(startMessages, kLostSession), 0) << startMessages.join(u'|').toStdString();
+    EXPECT_EQ(doc()->GetAlbumSet()->GetAlbumCount(), 2);
+}
+
+// The rest of a session manager's conversation while an added album is unsaved. A checkpoint
+// (a save without a logout) asks nothing and the program goes on. A logout that lets no program
+// ask (interact style None, or Errors: the close question is no error) is answered at once, and
+// its cancel keeps the program; after it the manager's die ends the program as a kill does:
+// nothing asked or saved, and the next start names the lost session.
+TEST_F(SessionEndAsClose, ACheckpointKeepsTheProgramAndADieAfterALogoutWithoutLeaveEndsItAsAKill)
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "the session protocol is the X desktop's";
+    SessionManagerStandIn manager;
+    QProcess child;
+    QByteArray out;
+    ASSERT_NO_FATAL_FAILURE(sessionUnderManager(manager, child, {QStringLiteral("add-album:B"), QStringLiteral("await-end:キャンセル")}, out));
+
+    bool interacted = false, cancelled = false;
+    ASSERT_TRUE(manager.saveYourself(60, &interacted, &cancelled, SessionManagerStandIn::Ask::Any, false));
+    EXPECT_FALSE(interacted) << "a checkpoint asked to interact";
+    EXPECT_FALSE(cancelled);
+    using Ask = SessionManagerStandIn::Ask;
+    for (const Ask ask : {Ask::Errors, Ask::None}) {
+        SCOPED_TRACE(ask == Ask::None ? "None" : "Errors");
+        ASSERT_TRUE(manager.saveYourself(60, &interacted, &cancelled, ask, true));
+        EXPECT_FALSE(interacted);
+        EXPECT_FALSE(cancelled);
+        ASSERT_EQ(child.state(), QProcess::Running) << out.toStdString();
+        if (ask == Ask::Errors) ASSERT_TRUE(manager.cancelShutdown());
+    }
+    ASSERT_TRUE(manager.die());
+    awaitEnd(child, out);
+    ASSERT_EQ(child.state(), QProcess::NotRunning) << out.toStdString();
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << out.toStdString();
+    EXPECT_EQ(child.exitCode(), 0) << out.toStdString();
+    EXPECT_EQ(out.count("road: close asked"), 0) << out.toStdString();
+
+    ASSERT_NO_FATAL_FAILURE(start());
+    EXPECT_EQ(countOf(startMessages, kLostSession), 1) << startMessages.join(u'|').toStdString();
+    EXPECT_EQ(doc()->GetAlbumSet()->GetAlbumCount(), 1);
+    ASSERT_NO_FATAL_FAILURE(endWithoutSaving());
+
+    // Without a change the die ends the program as its window's close does: no session to name.
+    QProcess unchanged;
+    out.clear();
+    ASSERT_NO_FATAL_FAILURE(sessionUnderManager(manager, unchanged, {QStringLiteral("await-end:")}, out));
+    ASSERT_TRUE(manager.logout(60, &interacted, &cancelled, false));
+    ASSERT_TRUE(manager.die());
+    awaitEnd(unchanged, out);
+    EXPECT_EQ(unchanged.exitStatus(), QProcess::NormalExit) << out.toStdString();
+    EXPECT_EQ(unchanged.exitCode(), 0) << out.toStdString();
+    EXPECT_EQ(out.count("road: close asked"), 0) << out.toStdString();
+    EXPECT_TRUE(out.contains("road: session closed")) << out.toStdString();
+    ASSERT_NO_FATAL_FAILURE(start());
+    EXPECT_EQ(countOf(startMessages, kLostSession), 0) << startMessages.join(u'|').toStdString();
+}
+
+// The session manager goes away (it crashed) while an added album is unsaved: the program goes on
+// as it was, and the session's end that then comes (SIGTERM) asks the close question, whose 保存
+// saves and ends the program, as without a manager.
+TEST_F(SessionEndAsClose, AManagerThatGoesAwayLeavesTheProgramAsItWas)
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "the session protocol is the X desktop's";
+    SessionManagerStandIn manager;
+    QProcess child;
+    QByteArray out;
+    ASSERT_NO_FATAL_FAILURE(sessionUnderManager(manager, child, {QStringLiteral("add-album:B"), QStringLiteral("await-end:保存(&S)")}, out));
+    // The connection is closed before the signal: the program reads both at once.
+    ASSERT_TRUE(manager.dropClient());
+    ASSERT_EQ(::kill(pid_t(child.processId()), SIGTERM), 0);
+    awaitEnd(child, out);
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << out.toStdString();
+    EXPECT_EQ(child.exitCode(), 0) << out.toStdString();
+    EXPECT_EQ(out.count("road: close asked"), 1) << out.toStdString();
+    EXPECT_TRUE(out.contains("road: session closed")) << out.toStdString();
 
     ASSERT_NO_FATAL_FAILURE(start());
     EXPECT_EQ(countOf(startMessages, kLostSession), 0) << startMessages.join(u'|').toStdString();
