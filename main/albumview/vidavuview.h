@@ -383,7 +383,7 @@ public:
     };
     static PageChoice ReadPageChoice(const class QPrintDialog& dialog);
     // The printed page numbers a print dialog's choice stands for (its page ranges, once each,
-    // in order, of the odd or even numbers when asked), repeated for copies the device cannot
+    // in order or last first as asked, of the odd or even numbers when asked), repeated for copies the device cannot
     // make itself; the choice is then taken from the printer, so that the print system does
     // not pick pages again out of the job. Empty when the text names no page of the album or
     // cannot be read.

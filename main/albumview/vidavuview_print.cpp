@@ -305,6 +305,13 @@ QList<int> CVidavuView::TakeChosenPages(QPrinter& printer, int first, int last, 
                                                                                                          : PageChoice::AllPages);
     if (pageSet != PageChoice::AllPages)
         pages.removeIf([&](int p) { return (p % 2 == 1) != (pageSet == PageChoice::OddPages); });
+    // 逆順: the job itself holds the pages last first (neither a file nor every print system
+    // turns the order round on its own); the order is not asked of the print system again.
+    if (printer.pageOrder() == QPrinter::LastPageFirst) {
+        std::reverse(pages.begin(), pages.end());
+        printer.setPageOrder(QPrinter::FirstPageFirst);
+    }
+    takePrintSystemOption(printer, QLatin1String("outputorder"));
     // A file has no copies of its own: they are pages of the file.
     const int copies = printer.copyCount();
     if (printer.outputFormat() == QPrinter::PdfFormat && copies > 1) {
