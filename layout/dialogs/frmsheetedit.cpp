@@ -4,6 +4,7 @@
 #include "fontcolourchoice.h"
 #include "fontsubstitution.h"
 #include "gridcontrol.h"
+#include "halfwidthnumber.h"
 #include "layoututil.h"
 #include "messagebox.h"
 #include "modalrun.h"
@@ -51,7 +52,8 @@ qint32 toColorRef(const QColor& c) { return qint32(c.red() | (c.green() << 8) | 
 // The trimmed text as a number; false when it is empty or not one.
 bool numberOf(const QString& text, double* v)
 {
-    const QString t = text.trimmed();
+    // Typed with the input method on, digits come in full width.
+    const QString t = rz::halfWidthNumberText(text).trimmed();
     if (t.isEmpty()) return false;
     bool ok = false;
     *v = t.toDouble(&ok);

@@ -5,7 +5,9 @@
 
 #include "printqueue.h"
 
+#include <QCheckBox>
 #include <QImage>
+#include <QInputMethodEvent>
 #include <QPrintDialog>
 #include <QRegularExpression>
 #include <QSpinBox>
@@ -158,6 +160,28 @@ protected:
         QTest::mouseClick(properties, Qt::LeftButton);
         dialogs.handler = outer;
         return chosen;
+    }
+
+    // Typed with the input method on: the word shown, then committed, into the field (its text
+    // chosen first, as the user selects it to type over it).
+    static void typeWithMethod(QWidget* field, const QString& word)
+    {
+        field->setFocus(Qt::MouseFocusReason);
+        if (auto* spin = qobject_cast<QAbstractSpinBox*>(field)) spin->selectAll();
+        if (auto* edit = qobject_cast<QLineEdit*>(field)) edit->selectAll();
+        QInputMethodEvent shown(word, {});
+        QCoreApplication::sendEvent(field, &shown);
+        QInputMethodEvent commit;
+        commit.setCommitString(word);
+        QCoreApplication::sendEvent(field, &commit);
+    }
+    // The dialog's options, which come up with its "Options >>" button.
+    static void showOptions(QPrintDialog& d)
+    {
+        auto* reverse = d.findChild<QCheckBox*>(QStringLiteral("reverse"));
+        if (reverse && !reverse->isVisibleTo(&d))
+            for (QPushButton* b : d.findChildren<QPushButton*>())
+                if (b->text().contains(QLatin1String(">>"))) QTest::mouseClick(b, Qt::LeftButton);
     }
 
     std::unique_ptr<printqueue::PrintServer> server;
@@ -349,5 +373,97 @@ TEST_F(PrintPageChoiceRoad, EveryPageTextPrintsThePagesItNamesOrIsRefused)
                 EXPECT_LT(difference(pictures[i], whole[c.expected[i] - 1]), 2.0) << "sheet " << i + 1 << " is album page " << c.expected[i];
         }
         messages.clear();
+    }
+}
+
+// What is typed with the input method on (full-width digits, dashes, waves and commas) prints as
+// typed, in the pages' From and To, ページ指定 and 印刷部数 (read back from a file, which holds
+// the copies as pages); 逆順 prints the pages last first, to the printer and into a file, copies
+// and all.
+TEST_F(PrintPageChoiceRoad, FullWidthNumbersAndReverseOrderPrintAsTyped)
+{
+    if (!server->running()) GTEST_SKIP() << server->skipReason.toStdString();
+    const int count = albumView()->GetPageCount();
+    ASSERT_GE(count, 5) << "the sample album has five pages at least";
+    ASSERT_TRUE(print([&](QPrintDialog& d) { return choosePrinter(d, QStringLiteral("pdfq")); }));
+    const QList<QImage> whole = pdfPictures(output);
+    ASSERT_EQ(whole.size(), count) << server->log().toStdString();
+    QList<int> allReversed;
+    for (int p = count; p >= 1; --p) allReversed << p;
+    const QString file = TestEnv::root() + QStringLiteral("/album.pdf");
+
+    const struct {
+        const char* name;
+        bool toFile;
+        QString from, to;  // typed into the range's boxes
+        QString pages;     // typed into ページ指定
+        QString copies;    // typed into 印刷部数
+        bool reverse;
+        QList<int> expected;
+    } cases[] = {
+        {"from ３ to ４", false, QStringLiteral("３"), QStringLiteral("４"), {}, {}, false, {3, 4}},
+        {"２－４", false, {}, {}, QStringLiteral("２－４"), {}, false, {2, 3, 4}},
+        {"１、３〜４", false, {}, {}, QStringLiteral("１、３〜４"), {}, false, {1, 3, 4}},
+        {"into a file, from ５ to ５ in ２ copies", true, QStringLiteral("５"), QStringLiteral("５"), {}, QStringLiteral("２"), false, {5, 5}},
+        {"逆順", false, {}, {}, {}, {}, true, allReversed},
+        {"逆順, ２－３", false, {}, {}, QStringLiteral("２－３"), {}, true, {3, 2}},
+        {"逆順 into a file, from ２ to ４ in ２ copies", true, QStringLiteral("２"), QStringLiteral("４"), {}, QStringLiteral("２"), true,
+         {4, 3, 2, 4, 3, 2}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(file);
+        QString shown;
+        bool chosen = true;
+        ASSERT_TRUE(print([&](QPrintDialog& d) {
+            auto* printers = d.findChild<QComboBox*>(QStringLiteral("printers"));
+            if (!printers) return chosen = false;
+            // A file is the list's last entry.
+            if (c.toFile) printers->setCurrentIndex(printers->count() - 1);
+            else chosen = choosePrinter(d, QStringLiteral("pdfq"));
+            QCoreApplication::processEvents();
+            showOptions(d);
+            if (c.toFile) {
+                auto* name = d.findChild<QLineEdit*>(QStringLiteral("filename"));
+                if (!name || !name->isEnabled()) return chosen = false;
+                name->setText(file);
+            }
+            if (!c.from.isEmpty()) {
+                auto* range = d.findChild<QRadioButton*>(QStringLiteral("printRange"));
+                auto* from = d.findChild<QSpinBox*>(QStringLiteral("from"));
+                auto* to = d.findChild<QSpinBox*>(QStringLiteral("to"));
+                if (!range || !from || !to) return chosen = false;
+                range->click();
+                typeWithMethod(to, c.to);
+                typeWithMethod(from, c.from);
+                shown = from->text() + u'-' + to->text();
+            }
+            if (!c.pages.isEmpty()) {
+                auto* radio = d.findChild<QRadioButton*>(QStringLiteral("pagesRadioButton"));
+                auto* field = d.findChild<QLineEdit*>(QStringLiteral("pagesLineEdit"));
+                if (!radio || !field || !radio->isEnabled()) return chosen = false;
+                radio->click();
+                typeWithMethod(field, c.pages);
+                shown = field->text();
+            }
+            auto* copies = d.findChild<QSpinBox*>(QStringLiteral("copies"));
+            auto* collate = d.findChild<QCheckBox*>(QStringLiteral("collate"));
+            auto* reverse = d.findChild<QCheckBox*>(QStringLiteral("reverse"));
+            if (!copies || !collate || !reverse || !reverse->isEnabled()) return chosen = false;
+            if (!c.copies.isEmpty()) {
+                typeWithMethod(copies, c.copies);
+                if (copies->text() != QString::number(c.copies.at(0).digitValue())) return chosen = false;
+                collate->setChecked(true);
+            }
+            reverse->setChecked(c.reverse);
+            return chosen;
+        }));
+        ASSERT_TRUE(chosen) << "the dialog offers the fields and shows what was typed: " << shown.toStdString();
+        EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+        messages.clear();
+        const QList<QImage> pictures = pdfPictures(c.toFile ? file : output);
+        ASSERT_EQ(pictures.size(), c.expected.size()) << server->log().toStdString();
+        for (int i = 0; i < c.expected.size(); ++i)
+            EXPECT_LT(difference(pictures[i], whole[c.expected[i] - 1]), 2.0) << "sheet " << i + 1 << " is album page " << c.expected[i];
     }
 }
