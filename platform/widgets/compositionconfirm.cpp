@@ -137,6 +137,27 @@ protected:
                 auto* event = static_cast<QInputMethodEvent*>(e);
                 const QString number = rz::halfWidthNumberText(im->commitString());
                 if (number != im->commitString()) event->setCommitString(number, im->replacementStart(), im->replacementLength());
+                // A spin box that cannot take the word drops it, but the composition has taken
+                // its selected text away: it shows its value again, the one a print would use.
+                auto* spin = qobject_cast<QAbstractSpinBox*>(watched);
+                const auto* edit = spin ? spin->findChild<QLineEdit*>() : nullptr;
+                if (spin && edit && edit->parent() == spin) {
+                    QString typed = edit->text();
+                    int at = qBound(0, edit->cursorPosition(), int(typed.size()));
+                    if (edit->hasSelectedText()) {
+                        at = edit->selectionStart();
+                        typed.remove(at, edit->selectedText().size());
+                    }
+                    typed.insert(at, number);
+                    at += int(number.size());
+                    if (spin->validate(typed, at) == QValidator::Invalid) {
+                        event->setCommitString(QString());
+                        static_cast<QObject*>(spin)->event(event);
+                        spin->interpretText();
+                        QApplication::beep();
+                        return true;
+                    }
+                }
             }
             break;
         }

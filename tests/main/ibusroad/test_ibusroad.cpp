@@ -7,14 +7,17 @@
 // installed, or where it cannot make the user.
 #include "roadfixture.h"
 
+#include "foldernamedlg.h"
 #include "headertableinput.h"
 #include "phototextpane.h"
+#include "searchconditiondlg.h"
 #include "spreadsheetex.h"
 
 #include <QCheckBox>
 #include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QLibraryInfo>
+#include <QLineEdit>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
@@ -256,8 +259,59 @@ TEST_F(IbusRoadChild, AWordConvertedWithMozcOnAHeaderCellWhenOKIsClickedIsTheCel
     EXPECT_EQ(dlg.texts(), (QStringList{QStringLiteral("old"), word, QStringLiteral("old")})) << "the method committed " << events.commits.join(u'|').toStdString();
 }
 
+// 工種名称変更 (a folder's new name) and 検索条件: a word still being converted when OK is
+// clicked, before Enter, is the field's text, once.
+TEST_F(IbusRoadChild, AWordConvertedWithMozcWhenOKIsClickedIsTheNameOrTheSearchText)
+{
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    QString renamed;
+    CFolderNameDlg rename(frame());
+    rename.Setup(CFolderNameDlg::ID_RENAME, 0, true, QStringLiteral("old"));
+    rename.SetAcceptFunction([&](QString* name) {
+        renamed = *name;
+        return 1;
+    });
+    const QString base = doc()->GetAlbumFolder().endsWith(u'/') ? doc()->GetAlbumFolder() : doc()->GetAlbumFolder() + u'/';
+    CSearchConditionDlg search(frame(), nullptr, base, doc()->GetStandardFolder(), doc()->GetStandardDbName());
+    const struct {
+        const char* name;
+        QDialog* dialog;
+        std::function<QString()> taken;
+    } cases[] = {{"工種名称変更", &rename, [&] { return renamed; }}, {"検索条件", &search, [&] { return search.GetSearchText(); }}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MethodEvents events;
+        c.dialog->show();
+        c.dialog->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(c.dialog));
+        auto* field = c.dialog->findChild<QLineEdit*>();
+        ASSERT_TRUE(field);
+        field->setText(QStringLiteral("old"));
+        QTest::mouseClick(field, Qt::LeftButton);
+        QTest::keyClick(field, Qt::Key_End);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return field->hasFocus() && c.dialog->isActiveWindow(); }, 10000));
+        ASSERT_NO_FATAL_FAILURE(xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"), QStringLiteral("kouji")}));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return events.preedit == QStringLiteral("こうじ"); }, 20000)) << events.preedit.toStdString();
+        ASSERT_NO_FATAL_FAILURE(xdotool({QStringLiteral("key"), QStringLiteral("space")}));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !events.preedit.isEmpty() && events.preedit != QStringLiteral("こうじ"); }, 20000));
+        const QString word = events.preedit;
+        QPushButton* ok = nullptr;
+        for (QPushButton* b : c.dialog->findChildren<QPushButton*>())
+            if (b->text() == QStringLiteral("OK")) ok = b;
+        ASSERT_TRUE(ok && ok->isEnabled());
+        const QPoint at = ok->mapToGlobal(ok->rect().center());
+        ASSERT_NO_FATAL_FAILURE(xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()), QStringLiteral("click"), QStringLiteral("1")}));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !c.dialog->isVisible(); }, 20000)) << "the click reached OK";
+        (void)QTest::qWaitFor([&] { return events.commits.size() > 1; }, 3000);
+        settleEvents();
+        EXPECT_EQ(c.dialog->result(), QDialog::Accepted);
+        EXPECT_EQ(c.taken(), QStringLiteral("old") + word) << "the method committed " << events.commits.join(u'|').toStdString();
+    }
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+}
+
 // The print dialog's page range and 印刷部数 take the digits mozc commits (full width): the job
-// is set to what was typed.
+// is set to what was typed; a word the field cannot take leaves it showing the value the job gets.
 TEST_F(IbusRoadChild, DigitsTypedWithMozcIntoThePrintDialogAreTheJobs)
 {
     ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
@@ -288,7 +342,7 @@ TEST_F(IbusRoadChild, DigitsTypedWithMozcIntoThePrintDialogAreTheJobs)
         QSpinBox* field;
         const char* typed;
         int value;
-    } cases[] = {{"to", to, "4", 4}, {"from", from, "3", 3}, {"copies", copies, "3", 3}};
+    } cases[] = {{"to", to, "4", 4}, {"from", from, "3", 3}, {"copies", copies, "3", 3}, {"あ into copies: refused", copies, "a", 3}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(c.field->isVisible() && c.field->isEnabled());
@@ -391,5 +445,5 @@ exit $rc
     xvfb.waitForFinished(10000);
     ASSERT_TRUE(finished) << output.toStdString();
     EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
-    EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 4 tests"))) << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 5 tests"))) << output.toStdString();
 }

@@ -378,7 +378,7 @@ TEST_F(PrintPageChoiceRoad, EveryPageTextPrintsThePagesItNamesOrIsRefused)
 
 // What is typed with the input method on (full-width digits, dashes, waves and commas) prints as
 // typed, in the pages' From and To, ページ指定 and 印刷部数 (read back from a file, which holds
-// the copies as pages); 逆順 prints the pages last first, to the printer and into a file, copies
+// the copies as pages), and what a number field cannot take leaves the value it shows; 逆順 prints the pages last first, to the printer and into a file, copies
 // and all.
 TEST_F(PrintPageChoiceRoad, FullWidthNumbersAndReverseOrderPrintAsTyped)
 {
@@ -405,6 +405,7 @@ TEST_F(PrintPageChoiceRoad, FullWidthNumbersAndReverseOrderPrintAsTyped)
         {"２－４", false, {}, {}, QStringLiteral("２－４"), {}, false, {2, 3, 4}},
         {"１、３〜４", false, {}, {}, QStringLiteral("１、３〜４"), {}, false, {1, 3, 4}},
         {"into a file, from ５ to ５ in ２ copies", true, QStringLiteral("５"), QStringLiteral("５"), {}, QStringLiteral("２"), false, {5, 5}},
+        {"from ２ to ４, あ typed into 印刷部数", false, QStringLiteral("２"), QStringLiteral("４"), {}, QStringLiteral("あ"), false, {2, 3, 4}},
         {"逆順", false, {}, {}, {}, {}, true, allReversed},
         {"逆順, ２－３", false, {}, {}, QStringLiteral("２－３"), {}, true, {3, 2}},
         {"逆順 into a file, from ２ to ４ in ２ copies", true, QStringLiteral("２"), QStringLiteral("４"), {}, QStringLiteral("２"), true,
@@ -451,8 +452,12 @@ TEST_F(PrintPageChoiceRoad, FullWidthNumbersAndReverseOrderPrintAsTyped)
             auto* reverse = d.findChild<QCheckBox*>(QStringLiteral("reverse"));
             if (!copies || !collate || !reverse || !reverse->isEnabled()) return chosen = false;
             if (!c.copies.isEmpty()) {
+                // A word the field cannot take leaves its value, shown.
+                const int digit = c.copies.at(0).digitValue();
+                const int before = copies->value();
                 typeWithMethod(copies, c.copies);
-                if (copies->text() != QString::number(c.copies.at(0).digitValue())) return chosen = false;
+                shown = copies->text();
+                if (shown != QString::number(digit < 0 ? before : digit) || copies->value() != (digit < 0 ? before : digit)) return chosen = false;
                 collate->setChecked(true);
             }
             reverse->setChecked(c.reverse);
