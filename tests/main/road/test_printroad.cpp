@@ -76,6 +76,31 @@ double difference(const QImage& a, const QImage& b)
     return sum / (double(a.width()) * a.height());
 }
 
+// What the queue received with its last job: the print system's attributes of the job, by name,
+// as it writes them.
+QMap<QString, QString> lastJobAttributes(const char* queue)
+{
+    cups_job_t* jobs = nullptr;
+    const int count = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, queue, 0, CUPS_WHICHJOBS_ALL);
+    int last = 0;
+    for (int i = 0; i < count; ++i) last = std::max(last, jobs[i].id);
+    cupsFreeJobs(count, jobs);
+    QMap<QString, QString> attributes;
+    if (last <= 0) return attributes;
+    ipp_t* request = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
+    const QByteArray uri = "ipp://localhost/jobs/" + QByteArray::number(last);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "job-uri", nullptr, uri.constData());
+    ipp_t* response = cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/");
+    for (ipp_attribute_t* a = ippFirstAttribute(response); a; a = ippNextAttribute(response)) {
+        if (!ippGetName(a)) continue;
+        char value[1024];
+        ippAttributeString(a, value, sizeof value);
+        attributes.insert(QString::fromUtf8(ippGetName(a)), QString::fromUtf8(value));
+    }
+    ippDelete(response);
+    return attributes;
+}
+
 class PrintRoad : public StartedSampleWork {
 protected:
     void SetUp() override
@@ -377,8 +402,8 @@ TEST_F(PrintPageChoiceRoad, EveryPageTextPrintsThePagesItNamesOrIsRefused)
 }
 
 // What is typed with the input method on (full-width digits, dashes, waves and commas) prints as
-// typed, in the pages' From and To, ページ指定 and 印刷部数 (read back from a file, which holds
-// the copies as pages), and what a number field cannot take leaves the value it shows; 逆順 prints the pages last first, to the printer and into a file, copies
+// typed, in the pages' From and To, ページ指定 and 印刷部数 (the copies the queue was asked for,
+// and read back from a file, which holds the copies as pages), and what a number field cannot take leaves the value it shows; 逆順 prints the pages last first, to the printer and into a file, copies
 // and all.
 TEST_F(PrintPageChoiceRoad, FullWidthNumbersAndReverseOrderPrintAsTyped)
 {
@@ -400,10 +425,12 @@ TEST_F(PrintPageChoiceRoad, FullWidthNumbersAndReverseOrderPrintAsTyped)
         QString copies;    // typed into 印刷部数
         bool reverse;
         QList<int> expected;
+        int jobCopies = 1;  // the copies the queue was asked for
     } cases[] = {
         {"from ３ to ４", false, QStringLiteral("３"), QStringLiteral("４"), {}, {}, false, {3, 4}},
         {"２－４", false, {}, {}, QStringLiteral("２－４"), {}, false, {2, 3, 4}},
         {"１、３〜４", false, {}, {}, QStringLiteral("１、３〜４"), {}, false, {1, 3, 4}},
+        {"５ in ２ copies", false, {}, {}, QStringLiteral("５"), QStringLiteral("２"), false, {5}, 2},
         {"into a file, from ５ to ５ in ２ copies", true, QStringLiteral("５"), QStringLiteral("５"), {}, QStringLiteral("２"), false, {5, 5}},
         {"from ２ to ４, あ typed into 印刷部数", false, QStringLiteral("２"), QStringLiteral("４"), {}, QStringLiteral("あ"), false, {2, 3, 4}},
         {"逆順", false, {}, {}, {}, {}, true, allReversed},
@@ -466,6 +493,12 @@ TEST_F(PrintPageChoiceRoad, FullWidthNumbersAndReverseOrderPrintAsTyped)
         ASSERT_TRUE(chosen) << "the dialog offers the fields and shows what was typed: " << shown.toStdString();
         EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
         messages.clear();
+        if (!c.toFile) {
+            const QMap<QString, QString> job = lastJobAttributes("pdfq");
+            QStringList all;
+            for (auto it = job.cbegin(); it != job.cend(); ++it) all << it.key() + u'=' + it.value();
+            EXPECT_EQ(job.value(QStringLiteral("copies"), QStringLiteral("1")), QString::number(c.jobCopies)) << all.join(u' ').toStdString();
+        }
         const QList<QImage> pictures = pdfPictures(c.toFile ? file : output);
         ASSERT_EQ(pictures.size(), c.expected.size()) << server->log().toStdString();
         for (int i = 0; i < c.expected.size(); ++i)
