@@ -1,5 +1,6 @@
 #include "frmsheetedit.h"
 
+#include "compositionconfirm.h"
 #include "enterpressesbutton.h"
 #include "fontcolourchoice.h"
 #include "fontsubstitution.h"
@@ -269,6 +270,7 @@ void frmSheetEdit::buildControls()
     setMinimumSize(290, 288);
 
     m_numberFields = {m_txtWidth, m_txtRowNum, m_txtHeight, m_txtTitleWidth, m_txtFrameWidth};
+    for (QLineEdit* f : m_numberFields) MarkNumberField(f);
     // Tab order as the controls stand.
     QWidget* order[] = {m_txtWidth, m_txtRowNum, m_txtTitleWidth, m_chkDrawFrame, m_cmdRefColor, m_cmbFrameStyle,
                         m_txtFrameWidth, m_spdMain, m_txtDspTitle, m_cmbShare, m_cmdFont, m_cmdOK, m_cmdCancel};

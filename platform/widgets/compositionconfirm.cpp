@@ -17,10 +17,12 @@
 namespace {
 // A number field of the toolkit's own (a spin box, a field that takes integers or decimals only,
 // as the print dialog's pages and copies and the font dialog's size), which would drop a
-// full-width digit.
+// full-width digit, or one the program marked.
+const char kNumberField[] = "rzNumberField";
+
 bool isToolkitNumberField(QObject* o)
 {
-    if (qobject_cast<QAbstractSpinBox*>(o)) return true;
+    if (qobject_cast<QAbstractSpinBox*>(o) || o->property(kNumberField).toBool()) return true;
     const auto* edit = qobject_cast<QLineEdit*>(o);
     if (!edit) return false;
     if (qobject_cast<QAbstractSpinBox*>(edit->parent())) return true;
@@ -186,4 +188,9 @@ void InstallCompositionWatch() { CompositionWatch::instance(); }
 void ConfirmComposition()
 {
     if (CompositionWatch* watch = CompositionWatch::instance()) watch->confirm();
+}
+
+void MarkNumberField(QWidget* field)
+{
+    if (field) field->setProperty(kNumberField, true);
 }

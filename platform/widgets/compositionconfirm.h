@@ -6,6 +6,8 @@
 // which some methods send, is dropped. The toolkit's own number fields take the full-width
 // digits a method commits. UI thread only.
 
+class QWidget;
+
 // Installs the application's watch (the programs do at their start; a second call does
 // nothing). From then on the input method's late copy of a word it already committed is dropped
 // wherever it arrives: after `ConfirmComposition`, and after a move of the focus ended the
@@ -19,3 +21,7 @@ void InstallCompositionWatch();
 // one it keeps is dropped from it (reset) and committed as it was shown. An input method showing
 // the composition in a window of its own sends no pre-edit: only it can commit that one.
 void ConfirmComposition();
+
+// A text field that takes a number, read by its dialog: the digits, point and minus sign a method
+// commits in full width arrive in it as their ASCII forms, as in the toolkit's number fields.
+void MarkNumberField(QWidget* field);
