@@ -15,11 +15,11 @@
 #include <QValidator>
 
 namespace {
+const char kNumberField[] = "rzNumberField";
+
 // A number field of the toolkit's own (a spin box, a field that takes integers or decimals only,
 // as the print dialog's pages and copies and the font dialog's size), which would drop a
 // full-width digit, or one the program marked.
-const char kNumberField[] = "rzNumberField";
-
 bool isToolkitNumberField(QObject* o)
 {
     if (qobject_cast<QAbstractSpinBox*>(o) || o->property(kNumberField).toBool()) return true;
@@ -34,9 +34,10 @@ bool isToolkitNumberField(QObject* o)
 // word alone, wherever it arrives. A composition started since, another commit or a key that
 // reached the application ends the wait (a method hands on its commits before the keys it let
 // through). A word is awaited so after the program committed it, and after a move of the focus
-// ended the composition: the toolkit asks the method to commit right before it moves the focus,
-// and some methods commit the word shown there and then and again later, once their engine is
-// reset, into whatever has the focus by that time.
+// ended the composition: the method is asked to commit right before the focus moves (while the
+// field still has it: a method commits into whatever has the focus), and some methods commit the
+// word shown there and then and again later, once their engine is reset, into whatever has the
+// focus by that time.
 class CompositionWatch : public QObject {
 public:
     static CompositionWatch* instance()
