@@ -341,6 +341,9 @@ void CVidavuView::OnFilePrint()
     dialog.setMinMax(m_pageNumberOffset + 1, GetPageCount() + m_pageNumberOffset);
     dialog.setOption(QAbstractPrintDialog::PrintPageRange);
     if (dialog.exec() != QDialog::Accepted) return;
+    // The dialog's grayscale choice reaches a file, but not a printer's job: it is the job's here.
+    if (const auto* gray = dialog.findChild<QRadioButton*>(QStringLiteral("grayscale")); gray && gray->isEnabled() && gray->isChecked())
+        printer.setColorMode(QPrinter::GrayScale);
     const QList<int> pages = TakeChosenPages(printer, m_pageNumberOffset + 1, GetPageCount() + m_pageNumberOffset, ReadPageChoice(dialog));
     if (pages.isEmpty()) {
         MessageBoxEx(kPrintFailed + QStringLiteral("\n指定されたページがありません。"), MB_OK | MB_ICONERROR, {}, this);

@@ -43,6 +43,26 @@ QList<PdfPage> pdfPages(const QString& file)
     return pages;
 }
 
+// The pixels of colour (not grey) on the first page of a PDF file.
+int colouredPixels(const QString& file)
+{
+    const QString prefix = file + QStringLiteral(".colour");
+    QString out;
+    if (!RunTool(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("15"), QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"),
+                                              QStringLiteral("-singlefile"), QStringLiteral("-png"), file, prefix},
+                 &out))
+        return -1;
+    const QImage page(prefix + QStringLiteral(".png"));
+    QFile::remove(prefix + QStringLiteral(".png"));
+    int coloured = 0;
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x) {
+            const QColor c = page.pixelColor(x, y);
+            if (std::max({c.red(), c.green(), c.blue()}) - std::min({c.red(), c.green(), c.blue()}) > 8) ++coloured;
+        }
+    return page.isNull() ? -1 : coloured;
+}
+
 // Each page of a PDF file as a small grey picture, upright as printed.
 QList<QImage> pdfPictures(const QString& file)
 {
@@ -402,10 +422,10 @@ TEST_F(PrintPageChoiceRoad, EveryPageTextPrintsThePagesItNamesOrIsRefused)
 }
 
 // What is typed with the input method on (full-width digits, dashes, waves and commas) prints as
-// typed, in the pages' From and To, ページ指定 and 印刷部数 (the copies the queue was asked for,
-// and read back from a file, which holds the copies as pages), and what a number field cannot take leaves the value it shows; 逆順 prints the pages last first, to the printer and into a file, copies
-// and all.
-TEST_F(PrintPageChoiceRoad, FullWidthNumbersAndReverseOrderPrintAsTyped)
+// typed, in the pages' From and To, ページ指定 and 印刷部数 (the copies the queue was asked for;
+// a file holds them as pages), and what a number field cannot take leaves the value it shows;
+// 逆順 prints the pages last first and grayscale in grey, to the printer and into a file.
+TEST_F(PrintPageChoiceRoad, FullWidthNumbersReverseOrderAndGreyPrintAsChosen)
 {
     if (!server->running()) GTEST_SKIP() << server->skipReason.toStdString();
     const int count = albumView()->GetPageCount();
@@ -426,6 +446,7 @@ TEST_F(PrintPageChoiceRoad, FullWidthNumbersAndReverseOrderPrintAsTyped)
         bool reverse;
         QList<int> expected;
         int jobCopies = 1;  // the copies the queue was asked for
+        bool grayscale = false;
     } cases[] = {
         {"from ３ to ４", false, QStringLiteral("３"), QStringLiteral("４"), {}, {}, false, {3, 4}},
         {"２－４", false, {}, {}, QStringLiteral("２－４"), {}, false, {2, 3, 4}},
@@ -435,8 +456,9 @@ TEST_F(PrintPageChoiceRoad, FullWidthNumbersAndReverseOrderPrintAsTyped)
         {"from ２ to ４, あ typed into 印刷部数", false, QStringLiteral("２"), QStringLiteral("４"), {}, QStringLiteral("あ"), false, {2, 3, 4}},
         {"逆順", false, {}, {}, {}, {}, true, allReversed},
         {"逆順, ２－３", false, {}, {}, QStringLiteral("２－３"), {}, true, {3, 2}},
+        {"逆順, ２－３ in grey", false, {}, {}, QStringLiteral("２－３"), {}, true, {3, 2}, 1, true},
         {"逆順 into a file, from ２ to ４ in ２ copies", true, QStringLiteral("２"), QStringLiteral("４"), {}, QStringLiteral("２"), true,
-         {4, 3, 2, 4, 3, 2}},
+         {4, 3, 2, 4, 3, 2}, 1, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -488,6 +510,10 @@ TEST_F(PrintPageChoiceRoad, FullWidthNumbersAndReverseOrderPrintAsTyped)
                 collate->setChecked(true);
             }
             reverse->setChecked(c.reverse);
+            auto* colour = d.findChild<QRadioButton*>(QStringLiteral("color"));
+            auto* grey = d.findChild<QRadioButton*>(QStringLiteral("grayscale"));
+            if (!colour || !grey || !grey->isEnabled()) return chosen = false;
+            (c.grayscale ? grey : colour)->click();
             return chosen;
         }));
         ASSERT_TRUE(chosen) << "the dialog offers the fields and shows what was typed: " << shown.toStdString();
@@ -499,6 +525,10 @@ TEST_F(PrintPageChoiceRoad, FullWidthNumbersAndReverseOrderPrintAsTyped)
             for (auto it = job.cbegin(); it != job.cend(); ++it) all << it.key() + u'=' + it.value();
             EXPECT_EQ(job.value(QStringLiteral("copies"), QStringLiteral("1")), QString::number(c.jobCopies)) << all.join(u' ').toStdString();
         }
+        // Album page 3 has colour: in grey it has none.
+        const int coloured = colouredPixels(c.toFile ? file : output);
+        if (c.grayscale) EXPECT_EQ(coloured, 0);
+        else if (c.expected.first() == 3) EXPECT_GT(coloured, 0);
         const QList<QImage> pictures = pdfPictures(c.toFile ? file : output);
         ASSERT_EQ(pictures.size(), c.expected.size()) << server->log().toStdString();
         for (int i = 0; i < c.expected.size(); ++i)
