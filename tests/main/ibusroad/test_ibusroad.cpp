@@ -218,7 +218,7 @@ TEST_F(IbusRoadChild, AWordConvertedWithMozcWhenAnotherCellIsClickedStaysInItsCe
 }
 
 // ヘッダー情報入力: a word still being converted on a cell when OK is clicked, before Enter, is
-// the cell's text, once.
+// the cell's text, once; so too when another cell was clicked first.
 TEST_F(IbusRoadChild, AWordConvertedWithMozcOnAHeaderCellWhenOKIsClickedIsTheCells)
 {
     ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
@@ -231,32 +231,45 @@ TEST_F(IbusRoadChild, AWordConvertedWithMozcOnAHeaderCellWhenOKIsClickedIsTheCel
         r.text = QStringLiteral("old");
         rows << r;
     }
-    MethodEvents events;
-    CHeaderTableDlg dlg(rows, frame());
-    dlg.show();
-    dlg.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg));
-    QTableWidget* grid = dlg.grid();
-    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualItemRect(grid->item(1, 2)).center());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return grid->hasFocus() && grid->currentRow() == 1 && dlg.isActiveWindow(); }, 10000));
-    ASSERT_NO_FATAL_FAILURE(xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"), QStringLiteral("kouji")}));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return events.preedit == QStringLiteral("こうじ"); }, 20000)) << events.preedit.toStdString();
-    ASSERT_NO_FATAL_FAILURE(xdotool({QStringLiteral("key"), QStringLiteral("space")}));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !events.preedit.isEmpty() && events.preedit != QStringLiteral("こうじ"); }, 20000));
-    const QString word = events.preedit;
-    ASSERT_TRUE(events.commits.isEmpty()) << events.commits.join(u'|').toStdString();
-    QPushButton* ok = nullptr;
-    for (QPushButton* b : dlg.findChildren<QPushButton*>())
-        if (b->text() == QStringLiteral("OK")) ok = b;
-    ASSERT_TRUE(ok);
-    const QPoint at = ok->mapToGlobal(ok->rect().center());
-    ASSERT_NO_FATAL_FAILURE(xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()), QStringLiteral("click"), QStringLiteral("1")}));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !dlg.isVisible(); }, 20000)) << "the click reached OK";
-    // The engine's own commit, if any, comes over its bus: it is waited for a while.
-    (void)QTest::qWaitFor([&] { return events.commits.size() > 1; }, 3000);
-    settleEvents();
-    EXPECT_EQ(dlg.result(), QDialog::Accepted);
-    EXPECT_EQ(dlg.texts(), (QStringList{QStringLiteral("old"), word, QStringLiteral("old")})) << "the method committed " << events.commits.join(u'|').toStdString();
+    const auto clickAt = [](QWidget* w, QPoint p) {
+        const QPoint at = w->mapToGlobal(p);
+        xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()), QStringLiteral("click"), QStringLiteral("1")});
+    };
+    for (const bool otherCellFirst : {false, true}) {
+        SCOPED_TRACE(otherCellFirst ? "another cell clicked, then OK" : "OK");
+        MethodEvents events;
+        CHeaderTableDlg dlg(rows, frame());
+        dlg.show();
+        dlg.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg));
+        QTableWidget* grid = dlg.grid();
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualItemRect(grid->item(1, 2)).center());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return grid->hasFocus() && grid->currentRow() == 1 && dlg.isActiveWindow(); }, 10000));
+        ASSERT_NO_FATAL_FAILURE(xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"), QStringLiteral("kouji")}));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return events.preedit == QStringLiteral("こうじ"); }, 20000)) << events.preedit.toStdString();
+        ASSERT_NO_FATAL_FAILURE(xdotool({QStringLiteral("key"), QStringLiteral("space")}));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !events.preedit.isEmpty() && events.preedit != QStringLiteral("こうじ"); }, 20000));
+        const QString word = events.preedit;
+        ASSERT_TRUE(events.commits.isEmpty()) << events.commits.join(u'|').toStdString();
+        if (otherCellFirst) {
+            ASSERT_NO_FATAL_FAILURE(clickAt(grid->viewport(), grid->visualItemRect(grid->item(2, 2)).center()));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return grid->currentRow() == 2; }, 20000)) << "the click reached the cell";
+            (void)QTest::qWaitFor([&] { return !events.commits.isEmpty(); }, 3000);
+            settleEvents();
+        }
+        QPushButton* ok = nullptr;
+        for (QPushButton* b : dlg.findChildren<QPushButton*>())
+            if (b->text() == QStringLiteral("OK")) ok = b;
+        ASSERT_TRUE(ok);
+        ASSERT_NO_FATAL_FAILURE(clickAt(ok, ok->rect().center()));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !dlg.isVisible(); }, 20000)) << "the click reached OK";
+        // The engine's own commit, if any, comes over its bus: it is waited for a while.
+        (void)QTest::qWaitFor([&] { return events.commits.size() > 1; }, 3000);
+        settleEvents();
+        EXPECT_EQ(dlg.result(), QDialog::Accepted);
+        EXPECT_EQ(dlg.texts(), (QStringList{QStringLiteral("old"), word, QStringLiteral("old")}))
+            << "the method committed " << events.commits.join(u'|').toStdString();
+    }
 }
 
 // 工種名称変更 (a folder's new name) and 検索条件: a word still being converted when OK is
