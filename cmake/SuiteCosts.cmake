@@ -18,6 +18,7 @@ set(RZ_SUITE_COSTS
   Sets/SetHostileRuns 53 PaneFixture 49 WorkFilesLeadOut 45 PictureFileCheck 44 LayoutRoad@xcb 40
   LayoutRoad 38 DeliveryKill 36 PrintAlbum 35 TypedEntries 33 TypedEntries@xcb 33
   HeaderEditing@xcb 32 LayoutPrograms 32 AlbumRoad 31 AlbumRoad@xcb 30 HeaderEditing 30
+  RealInputMethodRoad 30
   Sets/SetChecks 30 OleItemFiles 28 RoadDataLink 28 SmallImageRule 27 WorkFilesLeadOut@xcb 27
   DeliveryFailures 26 SetFullDisk 23 PastedPhotos 22 PastedPhotos@xcb 22 SetImportRoad 22
   PhotoDetailDlg 21 PrintRoad 21 PrintRoad@xcb 21 ProviderFiles 21 SetKill 21 SetMedia 21
@@ -56,7 +57,7 @@ set(RZ_SUITE_COSTS
   AlbumClipboard 6 AlbumSort 6 CategoryCommands 6 CommandPromptsRoad@xcb 6 CopiesOnTheirWay@xcb 6
   CustomTreeSetup 6 DatabasesClosedRoad@xcb 6 DetailTextLink 6 Editing 6 FrameCommands 6
   ImportOfAPipe@xcb 6 ImportPlacement 6 InstalledPrograms 6 InstalledPrograms@xcb 6
-  LayoutProgramRun@xcb 6 PhotoDrop 6 PhotoNecessaryFlags 6 RealInputMethodRoad 6
+  LayoutProgramRun@xcb 6 PhotoDrop 6 PhotoNecessaryFlags 6
   SampleAlbumProgram 6 SetDrawings 6 SetImportRoadTitles 6 SetRefused 6
   StandardChange.ShorteningAsksAndCutsAsAnswered 6 StartOnABusyDisk@xcb 6 UserRoad@xcb 6
   CommandPromptsRoad 5 Conversion 5 CopiesOnTheirWay 5 CustomFilingDrop 5 DatabasesClosedRoad 5

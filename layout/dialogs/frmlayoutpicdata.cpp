@@ -1,5 +1,6 @@
 #include "frmlayoutpicdata.h"
 
+#include "compositionconfirm.h"
 #include "enterpressesbutton.h"
 #include "layoututil.h"
 #include "messagebox.h"
@@ -68,6 +69,7 @@ frmLayoutPicData::frmLayoutPicData(QWidget* parent) : QDialog(parent)
     m_txtH_Rate->setAlignment(Qt::AlignRight);
     m_txtH_Rate->setMaxLength(5);
     m_txtH_Rate->installEventFilter(this);
+    MarkNumberField(m_txtH_Rate);
     m_lblRateCaps[0]->setAlignment(Qt::AlignCenter);
     m_lblRateCaps[1]->setAlignment(Qt::AlignCenter);
     rv->addWidget(m_lblRateCaps[0], 1, 0);

@@ -1,9 +1,11 @@
 #include "frmsheetedit.h"
 
+#include "compositionconfirm.h"
 #include "enterpressesbutton.h"
 #include "fontcolourchoice.h"
 #include "fontsubstitution.h"
 #include "gridcontrol.h"
+#include "halfwidthnumber.h"
 #include "layoututil.h"
 #include "messagebox.h"
 #include "modalrun.h"
@@ -51,7 +53,8 @@ qint32 toColorRef(const QColor& c) { return qint32(c.red() | (c.green() << 8) | 
 // The trimmed text as a number; false when it is empty or not one.
 bool numberOf(const QString& text, double* v)
 {
-    const QString t = text.trimmed();
+    // Typed with the input method on, digits come in full width.
+    const QString t = rz::halfWidthNumberText(text).trimmed();
     if (t.isEmpty()) return false;
     bool ok = false;
     *v = t.toDouble(&ok);
@@ -267,6 +270,7 @@ void frmSheetEdit::buildControls()
     setMinimumSize(290, 288);
 
     m_numberFields = {m_txtWidth, m_txtRowNum, m_txtHeight, m_txtTitleWidth, m_txtFrameWidth};
+    for (QLineEdit* f : m_numberFields) MarkNumberField(f);
     // Tab order as the controls stand.
     QWidget* order[] = {m_txtWidth, m_txtRowNum, m_txtTitleWidth, m_chkDrawFrame, m_cmdRefColor, m_cmbFrameStyle,
                         m_txtFrameWidth, m_spdMain, m_txtDspTitle, m_cmbShare, m_cmdFont, m_cmdOK, m_cmdCancel};

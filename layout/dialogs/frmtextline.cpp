@@ -1,5 +1,6 @@
 #include "frmtextline.h"
 
+#include "compositionconfirm.h"
 #include "enterpressesbutton.h"
 #include "layoututil.h"
 #include "messagebox.h"
@@ -38,6 +39,7 @@ frmTextLine::frmTextLine(QWidget* parent) : QDialog(parent)
     m_txtLineNm->setMaxLength(2);
     m_txtLineNm->setFixedWidth(m_txtLineNm->fontMetrics().horizontalAdvance(QStringLiteral("000")) + 16);
     m_txtLineNm->installEventFilter(this);
+    MarkNumberField(m_txtLineNm);
     entry->addWidget(m_txtLineNm);
     entry->addWidget(new QLabel(QStringLiteral("行"), this));
     entry->addStretch(1);

@@ -305,6 +305,13 @@ QList<int> CVidavuView::TakeChosenPages(QPrinter& printer, int first, int last, 
                                                                                                          : PageChoice::AllPages);
     if (pageSet != PageChoice::AllPages)
         pages.removeIf([&](int p) { return (p % 2 == 1) != (pageSet == PageChoice::OddPages); });
+    // 逆順: the job itself holds the pages last first (neither a file nor every print system
+    // turns the order round on its own); the order is not asked of the print system again.
+    if (printer.pageOrder() == QPrinter::LastPageFirst) {
+        std::reverse(pages.begin(), pages.end());
+        printer.setPageOrder(QPrinter::FirstPageFirst);
+    }
+    takePrintSystemOption(printer, QLatin1String("outputorder"));
     // A file has no copies of its own: they are pages of the file.
     const int copies = printer.copyCount();
     if (printer.outputFormat() == QPrinter::PdfFormat && copies > 1) {
@@ -334,6 +341,9 @@ void CVidavuView::OnFilePrint()
     dialog.setMinMax(m_pageNumberOffset + 1, GetPageCount() + m_pageNumberOffset);
     dialog.setOption(QAbstractPrintDialog::PrintPageRange);
     if (dialog.exec() != QDialog::Accepted) return;
+    // The dialog's grayscale choice reaches a file, but not a printer's job: it is the job's here.
+    if (const auto* gray = dialog.findChild<QRadioButton*>(QStringLiteral("grayscale")); gray && gray->isEnabled() && gray->isChecked())
+        printer.setColorMode(QPrinter::GrayScale);
     const QList<int> pages = TakeChosenPages(printer, m_pageNumberOffset + 1, GetPageCount() + m_pageNumberOffset, ReadPageChoice(dialog));
     if (pages.isEmpty()) {
         MessageBoxEx(kPrintFailed + QStringLiteral("\n指定されたページがありません。"), MB_OK | MB_ICONERROR, {}, this);

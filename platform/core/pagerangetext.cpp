@@ -1,5 +1,7 @@
 #include "pagerangetext.h"
 
+#include "halfwidthnumber.h"
+
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -18,7 +20,8 @@ std::optional<QList<int>> pagesOfRangeText(const QString& text, int first, int l
     };
     QList<bool> chosen(std::max(0, last - first + 1), false);
     bool any = false;
-    for (const QString& item : text.split(u',')) {
+    // As typed with the input method on: "２－４", "１，３〜５".
+    for (const QString& item : halfWidthPageText(text).split(u',')) {
         if (item.trimmed().isEmpty()) continue;
         const QRegularExpressionMatch m = part.match(item);
         if (!m.hasMatch() || (m.captured(1).isEmpty() && m.captured(3).isEmpty())) return std::nullopt;

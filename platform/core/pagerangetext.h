@@ -2,7 +2,8 @@
 // The pages a page text names, in the print system's own syntax (what a print dialog's page
 // field takes): numbers and ranges split by commas, blanks anywhere between them. A range open at
 // its start or end runs from the first or to the last page; one written backwards ("5-3") stands
-// for the same pages as "3-5".
+// for the same pages as "3-5". Full-width digits, dashes, waves and commas read as their
+// ASCII forms.
 #include <QList>
 #include <QString>
 

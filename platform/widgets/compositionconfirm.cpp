@@ -1,21 +1,43 @@
 #include "compositionconfirm.h"
 
+#include "halfwidthnumber.h"
+
+#include <QAbstractSpinBox>
+#include <QApplication>
 #include <QCoreApplication>
+#include <QFocusEvent>
 #include <QGuiApplication>
 #include <QInputMethod>
 #include <QInputMethodEvent>
+#include <QLineEdit>
 #include <QPointer>
 #include <QString>
+#include <QValidator>
 
 namespace {
+const char kNumberField[] = "rzNumberField";
+
+// A number field of the toolkit's own (a spin box, a field that takes integers or decimals only,
+// as the print dialog's pages and copies and the font dialog's size), which would drop a
+// full-width digit, or one the program marked.
+bool isToolkitNumberField(QObject* o)
+{
+    if (qobject_cast<QAbstractSpinBox*>(o) || o->property(kNumberField).toBool()) return true;
+    const auto* edit = qobject_cast<QLineEdit*>(o);
+    if (!edit) return false;
+    if (qobject_cast<QAbstractSpinBox*>(edit->parent())) return true;
+    return qobject_cast<const QIntValidator*>(edit->validator()) || qobject_cast<const QDoubleValidator*>(edit->validator());
+}
+
 // Follows the input method's composition in the whole application, commits it on the program's
 // asking, and drops the method's late copy of a word already committed: the next commit of that
 // word alone, wherever it arrives. A composition started since, another commit or a key that
 // reached the application ends the wait (a method hands on its commits before the keys it let
 // through). A word is awaited so after the program committed it, and after a move of the focus
-// ended the composition: the toolkit asks the method to commit right before it moves the focus,
-// and some methods commit the word shown there and then and again later, once their engine is
-// reset, into whatever has the focus by that time.
+// ended the composition: the method is asked to commit right before the focus moves (while the
+// field still has it: a method commits into whatever has the focus), and some methods commit the
+// word shown there and then and again later, once their engine is reset, into whatever has the
+// focus by that time.
 class CompositionWatch : public QObject {
 public:
     static CompositionWatch* instance()
@@ -58,6 +80,14 @@ protected:
             break;
         case QEvent::FocusAboutToChange:
         case QEvent::FocusOut:
+            // The focus leaving the field of a composition (another field, a button clicked):
+            // the word goes in while the field still has the focus, as the method commits into
+            // whatever has it. A menu or another window coming up leaves the composition be.
+            if (e->type() == QEvent::FocusAboutToChange && m_composing && !m_confirming && watched->isWidgetType()
+                && watched == QApplication::focusWidget()) {
+                const Qt::FocusReason reason = static_cast<QFocusEvent*>(e)->reason();
+                if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason && reason != Qt::MenuBarFocusReason) confirm();
+            }
             if (watched == m_endedIn && !m_ended.isEmpty()) {
                 m_word = m_ended;
                 m_ended.clear();
@@ -66,6 +96,14 @@ protected:
         case QEvent::InputMethod: {
             const auto* im = static_cast<QInputMethodEvent*>(e);
             const QString preedit = im->preeditString();
+            // Committed on the program's asking once the focus has left the field: the method
+            // sends the word to what has the focus now; it is the field's.
+            if (m_confirming && m_composing && m_field && watched != m_field && preedit.isEmpty() && !im->commitString().isEmpty()) {
+                QInputMethodEvent moved;
+                moved.setCommitString(im->commitString(), im->replacementStart(), im->replacementLength());
+                QCoreApplication::sendEvent(m_field, &moved);
+                return true;
+            }
             // An event that shows and commits nothing (the method hiding its emptied pre-edit
             // before its late commit) leaves the wait as it is.
             if (!m_word.isEmpty() && !(preedit.isEmpty() && im->commitString().isEmpty())) {
@@ -97,6 +135,33 @@ protected:
                         Qt::QueuedConnection);
                 }
             }
+            // Last: the watch above knows the word as the method sent it.
+            if (!im->commitString().isEmpty() && isToolkitNumberField(watched)) {
+                auto* event = static_cast<QInputMethodEvent*>(e);
+                const QString number = rz::halfWidthNumberText(im->commitString());
+                if (number != im->commitString()) event->setCommitString(number, im->replacementStart(), im->replacementLength());
+                // A spin box that cannot take the word drops it, but the composition has taken
+                // its selected text away: it shows its value again, the one a print would use.
+                auto* spin = qobject_cast<QAbstractSpinBox*>(watched);
+                const auto* edit = spin ? spin->findChild<QLineEdit*>() : nullptr;
+                if (spin && edit && edit->parent() == spin) {
+                    QString typed = edit->text();
+                    int at = qBound(0, edit->cursorPosition(), int(typed.size()));
+                    if (edit->hasSelectedText()) {
+                        at = edit->selectionStart();
+                        typed.remove(at, edit->selectedText().size());
+                    }
+                    typed.insert(at, number);
+                    at += int(number.size());
+                    if (spin->validate(typed, at) == QValidator::Invalid) {
+                        event->setCommitString(QString());
+                        static_cast<QObject*>(spin)->event(event);
+                        spin->interpretText();
+                        QApplication::beep();
+                        return true;
+                    }
+                }
+            }
             break;
         }
         default:
@@ -124,4 +189,9 @@ void InstallCompositionWatch() { CompositionWatch::instance(); }
 void ConfirmComposition()
 {
     if (CompositionWatch* watch = CompositionWatch::instance()) watch->confirm();
+}
+
+void MarkNumberField(QWidget* field)
+{
+    if (field) field->setProperty(kNumberField, true);
 }

@@ -3,16 +3,25 @@
 // control that takes no focus (a click on it leaves the field focused, so nothing ends the
 // composition), one that ends a window, or the program's own end of an edit first puts the word
 // being converted into the field it was typed in; and a late copy of a word already committed,
-// which some methods send, is dropped. UI thread only.
+// which some methods send, is dropped. The toolkit's own number fields take the full-width
+// digits a method commits. UI thread only.
+
+class QWidget;
 
 // Installs the application's watch (the programs do at their start; a second call does
 // nothing). From then on the input method's late copy of a word it already committed is dropped
 // wherever it arrives: after `ConfirmComposition`, and after a move of the focus ended the
 // composition (some methods commit the word shown at the toolkit's asking and again later, once
-// their engine is reset, into whatever has the focus by that time).
+// their engine is reset, into whatever has the focus by that time). A number field of the
+// toolkit's dialogs (a spin box, a field taking integers or decimals) gets the digits, point and
+// minus sign a method commits in full width as their ASCII forms.
 void InstallCompositionWatch();
 
 // The composition under way committed into its field: the input method is asked to commit it;
 // one it keeps is dropped from it (reset) and committed as it was shown. An input method showing
 // the composition in a window of its own sends no pre-edit: only it can commit that one.
 void ConfirmComposition();
+
+// A text field that takes a number, read by its dialog: the digits, point and minus sign a method
+// commits in full width arrive in it as their ASCII forms, as in the toolkit's number fields.
+void MarkNumberField(QWidget* field);

@@ -1,5 +1,6 @@
 #include "numedit.h"
 
+#include "halfwidthnumber.h"
 #include "messagebeep.h"
 
 #include <QApplication>
@@ -58,14 +59,7 @@ bool CNumEdit::hasPointOutsideSelection() const
     return !(hasSelectedText() && selectedText().contains(QLatin1Char('.')));
 }
 
-QChar CNumEdit::HalfWidthNumberChar(QChar ch)
-{
-    if (ch >= QChar(0xFF10) && ch <= QChar(0xFF19)) return QChar(u'0' + (ch.unicode() - 0xFF10));
-    if (ch == QChar(0xFF0E)) return QLatin1Char('.');
-    // The minus key of a Japanese input method gives the long sound mark or the minus sign.
-    if (ch == QChar(0xFF0D) || ch == QChar(0x30FC) || ch == QChar(0x2212)) return QLatin1Char('-');
-    return ch;
-}
+QChar CNumEdit::HalfWidthNumberChar(QChar ch) { return rz::halfWidthNumberChar(ch); }
 
 bool CNumEdit::allowsInsertion(const QString& text, int start)
 {

@@ -375,17 +375,18 @@ TEST_F(SheetDialog, RowHeightButtons)
     }
 }
 
-// "nLine" asks until the answer is 1 to 99 or empty.
+// "nLine" asks until the answer is 1 to 99 or empty; typed with the input method on, it comes in
+// full width.
 TEST_F(SheetDialog, RowHeightInLinesAsked)
 {
     frmSheetEdit d;
     handOver(d);
-    QStringList answers = {QStringLiteral("0"), QStringLiteral("100"), QStringLiteral("ab"), QStringLiteral("1.5")};
+    QStringList answers = {QStringLiteral("0"), QStringLiteral("100"), QStringLiteral("ab"), QStringLiteral("１．５")};
     QString prompt;
     layoutdialogs::SetModalRunner([&](QDialog& dlg) {
         auto& ask = dynamic_cast<QInputDialog&>(dlg);
         prompt = ask.labelText();
-        ask.setTextValue(answers.takeFirst());
+        ask.setTextValue(answers.isEmpty() ? QString() : answers.takeFirst());
         ask.accept();
     });
     d.tlbFormat_ButtonClick(QStringLiteral("nLine"));

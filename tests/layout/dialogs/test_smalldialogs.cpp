@@ -10,9 +10,11 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -24,6 +26,19 @@ struct SmallDialogs : ::testing::Test {
     }
     void TearDown() override { MessageBoxScript::clear(); }
     static QStringList shown() { return MessageBoxScript::shownTexts(); }
+    // Typed into the box: with the input method on (committed by it) when it is in full width.
+    static void enter(QLineEdit* box, const QString& text)
+    {
+        const bool fullWidth = std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() >= 0x80; });
+        if (!fullWidth) {
+            box->setText(text);
+            return;
+        }
+        box->clear();
+        QInputMethodEvent commit;
+        commit.setCommitString(text);
+        QCoreApplication::sendEvent(box, &commit);
+    }
     static void save(QDialog& d, const char* name)
     {
         QDir().mkpath(QStringLiteral(SCREENSHOT_DIR));
@@ -50,6 +65,8 @@ TEST_F(SmallDialogs, RowCountEntries)
         {"ab", false, 4, "行数を入力してください", "4"},
         {".5", false, 4, "1～50の範囲で行数を入力してください", "4"},
         {"7.", true, 7, "", "7."},
+        {"２５", true, 25, "", "25"},
+        {"あ", false, 4, "行数を入力してください", "4"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
@@ -58,7 +75,7 @@ TEST_F(SmallDialogs, RowCountEntries)
         EXPECT_EQ(d.Status(), 2);
         d.setRowNm(4);
         d.txtLineNm_GotFocus();
-        d.rowBox()->setText(QString::fromUtf8(c.typed));
+        enter(d.rowBox(), QString::fromUtf8(c.typed));
         EXPECT_EQ(d.txtLineNm_LostFocus(), c.taken);
         EXPECT_EQ(d.RowNm(), c.rows);
         EXPECT_EQ(d.rowBox()->text(), QString::fromUtf8(c.boxAfter));
@@ -137,7 +154,9 @@ TEST_F(SmallDialogs, PictureSlotRatio)
         bool taken;
         float rate;
         const char* message;
+        const char* boxAfter = nullptr;  // none: as typed when taken
     } const cases[] = {
+        {"１．２５", true, 1.25f, "", "1.25"},
         {"2.68", false, 1.5f, "入力値が範囲外です\n0.01～2.67の範囲内の数値を入力してください"},
         {"2.67", true, 2.67f, ""},
         {"0.005", false, 1.5f, "入力値が範囲外です\n0.01～2.67の範囲内の数値を入力してください"},
@@ -153,10 +172,10 @@ TEST_F(SmallDialogs, PictureSlotRatio)
         d.setH_Rate_Max(2.678f);
         EXPECT_EQ(d.rateMaxLabel()->text(), QStringLiteral("横(最大=2.67)"));
         d.txtH_Rate_GotFocus();
-        d.rateBox()->setText(QString::fromUtf8(c.typed));
+        enter(d.rateBox(), QString::fromUtf8(c.typed));
         EXPECT_EQ(d.txtH_Rate_LostFocus(), c.taken);
         EXPECT_FLOAT_EQ(d.H_Rate(), c.rate);
-        EXPECT_EQ(d.rateBox()->text(), c.taken ? QString::fromUtf8(c.typed) : QStringLiteral("1.50"));
+        EXPECT_EQ(d.rateBox()->text(), c.boxAfter ? QString::fromUtf8(c.boxAfter) : c.taken ? QString::fromUtf8(c.typed) : QStringLiteral("1.50"));
         EXPECT_EQ(shown(), *c.message ? QStringList{QString::fromUtf8(c.message)} : QStringList{});
     }
     frmLayoutPicData d;

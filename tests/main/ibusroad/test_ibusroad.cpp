@@ -7,15 +7,25 @@
 // installed, or where it cannot make the user.
 #include "roadfixture.h"
 
+#include "foldernamedlg.h"
+#include "headertableinput.h"
 #include "phototextpane.h"
+#include "searchconditiondlg.h"
 #include "spreadsheetex.h"
 
+#include <QCheckBox>
 #include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QLibraryInfo>
+#include <QLineEdit>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QProcess>
+#include <QRadioButton>
+#include <QSpinBox>
 #include <QStandardPaths>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTextEdit>
 
@@ -207,6 +217,167 @@ TEST_F(IbusRoadChild, AWordConvertedWithMozcWhenAnotherCellIsClickedStaysInItsCe
     EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
 }
 
+// ヘッダー情報入力: a word still being converted on a cell when OK is clicked, before Enter, is
+// the cell's text, once; so too when another cell was clicked first.
+TEST_F(IbusRoadChild, AWordConvertedWithMozcOnAHeaderCellWhenOKIsClickedIsTheCells)
+{
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    QList<HeaderTableRow> rows;
+    for (const char* title : {"工事名", "測点", "備考"}) {
+        HeaderTableRow r;
+        r.attribute = QStringLiteral("共有なし");
+        r.title = QString::fromUtf8(title);
+        r.rowHeight = 6;
+        r.text = QStringLiteral("old");
+        rows << r;
+    }
+    const auto clickAt = [](QWidget* w, QPoint p) {
+        const QPoint at = w->mapToGlobal(p);
+        xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()), QStringLiteral("click"), QStringLiteral("1")});
+    };
+    for (const bool otherCellFirst : {false, true}) {
+        SCOPED_TRACE(otherCellFirst ? "another cell clicked, then OK" : "OK");
+        MethodEvents events;
+        CHeaderTableDlg dlg(rows, frame());
+        dlg.show();
+        dlg.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg));
+        QTableWidget* grid = dlg.grid();
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualItemRect(grid->item(1, 2)).center());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return grid->hasFocus() && grid->currentRow() == 1 && dlg.isActiveWindow(); }, 10000));
+        ASSERT_NO_FATAL_FAILURE(xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"), QStringLiteral("kouji")}));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return events.preedit == QStringLiteral("こうじ"); }, 20000)) << events.preedit.toStdString();
+        ASSERT_NO_FATAL_FAILURE(xdotool({QStringLiteral("key"), QStringLiteral("space")}));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !events.preedit.isEmpty() && events.preedit != QStringLiteral("こうじ"); }, 20000));
+        const QString word = events.preedit;
+        ASSERT_TRUE(events.commits.isEmpty()) << events.commits.join(u'|').toStdString();
+        if (otherCellFirst) {
+            ASSERT_NO_FATAL_FAILURE(clickAt(grid->viewport(), grid->visualItemRect(grid->item(2, 2)).center()));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return grid->currentRow() == 2; }, 20000)) << "the click reached the cell";
+            (void)QTest::qWaitFor([&] { return !events.commits.isEmpty(); }, 3000);
+            settleEvents();
+        }
+        QPushButton* ok = nullptr;
+        for (QPushButton* b : dlg.findChildren<QPushButton*>())
+            if (b->text() == QStringLiteral("OK")) ok = b;
+        ASSERT_TRUE(ok);
+        ASSERT_NO_FATAL_FAILURE(clickAt(ok, ok->rect().center()));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !dlg.isVisible(); }, 20000)) << "the click reached OK";
+        // The engine's own commit, if any, comes over its bus: it is waited for a while.
+        (void)QTest::qWaitFor([&] { return events.commits.size() > 1; }, 3000);
+        settleEvents();
+        EXPECT_EQ(dlg.result(), QDialog::Accepted);
+        EXPECT_EQ(dlg.texts(), (QStringList{QStringLiteral("old"), word, QStringLiteral("old")}))
+            << "the method committed " << events.commits.join(u'|').toStdString();
+    }
+}
+
+// 工種名称変更 (a folder's new name) and 検索条件: a word still being converted when OK is
+// clicked, before Enter, is the field's text, once.
+TEST_F(IbusRoadChild, AWordConvertedWithMozcWhenOKIsClickedIsTheNameOrTheSearchText)
+{
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    QString renamed;
+    CFolderNameDlg rename(frame());
+    rename.Setup(CFolderNameDlg::ID_RENAME, 0, true, QStringLiteral("old"));
+    rename.SetAcceptFunction([&](QString* name) {
+        renamed = *name;
+        return 1;
+    });
+    const QString base = doc()->GetAlbumFolder().endsWith(u'/') ? doc()->GetAlbumFolder() : doc()->GetAlbumFolder() + u'/';
+    CSearchConditionDlg search(frame(), nullptr, base, doc()->GetStandardFolder(), doc()->GetStandardDbName());
+    const struct {
+        const char* name;
+        QDialog* dialog;
+        std::function<QString()> taken;
+    } cases[] = {{"工種名称変更", &rename, [&] { return renamed; }}, {"検索条件", &search, [&] { return search.GetSearchText(); }}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MethodEvents events;
+        c.dialog->show();
+        c.dialog->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(c.dialog));
+        auto* field = c.dialog->findChild<QLineEdit*>();
+        ASSERT_TRUE(field);
+        field->setText(QStringLiteral("old"));
+        QTest::mouseClick(field, Qt::LeftButton);
+        QTest::keyClick(field, Qt::Key_End);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return field->hasFocus() && c.dialog->isActiveWindow(); }, 10000));
+        ASSERT_NO_FATAL_FAILURE(xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"), QStringLiteral("kouji")}));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return events.preedit == QStringLiteral("こうじ"); }, 20000)) << events.preedit.toStdString();
+        ASSERT_NO_FATAL_FAILURE(xdotool({QStringLiteral("key"), QStringLiteral("space")}));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !events.preedit.isEmpty() && events.preedit != QStringLiteral("こうじ"); }, 20000));
+        const QString word = events.preedit;
+        QPushButton* ok = nullptr;
+        for (QPushButton* b : c.dialog->findChildren<QPushButton*>())
+            if (b->text() == QStringLiteral("OK")) ok = b;
+        ASSERT_TRUE(ok && ok->isEnabled());
+        const QPoint at = ok->mapToGlobal(ok->rect().center());
+        ASSERT_NO_FATAL_FAILURE(xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()), QStringLiteral("click"), QStringLiteral("1")}));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !c.dialog->isVisible(); }, 20000)) << "the click reached OK";
+        (void)QTest::qWaitFor([&] { return events.commits.size() > 1; }, 3000);
+        settleEvents();
+        EXPECT_EQ(c.dialog->result(), QDialog::Accepted);
+        EXPECT_EQ(c.taken(), QStringLiteral("old") + word) << "the method committed " << events.commits.join(u'|').toStdString();
+    }
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+}
+
+// The print dialog's page range and 印刷部数 take the digits mozc commits (full width): the job
+// is set to what was typed; a word the field cannot take leaves it showing the value the job gets.
+TEST_F(IbusRoadChild, DigitsTypedWithMozcIntoThePrintDialogAreTheJobs)
+{
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QDir::home().filePath(QStringLiteral("album.pdf")));
+    printer.setFromTo(1, 6);
+    QPrintDialog dialog(&printer, frame());
+    dialog.setMinMax(1, 6);
+    dialog.setOption(QAbstractPrintDialog::PrintPageRange);
+    dialog.show();
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    auto* range = dialog.findChild<QRadioButton*>(QStringLiteral("printRange"));
+    auto* from = dialog.findChild<QSpinBox*>(QStringLiteral("from"));
+    auto* to = dialog.findChild<QSpinBox*>(QStringLiteral("to"));
+    auto* copies = dialog.findChild<QSpinBox*>(QStringLiteral("copies"));
+    ASSERT_TRUE(range && from && to && copies);
+    // The options come up with the dialog's "Options >>" button.
+    if (!copies->isVisibleTo(&dialog))
+        for (QPushButton* b : dialog.findChildren<QPushButton*>())
+            if (b->text().contains(QLatin1String(">>"))) QTest::mouseClick(b, Qt::LeftButton);
+    range->click();
+    settleEvents();
+    MethodEvents events;
+    const struct {
+        const char* name;
+        QSpinBox* field;
+        const char* typed;
+        int value;
+    } cases[] = {{"to", to, "4", 4}, {"from", from, "3", 3}, {"copies", copies, "3", 3}, {"あ into copies: refused", copies, "a", 3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(c.field->isVisible() && c.field->isEnabled());
+        c.field->setFocus(Qt::MouseFocusReason);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return c.field->hasFocus() && dialog.isActiveWindow(); }, 10000));
+        c.field->selectAll();
+        events.preedit.clear();
+        events.commits.clear();
+        ASSERT_NO_FATAL_FAILURE(xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"), QString::fromLatin1(c.typed)}));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !events.preedit.isEmpty(); }, 20000)) << "the method shows what is typed";
+        ASSERT_NO_FATAL_FAILURE(xdotool({QStringLiteral("key"), QStringLiteral("Return")}));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !events.commits.isEmpty(); }, 20000));
+        settleEvents();
+        EXPECT_EQ(c.field->value(), c.value) << "mozc committed " << events.commits.join(u'|').toStdString();
+        EXPECT_EQ(c.field->text(), QString::number(c.value));
+    }
+    dialog.accept();
+    EXPECT_EQ(printer.fromPage(), 3);
+    EXPECT_EQ(printer.toPage(), 4);
+    EXPECT_EQ(printer.copyCount(), 3);
+}
+
 TEST(RealInputMethodRoad, AWordConvertedWithIbusAndMozcLandsOnceInItsPhoto)
 {
     if (qEnvironmentVariableIsSet(kChild)) GTEST_SKIP() << "the run as the method's user";
@@ -287,5 +458,5 @@ exit $rc
     xvfb.waitForFinished(10000);
     ASSERT_TRUE(finished) << output.toStdString();
     EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
-    EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 2 tests"))) << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 5 tests"))) << output.toStdString();
 }

@@ -5,7 +5,9 @@
 
 #include "printqueue.h"
 
+#include <QCheckBox>
 #include <QImage>
+#include <QInputMethodEvent>
 #include <QPrintDialog>
 #include <QRegularExpression>
 #include <QSpinBox>
@@ -41,6 +43,26 @@ QList<PdfPage> pdfPages(const QString& file)
     return pages;
 }
 
+// The pixels of colour (not grey) on the first page of a PDF file.
+int colouredPixels(const QString& file)
+{
+    const QString prefix = file + QStringLiteral(".colour");
+    QString out;
+    if (!RunTool(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("15"), QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"),
+                                              QStringLiteral("-singlefile"), QStringLiteral("-png"), file, prefix},
+                 &out))
+        return -1;
+    const QImage page(prefix + QStringLiteral(".png"));
+    QFile::remove(prefix + QStringLiteral(".png"));
+    int coloured = 0;
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x) {
+            const QColor c = page.pixelColor(x, y);
+            if (std::max({c.red(), c.green(), c.blue()}) - std::min({c.red(), c.green(), c.blue()}) > 8) ++coloured;
+        }
+    return page.isNull() ? -1 : coloured;
+}
+
 // Each page of a PDF file as a small grey picture, upright as printed.
 QList<QImage> pdfPictures(const QString& file)
 {
@@ -72,6 +94,31 @@ double difference(const QImage& a, const QImage& b)
         for (int x = 0; x < a.width(); ++x) sum += std::abs(int(pa[x]) - int(pb[x]));
     }
     return sum / (double(a.width()) * a.height());
+}
+
+// What the queue received with its last job: the print system's attributes of the job, by name,
+// as it writes them.
+QMap<QString, QString> lastJobAttributes(const char* queue)
+{
+    cups_job_t* jobs = nullptr;
+    const int count = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, queue, 0, CUPS_WHICHJOBS_ALL);
+    int last = 0;
+    for (int i = 0; i < count; ++i) last = std::max(last, jobs[i].id);
+    cupsFreeJobs(count, jobs);
+    QMap<QString, QString> attributes;
+    if (last <= 0) return attributes;
+    ipp_t* request = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
+    const QByteArray uri = "ipp://localhost/jobs/" + QByteArray::number(last);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "job-uri", nullptr, uri.constData());
+    ipp_t* response = cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/");
+    for (ipp_attribute_t* a = ippFirstAttribute(response); a; a = ippNextAttribute(response)) {
+        if (!ippGetName(a)) continue;
+        char value[1024];
+        ippAttributeString(a, value, sizeof value);
+        attributes.insert(QString::fromUtf8(ippGetName(a)), QString::fromUtf8(value));
+    }
+    ippDelete(response);
+    return attributes;
 }
 
 class PrintRoad : public StartedSampleWork {
@@ -158,6 +205,28 @@ protected:
         QTest::mouseClick(properties, Qt::LeftButton);
         dialogs.handler = outer;
         return chosen;
+    }
+
+    // Typed with the input method on: the word shown, then committed, into the field (its text
+    // chosen first, as the user selects it to type over it).
+    static void typeWithMethod(QWidget* field, const QString& word)
+    {
+        field->setFocus(Qt::MouseFocusReason);
+        if (auto* spin = qobject_cast<QAbstractSpinBox*>(field)) spin->selectAll();
+        if (auto* edit = qobject_cast<QLineEdit*>(field)) edit->selectAll();
+        QInputMethodEvent shown(word, {});
+        QCoreApplication::sendEvent(field, &shown);
+        QInputMethodEvent commit;
+        commit.setCommitString(word);
+        QCoreApplication::sendEvent(field, &commit);
+    }
+    // The dialog's options, which come up with its "Options >>" button.
+    static void showOptions(QPrintDialog& d)
+    {
+        auto* reverse = d.findChild<QCheckBox*>(QStringLiteral("reverse"));
+        if (reverse && !reverse->isVisibleTo(&d))
+            for (QPushButton* b : d.findChildren<QPushButton*>())
+                if (b->text().contains(QLatin1String(">>"))) QTest::mouseClick(b, Qt::LeftButton);
     }
 
     std::unique_ptr<printqueue::PrintServer> server;
@@ -349,5 +418,120 @@ TEST_F(PrintPageChoiceRoad, EveryPageTextPrintsThePagesItNamesOrIsRefused)
                 EXPECT_LT(difference(pictures[i], whole[c.expected[i] - 1]), 2.0) << "sheet " << i + 1 << " is album page " << c.expected[i];
         }
         messages.clear();
+    }
+}
+
+// What is typed with the input method on (full-width digits, dashes, waves and commas) prints as
+// typed, in the pages' From and To, ページ指定 and 印刷部数 (the copies the queue was asked for;
+// a file holds them as pages), and what a number field cannot take leaves the value it shows;
+// 逆順 prints the pages last first and grayscale in grey, to the printer and into a file.
+TEST_F(PrintPageChoiceRoad, FullWidthNumbersReverseOrderAndGreyPrintAsChosen)
+{
+    if (!server->running()) GTEST_SKIP() << server->skipReason.toStdString();
+    const int count = albumView()->GetPageCount();
+    ASSERT_GE(count, 5) << "the sample album has five pages at least";
+    ASSERT_TRUE(print([&](QPrintDialog& d) { return choosePrinter(d, QStringLiteral("pdfq")); }));
+    const QList<QImage> whole = pdfPictures(output);
+    ASSERT_EQ(whole.size(), count) << server->log().toStdString();
+    QList<int> allReversed;
+    for (int p = count; p >= 1; --p) allReversed << p;
+    const QString file = TestEnv::root() + QStringLiteral("/album.pdf");
+
+    const struct {
+        const char* name;
+        bool toFile;
+        QString from, to;  // typed into the range's boxes
+        QString pages;     // typed into ページ指定
+        QString copies;    // typed into 印刷部数
+        bool reverse;
+        QList<int> expected;
+        int jobCopies = 1;  // the copies the queue was asked for
+        bool grayscale = false;
+    } cases[] = {
+        {"from ３ to ４", false, QStringLiteral("３"), QStringLiteral("４"), {}, {}, false, {3, 4}},
+        {"２－４", false, {}, {}, QStringLiteral("２－４"), {}, false, {2, 3, 4}},
+        {"１、３〜４", false, {}, {}, QStringLiteral("１、３〜４"), {}, false, {1, 3, 4}},
+        {"５ in ２ copies", false, {}, {}, QStringLiteral("５"), QStringLiteral("２"), false, {5}, 2},
+        {"into a file, from ５ to ５ in ２ copies", true, QStringLiteral("５"), QStringLiteral("５"), {}, QStringLiteral("２"), false, {5, 5}},
+        {"from ２ to ４, あ typed into 印刷部数", false, QStringLiteral("２"), QStringLiteral("４"), {}, QStringLiteral("あ"), false, {2, 3, 4}},
+        {"逆順", false, {}, {}, {}, {}, true, allReversed},
+        {"逆順, ２－３", false, {}, {}, QStringLiteral("２－３"), {}, true, {3, 2}},
+        {"逆順, ２－３ in grey", false, {}, {}, QStringLiteral("２－３"), {}, true, {3, 2}, 1, true},
+        {"逆順 into a file, from ２ to ４ in ２ copies", true, QStringLiteral("２"), QStringLiteral("４"), {}, QStringLiteral("２"), true,
+         {4, 3, 2, 4, 3, 2}, 1, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(file);
+        QString shown;
+        bool chosen = true;
+        ASSERT_TRUE(print([&](QPrintDialog& d) {
+            auto* printers = d.findChild<QComboBox*>(QStringLiteral("printers"));
+            if (!printers) return chosen = false;
+            // A file is the list's last entry.
+            if (c.toFile) printers->setCurrentIndex(printers->count() - 1);
+            else chosen = choosePrinter(d, QStringLiteral("pdfq"));
+            QCoreApplication::processEvents();
+            showOptions(d);
+            if (c.toFile) {
+                auto* name = d.findChild<QLineEdit*>(QStringLiteral("filename"));
+                if (!name || !name->isEnabled()) return chosen = false;
+                name->setText(file);
+            }
+            if (!c.from.isEmpty()) {
+                auto* range = d.findChild<QRadioButton*>(QStringLiteral("printRange"));
+                auto* from = d.findChild<QSpinBox*>(QStringLiteral("from"));
+                auto* to = d.findChild<QSpinBox*>(QStringLiteral("to"));
+                if (!range || !from || !to) return chosen = false;
+                range->click();
+                typeWithMethod(to, c.to);
+                typeWithMethod(from, c.from);
+                shown = from->text() + u'-' + to->text();
+            }
+            if (!c.pages.isEmpty()) {
+                auto* radio = d.findChild<QRadioButton*>(QStringLiteral("pagesRadioButton"));
+                auto* field = d.findChild<QLineEdit*>(QStringLiteral("pagesLineEdit"));
+                if (!radio || !field || !radio->isEnabled()) return chosen = false;
+                radio->click();
+                typeWithMethod(field, c.pages);
+                shown = field->text();
+            }
+            auto* copies = d.findChild<QSpinBox*>(QStringLiteral("copies"));
+            auto* collate = d.findChild<QCheckBox*>(QStringLiteral("collate"));
+            auto* reverse = d.findChild<QCheckBox*>(QStringLiteral("reverse"));
+            if (!copies || !collate || !reverse || !reverse->isEnabled()) return chosen = false;
+            if (!c.copies.isEmpty()) {
+                // A word the field cannot take leaves its value, shown.
+                const int digit = c.copies.at(0).digitValue();
+                const int before = copies->value();
+                typeWithMethod(copies, c.copies);
+                shown = copies->text();
+                if (shown != QString::number(digit < 0 ? before : digit) || copies->value() != (digit < 0 ? before : digit)) return chosen = false;
+                collate->setChecked(true);
+            }
+            reverse->setChecked(c.reverse);
+            auto* colour = d.findChild<QRadioButton*>(QStringLiteral("color"));
+            auto* grey = d.findChild<QRadioButton*>(QStringLiteral("grayscale"));
+            if (!colour || !grey || !grey->isEnabled()) return chosen = false;
+            (c.grayscale ? grey : colour)->click();
+            return chosen;
+        }));
+        ASSERT_TRUE(chosen) << "the dialog offers the fields and shows what was typed: " << shown.toStdString();
+        EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+        messages.clear();
+        if (!c.toFile) {
+            const QMap<QString, QString> job = lastJobAttributes("pdfq");
+            QStringList all;
+            for (auto it = job.cbegin(); it != job.cend(); ++it) all << it.key() + u'=' + it.value();
+            EXPECT_EQ(job.value(QStringLiteral("copies"), QStringLiteral("1")), QString::number(c.jobCopies)) << all.join(u' ').toStdString();
+        }
+        // Album page 3 has colour: in grey it has none.
+        const int coloured = colouredPixels(c.toFile ? file : output);
+        if (c.grayscale) EXPECT_EQ(coloured, 0);
+        else if (c.expected.first() == 3) EXPECT_GT(coloured, 0);
+        const QList<QImage> pictures = pdfPictures(c.toFile ? file : output);
+        ASSERT_EQ(pictures.size(), c.expected.size()) << server->log().toStdString();
+        for (int i = 0; i < c.expected.size(); ++i)
+            EXPECT_LT(difference(pictures[i], whole[c.expected[i] - 1]), 2.0) << "sheet " << i + 1 << " is album page " << c.expected[i];
     }
 }

@@ -239,7 +239,8 @@ TEST(Cp932, ControlCodesMapToThemselvesOnEveryPath)
     }
 }
 
-// Page texts of a print dialog, pages 1 to 12: the print system's syntax, read as it reads it.
+// Page texts of a print dialog, pages 1 to 12: the print system's syntax, read as it reads it,
+// typed in full width or not.
 TEST(PageRangeText, NamesThePagesOfThePrintSystemsSyntax)
 {
     struct Case {
@@ -266,7 +267,16 @@ TEST(PageRangeText, NamesThePagesOfThePrintSystemsSyntax)
         {"1-2-3", std::nullopt},
         {"a", std::nullopt},
         {"1;2", std::nullopt},
-        {"１", std::nullopt},
+        // As a Japanese input method commits them.
+        {"１", QList<int>{1}},
+        {"２－４", QList<int>{2, 3, 4}},
+        {"２ー４", QList<int>{2, 3, 4}},
+        {"２〜４、１１", QList<int>{2, 3, 4, 11}},
+        {"２～３，５−６", QList<int>{2, 3, 5, 6}},
+        {"　１０―　", QList<int>{10, 11, 12}},
+        {"１２３４５６７８９０１２３４５", none},
+        {"１あ", std::nullopt},
+        {"１。２", std::nullopt},
     };
     for (const Case& c : cases) EXPECT_EQ(rz::pagesOfRangeText(QString::fromUtf8(c.text), 1, 12), c.pages) << c.text;
     // An album whose pages are numbered from 5 on.

@@ -1,0 +1,47 @@
+#include "halfwidthnumber.h"
+
+namespace rz {
+QChar halfWidthNumberChar(QChar ch)
+{
+    const char16_t u = ch.unicode();
+    if (u >= 0xFF10 && u <= 0xFF19) return QChar(u'0' + (u - 0xFF10));
+    if (u == 0xFF0E) return QLatin1Char('.');
+    if (u == 0xFF0D || u == 0x30FC || u == 0x2212) return QLatin1Char('-');
+    return ch;
+}
+
+QString halfWidthNumberText(QString text)
+{
+    for (QChar& ch : text) ch = halfWidthNumberChar(ch);
+    return text;
+}
+
+QString halfWidthPageText(QString text)
+{
+    for (QChar& ch : text) {
+        switch (ch.unicode()) {
+        case 0x2010:  // hyphens and dashes
+        case 0x2011:
+        case 0x2012:
+        case 0x2013:
+        case 0x2014:
+        case 0x2015:
+        case 0xFE63:
+        case 0x301C:  // wave dash
+        case 0xFF5E:  // full-width tilde, as some methods give the wave dash
+            ch = QLatin1Char('-');
+            break;
+        case 0xFF0C:
+        case 0x3001:
+            ch = QLatin1Char(',');
+            break;
+        case 0x3000:
+            ch = QLatin1Char(' ');
+            break;
+        default:
+            ch = halfWidthNumberChar(ch);
+        }
+    }
+    return text;
+}
+}  // namespace rz
