@@ -372,13 +372,16 @@ INSTANTIATE_TEST_SUITE_P(Ways, SharedWorkDay,
                                            SharedWay{"setGroupBit", 022, true, false}, SharedWay{"acl", 022, false, true}),
                          [](const ::testing::TestParamInfo<SharedWay>& info) { return std::string(info.param.name); });
 
-// A Backup the second user cannot write (the first user's, made without the group's write right
-// as an earlier start under umask 022 left it; its note of the files left whole too), while the
-// work's own files take the group's writes: the start names the folder; the second user's
-// import is saved; no later start, by either user, calls the saved files another file or offers
-// an older copy over them.
-TEST_F(SharedWork, ABackupTheUserCannotWriteIsSaidAndNeverTakenForAnotherFile)
+// A Backup the second user cannot write while the work's own files take the group's writes:
+// the first user's, made without the group's write right as an earlier start under umask 022
+// left it (its note of the files left whole too), or made unchangeable (chattr +i). The start
+// names the folder; the second user's import is saved; no later start, by either user, calls the
+// saved files another file or offers an older copy over them.
+class UnwritableBackup : public SharedWork, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(UnwritableBackup, IsSaidAndNeverTakenForAnotherFile)
 {
+    const bool unchangeable = GetParam();
     ASSERT_NO_FATAL_FAILURE(shareTheWork([](const QString& holder) {
         ASSERT_EQ(ExitCodeOf(QStringLiteral("chgrp"), {QStringLiteral("-R"), QString::fromLatin1(kGroup), holder}), 0);
         ASSERT_EQ(ExitCodeOf(QStringLiteral("chmod"), {QStringLiteral("-R"), QStringLiteral("g+rwX,g-s"), holder}), 0);
@@ -387,7 +390,19 @@ TEST_F(SharedWork, ABackupTheUserCannotWriteIsSaidAndNeverTakenForAnotherFile)
     ASSERT_NO_FATAL_FAILURE(letTheUsersKeepTheirSettings());
     const QString backup = work + QStringLiteral("Backup");
     ASSERT_TRUE(QFileInfo(backup + QStringLiteral("/LEFTWHOLE.TXT")).isFile());
-    ASSERT_EQ(ExitCodeOf(QStringLiteral("chmod"), {QStringLiteral("-R"), QStringLiteral("g-w"), backup}), 0);
+    struct Unchangeable {
+        QString path;
+        ~Unchangeable()
+        {
+            if (!path.isEmpty()) ExitCodeOf(QStringLiteral("chattr"), {QStringLiteral("-i"), path});
+        }
+    } held;
+    if (unchangeable) {
+        if (ExitCodeOf(QStringLiteral("chattr"), {QStringLiteral("+i"), backup}) != 0) GTEST_SKIP() << "the file system or the user cannot make a folder unchangeable";
+        held.path = backup;
+    } else {
+        ASSERT_EQ(ExitCodeOf(QStringLiteral("chmod"), {QStringLiteral("-R"), QStringLiteral("g-w"), backup}), 0);
+    }
     const auto noQuestion = [&] {
         for (const QString& m : messages) {
             EXPECT_FALSE(m.contains(QStringLiteral("前回この工事を閉じたときのファイルではありません"))) << m.toStdString();
@@ -408,13 +423,21 @@ TEST_F(SharedWork, ABackupTheUserCannotWriteIsSaidAndNeverTakenForAnotherFile)
         EXPECT_EQ(photoRows(), rows + 1);
     }));
     // Writable again: the first user's start takes the work as the second left it.
-    ASSERT_EQ(ExitCodeOf(QStringLiteral("chmod"), {QStringLiteral("-R"), QStringLiteral("g+w"), backup}), 0);
+    if (unchangeable) {
+        ASSERT_EQ(ExitCodeOf(QStringLiteral("chattr"), {QStringLiteral("-i"), backup}), 0);
+        held.path.clear();
+    } else {
+        ASSERT_EQ(ExitCodeOf(QStringLiteral("chmod"), {QStringLiteral("-R"), QStringLiteral("g+w"), backup}), 0);
+    }
     ASSERT_NO_FATAL_FAILURE(asUser(kUsers[0], 022, [&] {
         noQuestion();
         EXPECT_TRUE(messages.filter(QStringLiteral("に書き込めません")).isEmpty()) << messages.join(u'|').toStdString();
         EXPECT_EQ(photoRows(), rows + 1);
     }));
 }
+
+INSTANTIATE_TEST_SUITE_P(Ways, UnwritableBackup, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) { return std::string(info.param ? "unchangeable" : "withoutTheGroupsRight"); });
 
 // Files of the work the second user cannot write (as an earlier build under umask 022 left the
 // first user's photos and settings copy): 右90 names the photo and why, and so does 保存 the
