@@ -259,6 +259,7 @@ TEST_F(SharedWork, TwoUsersOfOneGroupSaveInTurn)
             EXPECT_TRUE(st.st_mode & S_IWGRP) << made.toStdString() << " mode " << std::oct << (st.st_mode & 07777);
         }
         EXPECT_TRUE(QFileInfo(work + QStringLiteral("small")).isDir());
+        for (const char* user : kUsers) EXPECT_EQ(notWritableBy(user, holder), QStringList()) << user;
     });
 }
 
@@ -418,9 +419,18 @@ TEST_P(UnwritableBackup, IsSaidAndNeverTakenForAnotherFile)
         ASSERT_NO_FATAL_FAILURE(save());
         EXPECT_EQ(photoRows(), rows + 1);
     }));
+    // The import tool commits into the work too.
+    const QString pictures = TestEnv::makeFolder(QStringLiteral("pictures-tool"));
+    ASSERT_TRUE(cameraPicture(QSize(320, 240)).save(pictures + QStringLiteral("IMG_0001.JPG"), "JPG"));
+    ASSERT_EQ(ExitCodeOf(QStringLiteral("chmod"), {QStringLiteral("-R"), QStringLiteral("a+rX"), pictures}), 0);
+    QString output;
+    watchdog.arm(QStringLiteral("importfolder"), 150);
+    EXPECT_EQ(runAs(kUsers[1], QStringLiteral("022"), tool, {QStringLiteral("--program-folder"), TestEnv::programFolder(), work, pictures}, &output), 0)
+        << output.toStdString();
+    watchdog.disarm();
     ASSERT_NO_FATAL_FAILURE(asUser(kUsers[1], 022, [&] {
         noQuestion();
-        EXPECT_EQ(photoRows(), rows + 1);
+        EXPECT_EQ(photoRows(), rows + 2);
     }));
     // Writable again: the first user's start takes the work as the second left it.
     if (unchangeable) {
@@ -432,7 +442,7 @@ TEST_P(UnwritableBackup, IsSaidAndNeverTakenForAnotherFile)
     ASSERT_NO_FATAL_FAILURE(asUser(kUsers[0], 022, [&] {
         noQuestion();
         EXPECT_TRUE(messages.filter(QStringLiteral("に書き込めません")).isEmpty()) << messages.join(u'|').toStdString();
-        EXPECT_EQ(photoRows(), rows + 1);
+        EXPECT_EQ(photoRows(), rows + 2);
     }));
 }
 
