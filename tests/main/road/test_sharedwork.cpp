@@ -4,6 +4,10 @@
 
 #include "brightnessdlg.h"
 #include "camerapicture.h"
+#include "datalinkcommon.h"
+#include "phototextrows.h"
+#include "rtftext.h"
+#include "worklock.h"
 #include "photodetaildlg.h"
 #include "photopreviewpane.h"
 #include "resourcestrings.h"
@@ -16,6 +20,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QProcess>
+#include <QTextDocument>
 
 #include <functional>
 #include <grp.h>
@@ -302,6 +307,8 @@ TEST_P(SharedWorkDay, EachUserSavesEditsAndImportsInTurn)
     // The settings copy in the album folder as a work the tools made lacks it: the first write
     // makes it.
     ASSERT_TRUE(QFile::remove(work + QStringLiteral("Velmora.pex")));
+    // So does the album's lock, which a work copied without it lacks.
+    ASSERT_TRUE(QFile::remove(work + QStringLiteral("album.pck")));
     const QString holder = QFileInfo(QDir::cleanPath(work)).absolutePath();
     const gid_t shared = ::getgrnam(kGroup)->gr_gid;
     const auto othersWrite = [&](const char* other, const char* step) {
@@ -502,6 +509,44 @@ TEST_F(SharedWork, AnEditOrSaveThatCannotWriteAFileNamesItAndWhy)
         ASSERT_NO_FATAL_FAILURE(save());
         EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
     }));
+}
+
+// The program's smaller roads that add a file to a work (a text drawing, a description text
+// written without a sync, the work's lock, a data link's copied folder) give it the mode and group
+// of the work's folder under a narrow umask, without a set-group bit.
+TEST(SharedWorkFiles, EachRoadGivesANewFileTheFoldersModeAndGroup)
+{
+    const QString work = TestEnv::makeFolder(QStringLiteral("shared-work"));
+    const QString linked = TestEnv::makeFolder(QStringLiteral("data-link"));
+    QFile note(linked + QStringLiteral("note.txt"));
+    ASSERT_TRUE(note.open(QIODevice::WriteOnly) && note.write("x") == 1);
+    note.close();
+    const gid_t group = ::getgid() == 100 ? 101 : 100;
+    ASSERT_EQ(::chown(QFile::encodeName(work).constData(), uid_t(-1), group), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(work).constData(), 0775), 0);
+    const mode_t umask = ::umask(022);
+    struct Road {
+        const char* name;
+        QString made;
+        std::function<bool()> write;
+    };
+    CWorkFolderLock lock;
+    QTextDocument text(QStringLiteral("説明"));
+    const Road roads[] = {
+        {"text drawing", work + QStringLiteral("textDraw/T1.rtf"), [&] { return MakeTextDrawFile(work, QStringLiteral("T1.rtf")) == 1; }},
+        {"description text", work + QStringLiteral("D1.rtf"), [&] { return CRtfText::SaveFile(work + QStringLiteral("D1.rtf"), text, false); }},
+        {"work lock", work + QStringLiteral("album.pck"), [&] { return lock.Take(work).isEmpty(); }},
+        {"data link copy", work + QStringLiteral("link/note.txt"), [&] { return MakeWorkFolder(work + QStringLiteral("link")) && datalink::CopyFolderContents(linked, work + QStringLiteral("link")); }},
+    };
+    for (const Road& road : roads) {
+        SCOPED_TRACE(road.name);
+        ASSERT_TRUE(road.write());
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(road.made).constData(), &st), 0) << road.made.toStdString();
+        EXPECT_EQ(st.st_mode & 0777, 0664u);
+        EXPECT_EQ(st.st_gid, group);
+    }
+    ::umask(umask);
 }
 
 // A run that cannot open the work's photo database says why: the database is one this user
