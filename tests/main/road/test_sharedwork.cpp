@@ -7,6 +7,7 @@
 #include "datalinkcommon.h"
 #include "phototextrows.h"
 #include "rtftext.h"
+#include "svgpreviewdlg.h"
 #include "worklock.h"
 #include "photodetaildlg.h"
 #include "photopreviewpane.h"
@@ -511,8 +512,9 @@ TEST_F(SharedWork, AnEditOrSaveThatCannotWriteAFileNamesItAndWhy)
     }));
 }
 
-// The program's smaller roads that add a file to a work (a text drawing, a description text
-// written without a sync, the work's lock, a data link's copied folder) give it the mode and group
+// The program's smaller roads that add a file to a work (a drawing's small image, a text
+// drawing, a description text written without a sync, the work's lock, a data link's copied
+// folder) give it the mode and group
 // of the work's folder under a narrow umask, without a set-group bit.
 TEST(SharedWorkFiles, EachRoadGivesANewFileTheFoldersModeAndGroup)
 {
@@ -532,7 +534,13 @@ TEST(SharedWorkFiles, EachRoadGivesANewFileTheFoldersModeAndGroup)
     };
     CWorkFolderLock lock;
     QTextDocument text(QStringLiteral("説明"));
+    QFile drawing(work + QStringLiteral("P1.svg"));
+    ASSERT_TRUE(drawing.open(QIODevice::WriteOnly));
+    ASSERT_GT(drawing.write("<svg xmlns='http://www.w3.org/2000/svg' width='40' height='30'><rect width='20' height='10'/></svg>"), 0);
+    drawing.close();
     const Road roads[] = {
+        {"drawing's small image", work + QStringLiteral("S_P1.jpg"),
+         [&] { return SaveSvgPreview({work + QStringLiteral("P1.svg"), work + QStringLiteral("S_P1.jpg")}, nullptr); }},
         {"text drawing", work + QStringLiteral("textDraw/T1.rtf"), [&] { return MakeTextDrawFile(work, QStringLiteral("T1.rtf")) == 1; }},
         {"description text", work + QStringLiteral("D1.rtf"), [&] { return CRtfText::SaveFile(work + QStringLiteral("D1.rtf"), text, false); }},
         {"work lock", work + QStringLiteral("album.pck"), [&] { return lock.Take(work).isEmpty(); }},
