@@ -427,7 +427,7 @@ TEST_P(UnwritableBackup, IsSaidAndNeverTakenForAnotherFile)
         ASSERT_NO_FATAL_FAILURE(save());
         EXPECT_EQ(photoRows(), rows + 1);
     }));
-    // The import tool commits into the work too.
+    // The import tool says so too, and commits into the work.
     const QString pictures = TestEnv::makeFolder(QStringLiteral("pictures-tool"));
     ASSERT_TRUE(cameraPicture(QSize(320, 240)).save(pictures + QStringLiteral("IMG_0001.JPG"), "JPG"));
     ASSERT_EQ(ExitCodeOf(QStringLiteral("chmod"), {QStringLiteral("-R"), QStringLiteral("a+rX"), pictures}), 0);
@@ -436,6 +436,7 @@ TEST_P(UnwritableBackup, IsSaidAndNeverTakenForAnotherFile)
     EXPECT_EQ(runAs(kUsers[1], QStringLiteral("022"), tool, {QStringLiteral("--program-folder"), TestEnv::programFolder(), work, pictures}, &output), 0)
         << output.toStdString();
     watchdog.disarm();
+    EXPECT_TRUE(output.contains(QStringLiteral("「%1」に書き込めません").arg(QDir::cleanPath(backup)))) << output.toStdString();
     ASSERT_NO_FATAL_FAILURE(asUser(kUsers[1], 022, [&] {
         noQuestion();
         EXPECT_EQ(photoRows(), rows + 2);
