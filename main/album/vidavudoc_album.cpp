@@ -301,7 +301,11 @@ int CVidavuDoc::LockAlbumFolder(const QString& folder)
 {
     UnlockAlbumFolder();
     const QByteArray name = QFile::encodeName(QDir(folder).filePath(QStringLiteral("album.pck")));
+    struct stat before {};
+    const bool made = ::lstat(name.constData(), &before) != 0;
     int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    // The others of a group that shares the work take the lock as its maker does.
+    if (fd >= 0 && made) TakeModeAndGroupOf(fd, folder);
     // An album on read-only media is locked through a file opened for reading.
     if (fd < 0 && (errno == EROFS || errno == EACCES || errno == EPERM)) fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
     // An advisory lock: another copy (or document) holding it keeps us out; a holder that
@@ -604,6 +608,11 @@ bool CVidavuDoc::OnOpenDocument(const QString& path)
     m_readOnly = writable ? 0 : 1;
     if (CAppContext* app = GetAppContext()) app->SetReadOnlyMode(m_readOnly);
     if (writable) TakeFirstSafetyCopies(folder);
+    // The work opens and saves, but no safety copy of it is taken: the user hears so at once.
+    if (const QString backup = writable ? UnwritableBackupNote(folder) : QString(); !backup.isEmpty())
+        MessageBoxEx(backup + QStringLiteral("\nこの工事は開いて保存できますが、バックアップ（Backup フォルダのコピー）は作れません。"
+                                             "フォルダに書き込めるようにしてから、もう一度開いてください。"),
+                     MB_OK | MB_ICONEXCLAMATION);
 
     if (!OpenAlbumDatabase(folder, CurrentAlbumFileName(), IDS_ALBUM_OPEN_FAILED)) return fail(0);
     // The opening copy of a database that did open.

@@ -301,7 +301,10 @@ QString CVidavuDoc::WorkFailureCause() const
     for (const QString& path : paths)
         if (QFileInfo(path).isFile() && ::access(QFile::encodeName(path).constData(), W_OK) != 0)
             return QStringLiteral("「%1」に書き込めません（%2）。\nファイルに書き込めるようにしてから、もう一度お試しください。")
-                .arg(QFileInfo(path).fileName(), QString::fromLocal8Bit(std::strerror(errno)));
+                .arg(QFileInfo(path).fileName(), WriteErrorText(errno));
+    // Another file of the work the save wrote (its settings, a text), named by its failed write.
+    if (const QString failed = LastWriteFailure(); !failed.isEmpty())
+        return failed + QStringLiteral("\nファイルに書き込めるようにしてから、もう一度お試しください。");
     return {};
 }
 

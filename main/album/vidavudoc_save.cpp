@@ -305,6 +305,7 @@ int CVidavuDoc::SaveAlbum(const QString& path)
 {
     CWaitCursor wait;
     if (m_albumFolder.isEmpty() || m_readOnly) return 0;
+    ClearLastWriteFailure();
     // The opening's copies still on their way are in place before the save copies or renames the
     // work's files.
     WaitForSafetyCopies();

@@ -41,6 +41,9 @@ bool writeLockHeldElsewhere(db::Database& d, const QString& path)
 const QString kLeftWholeNote = QStringLiteral("Backup/LEFTWHOLE.TXT");
 
 QString noteOf(const QString& folder) { return QDir(folder).filePath(kLeftWholeNote); }
+// Beside the work's files, where a start found the note could be neither removed nor emptied
+// (its Backup takes no write): the note says nothing until a close writes it anew.
+QString forgottenMarkOf(const QString& folder) { return QDir(folder).filePath(QStringLiteral(".rz-leftwhole-forgotten")); }
 
 // The note's first line: a note of an older form (which judged status times and file numbers,
 // or digested the identity a database's opening renews) vouches for nothing.
@@ -177,7 +180,7 @@ void NoteFilesLeftWhole(const QString& folder, const QStringList& paths)
     // A folder that is gone is never made anew for the note, nor written through a link out.
     if (!QFileInfo(folder).isDir() || QFileInfo(backup).isSymLink() || !MakeWorkFolder(backup) || !IsOwnSubfolder(backup)) return;
     CWholeFileSave out(note, paths.isEmpty() ? folder : paths.first());
-    if (out.open(QIODevice::WriteOnly) && out.write(text) == text.size()) out.commit();
+    if (out.open(QIODevice::WriteOnly) && out.write(text) == text.size() && out.commit()) QFile::remove(forgottenMarkOf(folder));
 }
 
 bool IsFileAsLeftWhole(const QString& path) { return FileLeftWholeState(path) == LeftWholeState::AsLeft; }
@@ -187,6 +190,7 @@ namespace {
 QList<QByteArray> noteLines(const QString& folder)
 {
     QByteArray text;
+    if (QFileInfo::exists(forgottenMarkOf(folder))) return {};
     if (!IsOwnSubfolder(QFileInfo(noteOf(folder)).absolutePath()) || !ReadRegularFile(noteOf(folder), &text, folder)) return {};
     QList<QByteArray> lines = text.split('\n');
     if (lines.isEmpty() || lines.first() != kNoteHead) return {};
@@ -245,10 +249,35 @@ LeftWholeState FileLeftWholeState(const QString& path)
     return LeftWholeState::NotNoted;
 }
 
-void ForgetFilesLeftWhole(const QString& folder)
+bool ForgetFilesLeftWhole(const QString& folder)
 {
     // Never through a Backup that leads out of the work.
-    if (IsOwnSubfolder(QFileInfo(noteOf(folder)).absolutePath())) QFile::remove(noteOf(folder));
+    if (!IsOwnSubfolder(QFileInfo(noteOf(folder)).absolutePath())) return true;
+    const QByteArray note = QFile::encodeName(noteOf(folder));
+    if (::unlink(note.constData()) == 0 || errno == ENOENT) return true;
+    // A Backup that takes no change of its entries (no write right, made unchangeable) may still
+    // let the note be emptied: an empty note vouches for nothing, as none does.
+    const int fd = ::open(note.constData(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    struct stat st {};
+    const bool emptied = fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size == 0 && ::fsync(fd) == 0;
+    if (fd >= 0) ::close(fd);
+    if (emptied) return true;
+    // Neither: the mark beside the work's files takes its word away.
+    std::unique_ptr<QFile> mark = CreateRegularFile(forgottenMarkOf(folder));
+    return mark && mark->flush();
+}
+
+QString UnwritableBackupNote(const QString& folder)
+{
+    const QString backup = QDir(folder).filePath(QStringLiteral("Backup"));
+    const QByteArray name = QFile::encodeName(backup);
+    struct stat st {};
+    if (::lstat(name.constData(), &st) != 0 || !S_ISDIR(st.st_mode)) return {};
+    // The system's answer counts a read-only volume and an unchangeable folder too.
+    if (::access(name.constData(), W_OK | X_OK) == 0) return {};
+    const int error = errno;
+    return QStringLiteral("バックアップのフォルダ「%1」に書き込めません（%2）。")
+        .arg(QDir::toNativeSeparators(backup), WriteErrorText(error));
 }
 
 DatabaseFileState CheckDatabaseFile(const QString& path, QString* detail, bool readWhole)

@@ -64,7 +64,11 @@ FileStatus FileStatusOf(const QString& path);
 void NoteContentKept(const QString& path, const FileStatus& before);
 // Forgets the note of folder's files: from the opening of a work until its clean close, nothing
 // of it counts as left whole.
-void ForgetFilesLeftWhole(const QString& folder);
+// False when the note stays as it was (its Backup takes no write).
+bool ForgetFilesLeftWhole(const QString& folder);
+// Why the work's "Backup" folder takes no file, naming it (a message line); empty when it does or
+// is not there yet.
+QString UnwritableBackupNote(const QString& folder);
 // For a tool that writes the shut work without asking anything, before its first write: the
 // note keeps only what it says of files changed since they were left (still no file the work
 // left), and says nothing more of the others, so a stop from here on never has them read as

@@ -2,6 +2,7 @@
 
 #include "albumdatabasecreator.h"
 #include "databasefilecheck.h"
+#include "regularfile.h"
 
 #include <QDir>
 #include <QFile>
@@ -32,6 +33,7 @@ QString CWorkFolderLock::Take(const QString& folder)
         ::close(fd);
         return QStringLiteral("cannot take the lock %1 of the work %2: it is no regular file; nothing was changed").arg(lockPath, dir);
     }
+    if (!existed) TakeModeAndGroupOf(fd, dir);
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         ::close(fd);
         return QStringLiteral("the work %1 is open in another program (it holds %2); close the work there first; nothing was changed").arg(dir, lockPath);

@@ -3,6 +3,7 @@
 #include "imagecomments.h"
 #include "lead.h"
 #include "picturesave.h"
+#include "regularfile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -36,7 +37,10 @@ int CPhotoImageEdit::SaveAs(CLead& view, const QString& metadataSource, const QS
     if (view.GetProp01() == 0) return 0;
     // A file its owner may not write is read-only to the programs, whoever runs them.
     const QFileInfo existing(target);
-    if (existing.exists() && !(QFile::permissions(target) & QFileDevice::WriteOwner)) return 0;
+    if (existing.exists() && !(QFile::permissions(target) & QFileDevice::WriteOwner)) {
+        NoteWriteFailure(target, QStringLiteral("読み取り専用のファイルです"));
+        return 0;
+    }
     PendingComments comments(metadataSource);
     return view.Save(target, short(format), short(bits ? bits : 24), 2, 0) == 0 ? 1 : 0;
 }

@@ -462,6 +462,7 @@ void CPhotoPreviewPane::RebuildSmallImage()
 
 void CPhotoPreviewPane::KeepCopyBeforeChange()
 {
+    ClearLastWriteFailure();
     if (!m_screen || m_path.isEmpty()) return;
     const QString name = FileName();
     m_screen->PreUpdateFile(name, true);
@@ -481,7 +482,9 @@ bool CPhotoPreviewPane::RefuseReducedPicture()
 
 void CPhotoPreviewPane::ReportSaveFailure()
 {
-    MessageBoxEx(QStringLiteral("画像ファイルを保存できませんでした。写真は変更されていません。"), MB_OK | MB_ICONERROR, {}, this);
+    QString text = QStringLiteral("画像ファイルを保存できませんでした。");
+    if (const QString why = LastWriteFailure(); !why.isEmpty()) text += u'\n' + why;
+    MessageBoxEx(text + QStringLiteral("\n写真は変更されていません。"), MB_OK | MB_ICONERROR, {}, this);
 }
 
 void CPhotoPreviewPane::BurnInAdjustments()

@@ -116,7 +116,11 @@ int MakeTextDrawFile(const QString& albumFolder, const QString& rowFile)
     const QString target = QDir(folder).filePath(QFileInfo(rowFile).fileName());
     if (QFileInfo::exists(target)) return 1;
     const QString source = QDir(albumFolder).filePath(rowFile);
-    if (QFileInfo::exists(source)) return QFile::copy(source, target) ? 1 : 0;
-    QFile empty(target);
-    return empty.open(QIODevice::WriteOnly) ? 1 : 0;
+    // Each takes the mode and group of the work's folder, whoever of a group sharing it made it.
+    if (QFileInfo::exists(source)) {
+        if (!QFile::copy(source, target)) return 0;
+        TakeWorkFolderModeAndGroup(target);
+        return 1;
+    }
+    return CreateRegularFile(target) ? 1 : 0;
 }

@@ -320,10 +320,11 @@ bool CPhotoRegistrar::writeSmall(const QString& stored, const PreparedSmallImage
     if (keepForDiscard && m_settings.fileStore) m_settings.fileStore->PreUpdateFile(small);
     QByteArray bytes = prepared.bytes.isEmpty() ? IconSmallImage(stored) : prepared.bytes;
     const QString part = small + QStringLiteral(".part");
-    QFile f(part);
-    bool ok = f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
-    f.close();
-    ok = ok && f.error() == QFileDevice::NoError;
+    // Made as a file of its folder: the group that shares the work writes it as its maker does.
+    const std::unique_ptr<QFile> f = CreateRegularFile(part);
+    bool ok = f && f->write(bytes) == bytes.size();
+    if (f) f->close();
+    ok = ok && f->error() == QFileDevice::NoError;
     if (ok) {
         QFile::remove(small);
         ok = QFile::rename(part, small);

@@ -1,4 +1,5 @@
 #include "svgpreviewdlg.h"
+#include "regularfile.h"
 
 #include "messagebox.h"
 #include "photosaveasidestore.h"
@@ -92,6 +93,8 @@ bool SaveSvgPreview(const SvgPreviewJob& job, CPhotoSaveAsideStore* store, QImag
         QFile::remove(part);
         return false;
     }
+    writer.setDevice(nullptr);
+    TakeWorkFolderModeAndGroup(part);
     QFile::remove(job.previewPath);
     if (!QFile::rename(part, job.previewPath)) {
         QFile::remove(part);

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <linux/openat2.h>
 #include <sys/stat.h>
@@ -441,8 +442,12 @@ std::unique_ptr<QFile> CreateRegularFile(const QString& path, bool truncate, Fil
 {
     if (refusal) *refusal = FileRefusal::None;
     if (path.isEmpty()) return refused(refusal, FileRefusal::Missing);
+    struct stat st {};
+    const bool made = ::lstat(QFile::encodeName(path).constData(), &st) != 0;
     // A pipe opened to write without a reader fails at once instead of waiting for one.
-    return openToWrite(QFile::encodeName(path), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, truncate, refusal);
+    std::unique_ptr<QFile> file = openToWrite(QFile::encodeName(path), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, truncate, refusal);
+    if (file && made) TakeModeAndGroupOf(file->handle(), QFileInfo(path).absolutePath());
+    return file;
 }
 
 bool ReadRegularFile(const QString& path, QByteArray* content, const QString& within, FileRefusal* refusal)
@@ -466,17 +471,67 @@ namespace {
 constexpr const char* kWriterMark = "user.rz.writing";
 }  // namespace
 
+namespace {
+thread_local QString t_lastWriteFailure;
+
+void noteWriteFailure(const QString& path, int error) { NoteWriteFailure(path, WriteErrorText(error)); }
+
+QString folderOf(const QString& path) { return QFileInfo(path).absolutePath(); }
+}  // namespace
+
+QString WriteErrorText(int error)
+{
+    switch (error) {
+    case EACCES:
+    case EPERM: return QStringLiteral("書き込む権限がありません");
+    case ENOSPC: return QStringLiteral("ディスクの空き容量が足りません");
+    case EDQUOT: return QStringLiteral("使える容量の上限に達しました");
+    case EROFS: return QStringLiteral("読み取り専用の場所です");
+    case ENOENT: return QStringLiteral("フォルダがありません");
+    case EIO: return QStringLiteral("ディスクの読み書きに失敗しました");
+    default: return QString::fromLocal8Bit(std::strerror(error));
+    }
+}
+
+QString LastWriteFailure() { return t_lastWriteFailure; }
+void NoteWriteFailure(const QString& path, const QString& why)
+{
+    t_lastWriteFailure = QStringLiteral("「%1」に書き込めません（%2）。").arg(QDir::toNativeSeparators(path), why);
+}
+void ClearLastWriteFailure() { t_lastWriteFailure.clear(); }
+
 bool CWholeFileSave::open(OpenMode mode)
 {
     struct stat st {};
     const QByteArray name = QFile::encodeName(fileName());
-    if (::lstat(name.constData(), &st) == 0 && S_ISLNK(st.st_mode) && ::unlink(name.constData()) != 0) return false;
+    if (::lstat(name.constData(), &st) == 0 && S_ISLNK(st.st_mode) && ::unlink(name.constData()) != 0) {
+        noteWriteFailure(fileName(), errno);
+        return false;
+    }
     const bool replacing = ::lstat(name.constData(), &st) == 0 && S_ISREG(st.st_mode);
-    if (!QSaveFile::open(mode)) return false;
-    // Others of the shared folder's group keep writing the file it replaces (the mode is kept by
-    // QSaveFile, the group is not).
-    if (replacing) (void)::fchown(handle(), uid_t(-1), st.st_gid);
-    else if (!m_like.isEmpty()) TakeModeAndGroupOf(handle(), m_like);
+    // QSaveFile refuses a file it cannot write without saying why.
+    if (replacing && ::access(name.constData(), W_OK) != 0) {
+        noteWriteFailure(fileName(), errno);
+        return false;
+    }
+    if (!QSaveFile::open(mode)) {
+        // What the folder refused: probe it to learn why.
+        const QByteArray folder = QFile::encodeName(folderOf(fileName()));
+        noteWriteFailure(fileName(), ::access(folder.constData(), W_OK | X_OK) != 0 ? errno : EIO);
+        return false;
+    }
+    if (replacing) {
+        // Others of the shared folder's group keep writing the file it replaces (the mode is kept
+        // by QSaveFile, the group is not), also one made under a narrower umask before.
+        (void)::fchown(handle(), uid_t(-1), st.st_gid);
+        struct stat folder {};
+        if (::stat(QFile::encodeName(folderOf(fileName())).constData(), &folder) == 0 && (folder.st_mode & S_IWGRP) && folder.st_gid == st.st_gid) {
+            const mode_t mode = (st.st_mode & 0777) | (folder.st_mode & (S_IRGRP | S_IWGRP));
+            if (mode != (st.st_mode & 0777)) ::fchmod(handle(), mode);
+        }
+    } else {
+        TakeModeAndGroupOf(handle(), m_like.isEmpty() ? folderOf(fileName()) : m_like);
+    }
     // A file system without such marks leaves what a kill stopped here for the user to remove.
     ::fsetxattr(handle(), kWriterMark, "1", 1, 0);
     return true;
@@ -485,7 +540,19 @@ bool CWholeFileSave::open(OpenMode mode)
 bool CWholeFileSave::commit()
 {
     DropWholeFileWriterMark(*this);
-    return QSaveFile::commit();
+    errno = 0;
+    if (QSaveFile::commit()) return true;
+    noteWriteFailure(fileName(), errno ? errno : EIO);
+    return false;
+}
+
+void TakeWorkFolderModeAndGroup(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) TakeModeAndGroupOf(fd, folderOf(path));
+    ::close(fd);
 }
 
 void DropWholeFileWriterMark(QFileDevice& file)
@@ -523,7 +590,8 @@ void TakeModeAndGroupOf(int fd, const QString& like)
     struct stat st {};
     if (fd < 0 || ::lstat(QFile::encodeName(like).constData(), &st) != 0) return;
     if (S_ISREG(st.st_mode)) ::fchmod(fd, st.st_mode & 0777);
-    else if (S_ISDIR(st.st_mode)) ::fchmod(fd, st.st_mode & 0666);
+    // A folder everyone adds to (a temporary folder, sticky) shares nothing: the file stays as made.
+    else if (S_ISDIR(st.st_mode) && !(st.st_mode & S_ISVTX)) ::fchmod(fd, st.st_mode & 0666);
     else return;
     (void)::fchown(fd, uid_t(-1), st.st_gid);
 }

@@ -107,7 +107,10 @@ void SetBetweenLookAndOpen(std::function<void(const QString& name)> action);
 // kill stopped there is told from a user's file of a like name by IsWholeFileWritersTemporary.
 // The mark goes before the file takes its name, so a committed file (and a user's copy of one,
 // made with its attributes) bears none. A file replaced keeps its mode and group.
-// A file made anew takes the mode and group of like (TakeModeAndGroupOf), when given.
+// A file made anew takes the mode and group of like (TakeModeAndGroupOf), when given, else of the
+// folder it is made in; a file replaced takes the group's read and write where its folder gives
+// them to its group (one an earlier writer made under a narrower umask comes back to the group).
+// A failed open or commit is kept for LastWriteFailure.
 class CWholeFileSave : public QSaveFile {
 public:
     explicit CWholeFileSave(const QString& name, const QString& like = {}) : QSaveFile(name), m_like(like) {}
@@ -133,6 +136,22 @@ bool IsWholeFileWritersTemporary(const QString& path);
 // the work's own files, whoever made it first. A default ACL the folder gave the file stays, its
 // mask following the mode. What the system refuses (a group the user is not in) stays as made.
 void TakeModeAndGroupOf(int fd, const QString& like);
+
+// The file just made at path (by a copy, an image writer, the database engine) given the mode and
+// group a file of the folder it lies in takes (TakeModeAndGroupOf with the folder): the one step
+// every road that adds a file to a work without CWholeFileSave ends with. A link or anything but
+// a regular file at path is left alone.
+void TakeWorkFolderModeAndGroup(const QString& path);
+
+// The last write of a file through CWholeFileSave that failed on this thread, as a message line
+// that names the file and why in the user's words (「…」に書き込めません（…）。); empty when none
+// failed since ClearLastWriteFailure.
+QString LastWriteFailure();
+void ClearLastWriteFailure();
+// Notes a write that failed for a reason the writer judged itself (why: the user's words).
+void NoteWriteFailure(const QString& path, const QString& why);
+// Why a write failed (errno), in the user's words.
+QString WriteErrorText(int error);
 
 // QDir::mkpath for a folder the program adds to a work (a backup, a session's copies, small
 // images): each folder it makes takes the mode (read, write, search and set-group bits) and the

@@ -1,4 +1,5 @@
 #include "database.h"
+#include "regularfile.h"
 
 #include "compaction.h"
 #include "connection.h"
@@ -120,6 +121,8 @@ void Database::create(const QString& path)
         QFile::remove(path);
         throw DbError(ErrDiskIo, QStringLiteral("The database \"%1\" could not be written.").arg(path));
     }
+    // A database added to a folder a group shares is the group's, as the folder's other files.
+    TakeWorkFolderModeAndGroup(path);
     const QFileInfo made(path);
     createdFiles().insert(made.canonicalFilePath(), made.lastModified());
 }

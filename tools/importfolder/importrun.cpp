@@ -44,13 +44,17 @@ QString OpenAlbumFolderForRun(const QString& album, CPhotoSaveAsideStore& files,
     // Before the first write, as the program's opening does: a run stopped from here on leaves
     // files the next start reads whole, never ones it takes for replaced.
     LetGoOfFilesLeftWhole(album);
+    // The run imports and commits all the same: the user hears that no safety copy is taken.
+    if (const QString backup = UnwritableBackupNote(album); !backup.isEmpty()) {
+        out << "message: " << backup << "取り込みますが、バックアップ（Backup フォルダのコピー）は作れません。\n";
+        out.flush();
+    }
     if (!MakeWorkFolder(album + QStringLiteral("small"))) return QStringLiteral("cannot make the album folder %1").arg(album);
     if (const QString refused = lock.Take(album); !refused.isEmpty()) return refused;
     // The store keeps the album's own database file with its saved state; a bare data folder
     // gets an empty one to keep.
     if (QDir(album).entryList({QStringLiteral("*.ZAZOREDOZI")}, QDir::Files).isEmpty()) {
-        QFile marker(album + QStringLiteral("album.ZAZOREDOZI"));
-        marker.open(QIODevice::WriteOnly);
+        CreateRegularFile(album + QStringLiteral("album.ZAZOREDOZI"));
     }
     if (CDaoDatabasePool::OpenFileStore(files, album) == 1) {
         if (files.RestoredLeftover()) {

@@ -65,6 +65,8 @@ bool CopyFolderContents(const QString& from, const QString& to)
             if (!MakeWorkFolder(target) || !CopyFolderContents(entry.filePath(), target)) return false;
         } else if (!QFile::copy(entry.filePath(), target)) {
             return false;
+        } else {
+            TakeWorkFolderModeAndGroup(target);
         }
     }
     return true;

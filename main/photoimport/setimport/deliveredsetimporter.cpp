@@ -178,6 +178,7 @@ int CDeliveredSetImporter::RunSteps()
         // Never in place of a file of the work.
         if (QFileInfo::exists(to) || QFileInfo(to).isSymLink()) return false;
         if (!QFile::copy(from, to)) return false;
+        TakeWorkFolderModeAndGroup(to);
         m_workDtdCopies << to;
         return true;
     };
@@ -484,6 +485,7 @@ int CDeliveredSetImporter::CheckAgainstDtd(int section, const QString& dtdPath)
     const QString beside = m_runFolder + name;
     if (m_runFolder.isEmpty() || QFileInfo::exists(beside) || QFileInfo(beside).isSymLink()) return 0;
     if (!QFile::copy(dtdPath, beside)) return 0;
+    TakeWorkFolderModeAndGroup(beside);
     CXmlDocument doc;
     const int loaded = doc.Load(copy);
     // Why it did not load, with the set's own file name in place of the work copy's path.

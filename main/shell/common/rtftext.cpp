@@ -26,6 +26,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -761,6 +762,9 @@ bool saveBytes(const QString& path, const QByteArray& bytes, bool sync)
         const QByteArray target = QFile::encodeName(path), part = target + ".part";
         const int fd = ::open(part.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
         if (fd < 0) return false;
+        // As the file it replaces, or a new file of its folder: a group sharing the work writes it.
+        struct stat old {};
+        TakeModeAndGroupOf(fd, ::lstat(target.constData(), &old) == 0 && S_ISREG(old.st_mode) ? path : QFileInfo(path).absolutePath());
         bool written = true;
         for (qsizetype at = 0; written && at < bytes.size();) {
             const ssize_t n = ::write(fd, bytes.constData() + at, size_t(bytes.size() - at));

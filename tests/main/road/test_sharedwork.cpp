@@ -2,12 +2,26 @@
 // save that cannot write a file of the work.
 #include "workfilesfixture.h"
 
+#include "brightnessdlg.h"
 #include "camerapicture.h"
+#include "datalinkcommon.h"
+#include "phototextrows.h"
+#include "rtftext.h"
+#include "svgpreviewdlg.h"
+#include "worklock.h"
+#include "photodetaildlg.h"
+#include "photopreviewpane.h"
+#include "resourcestrings.h"
+#include "stringtable.h"
+
+#include <QPushButton>
+#include <QTest>
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QProcess>
+#include <QTextDocument>
 
 #include <functional>
 #include <grp.h>
@@ -49,6 +63,58 @@ gid_t groupOf(const QString& path)
 {
     struct stat st {};
     return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_gid : gid_t(-1);
+}
+
+// This test program acting as user, with that user's groups and the umask given, until it goes
+// out of scope: the program started meanwhile writes the work as that user's own copy would.
+class AsUser {
+public:
+    AsUser(const char* user, mode_t umask)
+    {
+        const passwd* pw = ::getpwnam(user);
+        if (!pw) return;
+        int count = 64;
+        gid_t groups[64];
+        if (::getgrouplist(user, pw->pw_gid, groups, &count) < 0) return;
+        m_groupCount = ::getgroups(64, m_groups);
+        m_umask = ::umask(umask);
+        // Real and effective ids both (what asks access() answers as the user), root kept as the
+        // saved one to come back to.
+        m_ok = ::setgroups(size_t(count), groups) == 0 && ::setresgid(pw->pw_gid, pw->pw_gid, 0) == 0 && ::setresuid(pw->pw_uid, pw->pw_uid, 0) == 0;
+    }
+    ~AsUser()
+    {
+        ::setresuid(0, 0, 0);
+        ::setresgid(0, 0, 0);
+        ::setgroups(size_t(qMax(m_groupCount, 0)), m_groups);
+        ::umask(m_umask);
+    }
+    bool ok() const { return m_ok; }
+
+private:
+    mode_t m_umask = 022;
+    gid_t m_groups[64] = {};
+    int m_groupCount = 0;
+    bool m_ok = false;
+};
+
+// What below folder the user cannot read and write (a folder: list, add to and enter), with
+// the group and mode of each, as that user finds it.
+QStringList notWritableBy(const char* user, const QString& folder)
+{
+    QStringList out;
+    AsUser as(user, 022);
+    if (!as.ok()) return {QStringLiteral("cannot act as ") + QLatin1String(user)};
+    QDirIterator entries(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (entries.hasNext()) {
+        const QString path = entries.next();
+        struct stat st {};
+        if (::lstat(QFile::encodeName(path).constData(), &st) != 0 || S_ISLNK(st.st_mode)) continue;
+        const int wanted = R_OK | W_OK | (S_ISDIR(st.st_mode) ? X_OK : 0);
+        if (::access(QFile::encodeName(path).constData(), wanted) != 0)
+            out << QStringLiteral("%1 (%2 %3)").arg(path.mid(folder.size())).arg(st.st_mode & 07777, 0, 8).arg(st.st_gid);
+    }
+    return out;
 }
 
 class SharedWork : public WorkFilesFixture {
@@ -99,6 +165,72 @@ protected:
         ASSERT_TRUE(startOnTheWork()) << messages.join(u'|').toStdString();
         EXPECT_EQ(photoRows(), rows + imported);
     }
+    // The users' settings and the program's runtime folder are theirs to write (each user has
+    // them at home).
+    void letTheUsersKeepTheirSettings()
+    {
+        // Their pictures lie beside the work, each in a folder of the user's own.
+        ASSERT_EQ(ExitCodeOf(QStringLiteral("chmod"), {QStringLiteral("1777"), TestEnv::root()}), 0);
+        for (const QString& own : {TestEnv::settingsRoot(), TestEnv::root() + QStringLiteral("/run")}) {
+            QDir().mkpath(own);
+            ASSERT_EQ(ExitCodeOf(QStringLiteral("chmod"), {QStringLiteral("-R"), QStringLiteral("a+rwX"), own}), 0);
+        }
+    }
+    // The program started on the work by user with the umask given; what runs it does as that
+    // user, and the program is ended (without a question) before the user goes.
+    void asUser(const char* user, mode_t umask, const std::function<void()>& work)
+    {
+        SCOPED_TRACE(user);
+        AsUser as(user, umask);
+        ASSERT_TRUE(as.ok());
+        ASSERT_TRUE(startOnTheWork()) << messages.join(u'|').toStdString();
+        work();
+        if (app) ASSERT_NO_FATAL_FAILURE(endWithoutSaving());
+    }
+    // 右90 and 明るさ of the detail screen on the last photo of the list (the EXIF question taken
+    // as answered for good).
+    void turnAndBrighten(const char* owner)
+    {
+        doc()->SetExifWarningOff(1);
+        CAPhotoViewEx* list = frame()->photoList(0);
+        ASSERT_TRUE(list && list->count() > 0);
+        ASSERT_NO_FATAL_FAILURE(inDetailScreen(list, list->count() - 1, [&](CPhotoDetailDlg& screen, CPhotoItemPane&) {
+            CPhotoPreviewPane* preview = screen.GetPreviewPane();
+            ASSERT_TRUE(preview);
+            const QString photo = preview->photoPath();
+            struct stat st {};
+            ASSERT_EQ(::stat(QFile::encodeName(photo).constData(), &st), 0) << photo.toStdString();
+            ASSERT_EQ(st.st_uid, ::getpwnam(owner)->pw_uid) << photo.toStdString() << " is not the other user's import";
+            const QSize size = QImage(photo).size();
+            const DialogCloser::Handler screenHandler = dialogs.handler;
+            dialogs.handler = [&](QDialog* d) {
+                auto* brightness = qobject_cast<CBrightnessDlg*>(d);
+                if (!brightness) return false;
+                brightness->SetValues(40, 10, 100);
+                return clickButton(brightness, QStringLiteral("OK"));
+            };
+            const auto press = [&](const char* caption) {
+                for (QPushButton* b : preview->findChildren<QPushButton*>())
+                    if (b->text() == QString::fromUtf8(caption) && b->isEnabled()) {
+                        QTest::mouseClick(b, Qt::LeftButton);
+                        settle();
+                        return true;
+                    }
+                return false;
+            };
+            const QByteArray before = [&] {
+                QFile f(photo);
+                return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+            }();
+            ASSERT_TRUE(press("右90"));
+            EXPECT_EQ(QImage(photo).size(), size.transposed()) << messages.join(u'|').toStdString();
+            ASSERT_TRUE(press("明るさ"));
+            QFile after(photo);
+            ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+            EXPECT_NE(after.readAll(), before);
+            dialogs.handler = screenHandler;
+        }));
+    }
     const QStringList m_added{QStringLiteral("Backup/SV_Photo.mdb"), QStringLiteral("Backup/OP_Photo.mdb")};
     QString work;
     QString tool;  // importfolder, where the users reach it
@@ -133,7 +265,297 @@ TEST_F(SharedWork, TwoUsersOfOneGroupSaveInTurn)
             EXPECT_TRUE(st.st_mode & S_IWGRP) << made.toStdString() << " mode " << std::oct << (st.st_mode & 07777);
         }
         EXPECT_TRUE(QFileInfo(work + QStringLiteral("small")).isDir());
+        for (const char* user : kUsers) EXPECT_EQ(notWritableBy(user, holder), QStringList()) << user;
     });
+}
+
+// Two users of one group live a day in their shared work with the program itself: the first
+// starts and closes it, imports (画像取込) and saves from the menu; the second turns and brightens
+// that photo in the detail screen and saves from the close question, then imports a folder
+// (フォルダ取込) and saves; the first opens the work with both imports and saves. After each,
+// the other user reads and writes every file and folder of the work, and no save or edit failed.
+struct SharedWay {
+    const char* name;
+    mode_t umask;
+    bool setGroupBit;
+    bool acl;
+};
+
+class SharedWorkDay : public SharedWork, public ::testing::WithParamInterface<SharedWay> {};
+
+TEST_P(SharedWorkDay, EachUserSavesEditsAndImportsInTurn)
+{
+    const SharedWay way = GetParam();
+    ASSERT_NO_FATAL_FAILURE(shareTheWork([&](const QString& holder) {
+        if (way.acl) {
+            const QString entry = QStringLiteral("g:%1:rwX").arg(QLatin1String(kGroup));
+            ASSERT_EQ(ExitCodeOf(QStringLiteral("chmod"), {QStringLiteral("-R"), QStringLiteral("g-w,g-s"), holder}), 0);
+            QString out;
+            if (ExitCodeOf(QStringLiteral("setfacl"), {QStringLiteral("-R"), QStringLiteral("-m"), entry, holder}, &out) != 0) GTEST_SKIP() << "no ACL here: " << out.toStdString();
+            ASSERT_EQ(ExitCodeOf(QStringLiteral("find"), {holder, QStringLiteral("-type"), QStringLiteral("d"), QStringLiteral("-exec"), QStringLiteral("setfacl"),
+                                                    QStringLiteral("-d"), QStringLiteral("-m"), entry, QStringLiteral("{}"), QStringLiteral("+")}),
+                      0);
+            return;
+        }
+        ASSERT_EQ(ExitCodeOf(QStringLiteral("chgrp"), {QStringLiteral("-R"), QString::fromLatin1(kGroup), holder}), 0);
+        ASSERT_EQ(ExitCodeOf(QStringLiteral("chmod"), {QStringLiteral("-R"), QStringLiteral("g+rwX"), holder}), 0);
+        ASSERT_EQ(ExitCodeOf(QStringLiteral("find"), {holder, QStringLiteral("-type"), QStringLiteral("d"), QStringLiteral("-exec"), QStringLiteral("chmod"),
+                                                way.setGroupBit ? QStringLiteral("g+s") : QStringLiteral("g-s"), QStringLiteral("{}"), QStringLiteral("+")}),
+                  0);
+    }));
+    if (IsSkipped()) return;
+    ASSERT_NO_FATAL_FAILURE(letTheUsersKeepTheirSettings());
+    // The settings copy in the album folder as a work the tools made lacks it: the first write
+    // makes it.
+    ASSERT_TRUE(QFile::remove(work + QStringLiteral("Velmora.pex")));
+    // So does the album's lock, which a work copied without it lacks.
+    ASSERT_TRUE(QFile::remove(work + QStringLiteral("album.pck")));
+    const QString holder = QFileInfo(QDir::cleanPath(work)).absolutePath();
+    const gid_t shared = ::getgrnam(kGroup)->gr_gid;
+    const auto othersWrite = [&](const char* other, const char* step) {
+        SCOPED_TRACE(step);
+        EXPECT_EQ(notWritableBy(other, holder), QStringList());
+        if (way.acl) return;
+        QDirIterator entries(holder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+        while (entries.hasNext()) {
+            const QString made = entries.next();
+            if (!QFileInfo(made).isSymLink()) EXPECT_EQ(groupOf(made), shared) << made.toStdString();
+        }
+    };
+    // Failures are errors; what the day brings besides (a summary of an import) is no failure.
+    const auto noFailure = [&] {
+        for (const QString& m : messages)
+            EXPECT_FALSE(m.contains(QStringLiteral("失敗")) || m.contains(QStringLiteral("できません")) || m.contains(QStringLiteral("できませんでした")) ||
+                         m.contains(QStringLiteral("バックアップ")))
+                << m.toStdString();
+    };
+    const char* const a = kUsers[0];
+    const char* const b = kUsers[1];
+
+    ASSERT_NO_FATAL_FAILURE(asUser(a, way.umask, [] {}));
+    ASSERT_NO_FATAL_FAILURE(asUser(a, way.umask, [&] {
+        ASSERT_NO_FATAL_FAILURE(switchMode(ID_VIEW_SORT_ONE_TIER));
+        ASSERT_NO_FATAL_FAILURE(importPictures(1));
+        ASSERT_EQ(photoRows(), rows + 1) << messages.join(u'|').toStdString();
+        ASSERT_NO_FATAL_FAILURE(save());
+        noFailure();
+    }));
+    othersWrite(b, "the first user's import and save");
+
+    ASSERT_NO_FATAL_FAILURE(asUser(b, way.umask, [&] {
+        ASSERT_NO_FATAL_FAILURE(switchMode(ID_VIEW_SORT_ONE_TIER));
+        ASSERT_NO_FATAL_FAILURE(turnAndBrighten(a));
+        noFailure();
+        messages.clear();
+        ASSERT_NO_FATAL_FAILURE(exitAnswering(QStringLiteral("保存(&S)")));
+        noFailure();
+        endProgram();
+    }));
+    othersWrite(a, "the second user's edits saved from the close question");
+
+    ASSERT_NO_FATAL_FAILURE(asUser(b, way.umask, [&] {
+        const QString pictures = TestEnv::makeFolder(QStringLiteral("folder-import"));
+        ASSERT_TRUE(cameraPicture(QSize(320, 240)).save(pictures + QStringLiteral("IMG_0101.JPG"), "JPG"));
+        ASSERT_NO_FATAL_FAILURE(switchMode(ID_VIEW_SORT_ONE_TIER));
+        messages.clear();
+        ASSERT_TRUE(road::importFolderAtTheTreesTop(frame(), dialogs, watchdog, menuItem(ID_IMPORT_FOLDER), pictures)) << dialogs.shown.join(u'|').toStdString();
+        ASSERT_EQ(photoRows(), rows + 2) << messages.join(u'|').toStdString();
+        noFailure();
+        ASSERT_NO_FATAL_FAILURE(save());
+        noFailure();
+    }));
+    othersWrite(a, "the second user's folder import");
+
+    ASSERT_NO_FATAL_FAILURE(asUser(a, way.umask, [&] {
+        EXPECT_EQ(photoRows(), rows + 2);
+        noFailure();
+        ASSERT_NO_FATAL_FAILURE(importPictures(1));
+        ASSERT_NO_FATAL_FAILURE(save());
+        noFailure();
+    }));
+    othersWrite(b, "the first user's next save");
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, SharedWorkDay,
+                         ::testing::Values(SharedWay{"umask022", 022, false, false}, SharedWay{"umask002", 002, false, false},
+                                           SharedWay{"setGroupBit", 022, true, false}, SharedWay{"acl", 022, false, true}),
+                         [](const ::testing::TestParamInfo<SharedWay>& info) { return std::string(info.param.name); });
+
+// A Backup the second user cannot write while the work's own files take the group's writes:
+// the first user's, made without the group's write right as an earlier start under umask 022
+// left it (its note of the files left whole too), or made unchangeable (chattr +i). The start
+// names the folder; the second user's import is saved; no later start, by either user, calls the
+// saved files another file or offers an older copy over them.
+class UnwritableBackup : public SharedWork, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(UnwritableBackup, IsSaidAndNeverTakenForAnotherFile)
+{
+    const bool unchangeable = GetParam();
+    ASSERT_NO_FATAL_FAILURE(shareTheWork([](const QString& holder) {
+        ASSERT_EQ(ExitCodeOf(QStringLiteral("chgrp"), {QStringLiteral("-R"), QString::fromLatin1(kGroup), holder}), 0);
+        ASSERT_EQ(ExitCodeOf(QStringLiteral("chmod"), {QStringLiteral("-R"), QStringLiteral("g+rwX,g-s"), holder}), 0);
+    }));
+    if (IsSkipped()) return;
+    ASSERT_NO_FATAL_FAILURE(letTheUsersKeepTheirSettings());
+    const QString backup = work + QStringLiteral("Backup");
+    ASSERT_TRUE(QFileInfo(backup + QStringLiteral("/LEFTWHOLE.TXT")).isFile());
+    struct Unchangeable {
+        QString path;
+        ~Unchangeable()
+        {
+            if (!path.isEmpty()) ExitCodeOf(QStringLiteral("chattr"), {QStringLiteral("-i"), path});
+        }
+    } held;
+    if (unchangeable) {
+        if (ExitCodeOf(QStringLiteral("chattr"), {QStringLiteral("+i"), backup}) != 0) GTEST_SKIP() << "the file system or the user cannot make a folder unchangeable";
+        held.path = backup;
+    } else {
+        ASSERT_EQ(ExitCodeOf(QStringLiteral("chmod"), {QStringLiteral("-R"), QStringLiteral("g-w"), backup}), 0);
+    }
+    const auto noQuestion = [&] {
+        for (const QString& m : messages) {
+            EXPECT_FALSE(m.contains(QStringLiteral("前回この工事を閉じたときのファイルではありません"))) << m.toStdString();
+            EXPECT_FALSE(m.contains(QStringLiteral("に戻して開きますか"))) << m.toStdString();
+        }
+    };
+    ASSERT_NO_FATAL_FAILURE(asUser(kUsers[1], 022, [&] {
+        const QStringList said = messages.filter(QStringLiteral("「%1」に書き込めません").arg(QDir::cleanPath(backup)));
+        EXPECT_EQ(said.size(), 1) << messages.join(u'|').toStdString();
+        noQuestion();
+        ASSERT_NO_FATAL_FAILURE(switchMode(ID_VIEW_SORT_ONE_TIER));
+        ASSERT_NO_FATAL_FAILURE(importPictures(1));
+        ASSERT_NO_FATAL_FAILURE(save());
+        EXPECT_EQ(photoRows(), rows + 1);
+    }));
+    // The import tool says so too, and commits into the work.
+    const QString pictures = TestEnv::makeFolder(QStringLiteral("pictures-tool"));
+    ASSERT_TRUE(cameraPicture(QSize(320, 240)).save(pictures + QStringLiteral("IMG_0001.JPG"), "JPG"));
+    ASSERT_EQ(ExitCodeOf(QStringLiteral("chmod"), {QStringLiteral("-R"), QStringLiteral("a+rX"), pictures}), 0);
+    QString output;
+    watchdog.arm(QStringLiteral("importfolder"), 150);
+    EXPECT_EQ(runAs(kUsers[1], QStringLiteral("022"), tool, {QStringLiteral("--program-folder"), TestEnv::programFolder(), work, pictures}, &output), 0)
+        << output.toStdString();
+    watchdog.disarm();
+    EXPECT_TRUE(output.contains(QStringLiteral("「%1」に書き込めません").arg(QDir::cleanPath(backup)))) << output.toStdString();
+    ASSERT_NO_FATAL_FAILURE(asUser(kUsers[1], 022, [&] {
+        noQuestion();
+        EXPECT_EQ(photoRows(), rows + 2);
+    }));
+    // Writable again: the first user's start takes the work as the second left it.
+    if (unchangeable) {
+        ASSERT_EQ(ExitCodeOf(QStringLiteral("chattr"), {QStringLiteral("-i"), backup}), 0);
+        held.path.clear();
+    } else {
+        ASSERT_EQ(ExitCodeOf(QStringLiteral("chmod"), {QStringLiteral("-R"), QStringLiteral("g+w"), backup}), 0);
+    }
+    ASSERT_NO_FATAL_FAILURE(asUser(kUsers[0], 022, [&] {
+        noQuestion();
+        EXPECT_TRUE(messages.filter(QStringLiteral("に書き込めません")).isEmpty()) << messages.join(u'|').toStdString();
+        EXPECT_EQ(photoRows(), rows + 2);
+    }));
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, UnwritableBackup, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) { return std::string(info.param ? "unchangeable" : "withoutTheGroupsRight"); });
+
+// Files of the work the second user cannot write (as an earlier build under umask 022 left the
+// first user's photos and settings copy): 右90 names the photo and why, and so does 保存 the
+// settings copy; nothing was changed, and the program goes on.
+TEST_F(SharedWork, AnEditOrSaveThatCannotWriteAFileNamesItAndWhy)
+{
+    ASSERT_NO_FATAL_FAILURE(shareTheWork([](const QString& holder) {
+        ASSERT_EQ(ExitCodeOf(QStringLiteral("chgrp"), {QStringLiteral("-R"), QString::fromLatin1(kGroup), holder}), 0);
+        ASSERT_EQ(ExitCodeOf(QStringLiteral("chmod"), {QStringLiteral("-R"), QStringLiteral("g+rwX,g-s"), holder}), 0);
+    }));
+    if (IsSkipped()) return;
+    ASSERT_NO_FATAL_FAILURE(letTheUsersKeepTheirSettings());
+    const QString settingsCopy = work + QStringLiteral("Velmora.pex");
+    ASSERT_TRUE(QFileInfo(settingsCopy).isFile());
+    ASSERT_EQ(ExitCodeOf(QStringLiteral("find"), {work, QStringLiteral("-maxdepth"), QStringLiteral("1"), QStringLiteral("("), QStringLiteral("-iname"),
+                                            QStringLiteral("*.jpg"), QStringLiteral("-o"), QStringLiteral("-name"), QStringLiteral("*.pex"), QStringLiteral(")"),
+                                            QStringLiteral("-exec"), QStringLiteral("chmod"), QStringLiteral("g-w"), QStringLiteral("{}"), QStringLiteral("+")}),
+              0);
+    const QString cause = QStringLiteral("に書き込めません（書き込む権限がありません）");
+    ASSERT_NO_FATAL_FAILURE(asUser(kUsers[1], 022, [&] {
+        doc()->SetExifWarningOff(1);
+        CAPhotoViewEx* list = frame()->photoList(0);
+        ASSERT_TRUE(list && list->count() > 0);
+        QString photo;
+        ASSERT_NO_FATAL_FAILURE(inDetailScreen(list, 0, [&](CPhotoDetailDlg& screen, CPhotoItemPane&) {
+            CPhotoPreviewPane* preview = screen.GetPreviewPane();
+            ASSERT_TRUE(preview);
+            photo = preview->photoPath();
+            messages.clear();
+            for (QPushButton* b : preview->findChildren<QPushButton*>())
+                if (b->text() == QStringLiteral("右90")) QTest::mouseClick(b, Qt::LeftButton);
+            settle();
+        }));
+        const QStringList named = messages.filter(QStringLiteral("画像ファイルを保存できませんでした。"));
+        ASSERT_EQ(named.size(), 1) << messages.join(u'|').toStdString();
+        EXPECT_TRUE(named[0].contains(QStringLiteral("「%1」").arg(QDir::cleanPath(photo)) + cause)) << named[0].toStdString();
+        ASSERT_NO_FATAL_FAILURE(save());
+        const QStringList failed = messages.filter(StringTable::text(IDS_ALBUM_SAVE_FAILED));
+        ASSERT_EQ(failed.size(), 1) << messages.join(u'|').toStdString();
+        EXPECT_TRUE(failed[0].contains(QStringLiteral("「%1」").arg(QDir::cleanPath(settingsCopy)) + cause)) << failed[0].toStdString();
+        ASSERT_TRUE(frame() && frame()->isVisible());
+    }));
+    // The first user's next save of the settings gives the copy back to the group: the second
+    // user's 保存 goes through then.
+    ASSERT_NO_FATAL_FAILURE(asUser(kUsers[0], 022, [&] {
+        doc()->SetExifWarningOff(1);
+        ASSERT_NO_FATAL_FAILURE(save());
+        EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+    }));
+    ASSERT_NO_FATAL_FAILURE(asUser(kUsers[1], 022, [&] {
+        doc()->SetExifWarningOff(0);
+        ASSERT_NO_FATAL_FAILURE(save());
+        EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+    }));
+}
+
+// The program's smaller roads that add a file to a work (a drawing's small image, a text
+// drawing, a description text written without a sync, the work's lock, a data link's copied
+// folder) give it the mode and group
+// of the work's folder under a narrow umask, without a set-group bit.
+TEST(SharedWorkFiles, EachRoadGivesANewFileTheFoldersModeAndGroup)
+{
+    const QString work = TestEnv::makeFolder(QStringLiteral("shared-work"));
+    const QString linked = TestEnv::makeFolder(QStringLiteral("data-link"));
+    QFile note(linked + QStringLiteral("note.txt"));
+    ASSERT_TRUE(note.open(QIODevice::WriteOnly) && note.write("x") == 1);
+    note.close();
+    const gid_t group = ::getgid() == 100 ? 101 : 100;
+    ASSERT_EQ(::chown(QFile::encodeName(work).constData(), uid_t(-1), group), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(work).constData(), 0775), 0);
+    const mode_t umask = ::umask(022);
+    struct Road {
+        const char* name;
+        QString made;
+        std::function<bool()> write;
+    };
+    CWorkFolderLock lock;
+    QTextDocument text(QStringLiteral("説明"));
+    QFile drawing(work + QStringLiteral("P1.svg"));
+    ASSERT_TRUE(drawing.open(QIODevice::WriteOnly));
+    ASSERT_GT(drawing.write("<svg xmlns='http://www.w3.org/2000/svg' width='40' height='30'><rect width='20' height='10'/></svg>"), 0);
+    drawing.close();
+    const Road roads[] = {
+        {"drawing's small image", work + QStringLiteral("S_P1.jpg"),
+         [&] { return SaveSvgPreview({work + QStringLiteral("P1.svg"), work + QStringLiteral("S_P1.jpg")}, nullptr); }},
+        {"text drawing", work + QStringLiteral("textDraw/T1.rtf"), [&] { return MakeTextDrawFile(work, QStringLiteral("T1.rtf")) == 1; }},
+        {"description text", work + QStringLiteral("D1.rtf"), [&] { return CRtfText::SaveFile(work + QStringLiteral("D1.rtf"), text, false); }},
+        {"work lock", work + QStringLiteral("album.pck"), [&] { return lock.Take(work).isEmpty(); }},
+        {"data link copy", work + QStringLiteral("link/note.txt"), [&] { return MakeWorkFolder(work + QStringLiteral("link")) && datalink::CopyFolderContents(linked, work + QStringLiteral("link")); }},
+    };
+    for (const Road& road : roads) {
+        SCOPED_TRACE(road.name);
+        ASSERT_TRUE(road.write());
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(road.made).constData(), &st), 0) << road.made.toStdString();
+        EXPECT_EQ(st.st_mode & 0777, 0664u);
+        EXPECT_EQ(st.st_gid, group);
+    }
+    ::umask(umask);
 }
 
 // A run that cannot open the work's photo database says why: the database is one this user

@@ -205,6 +205,26 @@ TEST(Compaction, TheCompactedFileKeepsTheModeAndGroupOfTheOriginal)
     expectNoLeftovers(file);
 }
 
+// A database made in a folder a group shares (no set-group bit, a narrow umask) is the group's
+// and takes the folder's read and write rights, as the folder's other files.
+TEST(DatabaseFile, ANewDatabaseTakesTheModeAndGroupOfItsFolder)
+{
+    const QString folder = path(QStringLiteral("shared"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QByteArray folderName = QFile::encodeName(folder);
+    const gid_t group = ::getgid() == 100 ? 101 : 100;
+    ASSERT_EQ(::chown(folderName.constData(), uid_t(-1), group), 0);
+    ASSERT_EQ(::chmod(folderName.constData(), 0775), 0);
+    const mode_t umask = ::umask(022);
+    const QString file = folder + QStringLiteral("/FindResultList.mdb");
+    Database::create(file);
+    ::umask(umask);
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0664u);
+    EXPECT_EQ(st.st_gid, group);
+}
+
 // A compaction killed at each of its steps: whatever the next opening does first (create the
 // file when it looks missing, or open it), it finds the original data, and no leftovers stay.
 TEST(Compaction, KilledRunIsRepairedBeforeTheFileIsMadeOrOpened)
