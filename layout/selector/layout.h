@@ -33,6 +33,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 class QLockFile;
@@ -82,6 +83,9 @@ public:
     // `committed`: whether what was written is now in the local library (also when the upload failed).
     bool KeepSaved(bool* committed = nullptr);
     bool lockHeld() const { return m_lockTried && !m_lockNotHeld; }
+    // Whether the last SetLayoutDBLock read the library anew (a server away at the start brought
+    // its copy then): what the chooser lists is read again. Asked once.
+    bool takeLibraryReread() { return std::exchange(m_libraryReread, false); }
     bool isOpen() const { return m_open; }
 
     // What is kept aside in "User/未送信" (the sets of saves that could not go to the server) that
@@ -327,6 +331,11 @@ private:
     void sweepKept();
     void waitForKeptSweep();
     void stopKeptSweep();
+    // Opens both databases and their tables (said when it fails).
+    bool openLibrary();
+    // What the start left undone for want of the server, done now that it is there: an unsent save
+    // sent or kept aside, the server's copy and pictures taken, the library opened again.
+    bool catchUpWithServer();
     // Finishes what a picture's take-back cut off left (its work, never sent).
     static void putBackUnfinishedTakeBack();
     // Whether the library holds a save not yet on the server.
@@ -341,6 +350,8 @@ private:
     bool m_lockNotHeld = true;
     bool m_serverCopyDamaged = false;  // the start kept the local file over an unusable server copy
     bool m_serverUnreadAtStart = false;  // the start could not reach the server: its copy was not read
+    bool m_libraryReread = false;
+    bool m_catchingUp = false;  // catchUpWithServer is at work: the lock is asked once after it
     bool m_unsentTold = false;
     // Why the lock is refused: the server's copy could neither be used nor kept aside (this start).
     QString m_serverCopyRefusal;
