@@ -789,8 +789,14 @@ QString keptQuestion(const Layout::KeptLayout& k)
                     : QStringLiteral("\r（%1「%2」は、その後に他のユーザーが変更しています。「はい」を選ぶと、他のユーザーの%1は残し、このパソコンの%1を別の%1として戻します。）").arg(what, k.name);
     else if (k.since == Layout::KeptLayout::DeletedSince)
         since = QStringLiteral("\r（%1「%2」は、その後に他のユーザーが削除しています。）").arg(what, k.name);
+    // A set of an earlier build noted no take-back: said plainly before はい can bring back what the
+    // user took back and deleted since.
+    const QString takenBack =
+        k.answersUnknown
+            ? QStringLiteral("\r（このパソコンで一度レイアウトDBへ戻した後に削除した%1かどうかも分かりません。削除した%1の場合、「はい」を選ぶともう一度戻ります。）").arg(what)
+            : QString();
     return QStringLiteral("「未送信」フォルダー「%1」に残した%2を、レイアウトDBへ戻しますか？").arg(k.set, keptWhat(k)) + QLatin1Char('\r') + label + k.name + since +
-           (k.originUnknown ? unknown : QString());
+           (k.originUnknown ? unknown : QString()) + takenBack;
 }
 }  // namespace
 

@@ -110,6 +110,9 @@ public:
         // goes over it (a changed one stays beside what comes back).
         enum Since { NotSince, ChangedSince, DeletedSince };
         Since since = NotSince;
+        // The set notes no answer (kept by an earlier build): this computer may have taken it back
+        // once and deleted it since, which nothing left tells.
+        bool answersUnknown = false;
         QString answerKey() const;
     };
     // A change once taken back or refused is not offered again from its set (the set notes it,

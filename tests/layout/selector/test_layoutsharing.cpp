@@ -1046,7 +1046,8 @@ TEST_F(LayoutPrograms, TakingBackOffersOnlyWhatThisComputerChanged)
     const QString older = userFile(QStringLiteral("未送信/") + set + QStringLiteral("-2"));
     ASSERT_TRUE(QDir().mkpath(older));
     ASSERT_TRUE(QFile::copy(earlier, older + QStringLiteral("/Layout2.pho")));
-    const QString unknown = QStringLiteral("\r（このパソコンで変更したレイアウトか、他のユーザーが削除または変更したレイアウトかは分かりません。）");
+    const QString unknown = QStringLiteral("\r（このパソコンで変更したレイアウトか、他のユーザーが削除または変更したレイアウトかは分かりません。）") +
+                            QStringLiteral("\r（このパソコンで一度レイアウトDBへ戻した後に削除したレイアウトかどうかも分かりません。削除したレイアウトの場合、「はい」を選ぶともう一度戻ります。）");
     const QString olderSet = set + QStringLiteral("-2");
     EXPECT_EQ(takeBack(IDNO), (QStringList{QStringLiteral("「未送信」フォルダー「%1」に残したレイアウトを、レイアウトDBへ戻しますか？\rレイアウト名　消される").arg(olderSet) + unknown,
                                            QStringLiteral("「未送信」フォルダー「%1」に残したレイアウトを、レイアウトDBへ戻しますか？\rレイアウト名　旧名").arg(olderSet) + unknown}));
@@ -1595,7 +1596,9 @@ TEST_F(LayoutPrograms, ADeletedLayoutLeavesNoRowsAndATakeBackAfterItWorks)
 // take-backs were noted nowhere), one noting it without the pictures' states. Neither can tell
 // whose change it holds, which each question says; a layout deleted since the set was kept is
 // never brought back from the first, and a picture that differs from the library's comes back
-// beside it from the second.
+// beside it from the second. A layout made here that the first holds, taken back in that build
+// and deleted since, leaves no trace: its question says plainly that it may have been, before
+// はい brings it back.
 TEST_F(LayoutPrograms, SetsOfEarlierBuildsSayTheyCannotTellAndReviveNothingDeleted)
 {
     secondFolder();
@@ -1620,7 +1623,15 @@ TEST_F(LayoutPrograms, SetsOfEarlierBuildsSayTheyCannotTellAndReviveNothingDelet
         ASSERT_EQ(b->ask("drop 540"), QStringLiteral("saved"));
         ASSERT_TRUE(b->close());
     }
-    ASSERT_NO_FATAL_FAILURE(startAndEnd());
+    {
+        // 541 taken back by that build, and deleted.
+        auto a = start();
+        ASSERT_EQ(a->ask("open"), QStringLiteral("open"));
+        ASSERT_EQ(a->ask("lock"), QStringLiteral("locked"));
+        ASSERT_EQ(a->ask("save 541 ここで作った"), QStringLiteral("saved"));
+        ASSERT_EQ(a->ask("drop 541"), QStringLiteral("saved"));
+        ASSERT_TRUE(a->close());
+    }
     // The second: its note of the library before, without the pictures; a picture changed here.
     const QString second = userFile(QStringLiteral("未送信/20260102-100000"));
     ASSERT_TRUE(QDir().mkpath(second));
@@ -1633,7 +1644,8 @@ TEST_F(LayoutPrograms, SetsOfEarlierBuildsSayTheyCannotTellAndReviveNothingDelet
         asked << text.section(QLatin1Char('\r'), 1);
         return IDYES;
     });
-    EXPECT_EQ(asked, (QStringList{QStringLiteral("レイアウト名　ここで作った\r（このパソコンで変更したレイアウトか、他のユーザーが削除または変更したレイアウトかは分かりません。）"),
+    EXPECT_EQ(asked, (QStringList{QStringLiteral("レイアウト名　ここで作った\r（このパソコンで変更したレイアウトか、他のユーザーが削除または変更したレイアウトかは分かりません。）"
+                                                 "\r（このパソコンで一度レイアウトDBへ戻した後に削除したレイアウトかどうかも分かりません。削除したレイアウトの場合、「はい」を選ぶともう一度戻ります。）"),
                                   QStringLiteral("ファイル名　SPH54001.png\r（このパソコンで変更した固定画像か、他のユーザーが変更した固定画像かは分かりません。）")}));
     EXPECT_EQ(serverLayouts(), QStringList{QStringLiteral("ここで作った")});
     EXPECT_EQ(serverPicture(QStringLiteral("SPH54001.png")), QByteArray("theirs"));
