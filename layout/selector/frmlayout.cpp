@@ -686,9 +686,37 @@ void frmLayout::cmdMake_Click()
     setEnabled(true);
 }
 
+bool frmLayout::lockForChange(bool forEntry, bool* reread)
+{
+    const bool onEntry = m_current < m_count;
+    Layout::ListEntry chosen;
+    if (onEntry) chosen = m_layout.entries()[size_t(m_current)];
+    const bool locked = m_layout.SetLayoutDBLock();
+    const bool anew = m_layout.takeLibraryReread();
+    if (reread) *reread = anew;
+    if (!anew) return locked;
+    // What the list shows is this computer's old copy: the server's is shown instead.
+    InitForm();
+    if (!onEntry || !forEntry) {
+        if (!onEntry && m_count > 1) pressEntry(m_count);
+        return locked;
+    }
+    for (int i = 0; i < m_count; ++i) {
+        const Layout::ListEntry& e = m_layout.entries()[size_t(i)];
+        if (e.LayoutCD != chosen.LayoutCD || e.LRType != chosen.LRType) continue;
+        if (i > 8 && m_vsb->isEnabled()) m_vsb->setValue(std::min(i, m_vsb->maximum()));
+        pressEntry(i);
+        return locked;
+    }
+    if (locked)
+        MessageBoxEx(QStringLiteral("レイアウト「%1」は、他のユーザーが削除しています。").arg(chosen.LayoutNM), MB_OK | MB_ICONINFORMATION,
+                     windowTitle(), this);
+    return false;
+}
+
 void frmLayout::mnuL_New_Click()
 {
-    if (!m_layout.SetLayoutDBLock()) return;
+    if (!lockForChange()) return;
     m_editIndex = m_count;
     if (m_current < m_count) storeLayoutCode(m_current + 1);
     m_editName.clear();
@@ -698,7 +726,7 @@ void frmLayout::mnuL_New_Click()
 
 void frmLayout::mnuL_Make_Click()
 {
-    if (m_current >= m_count || !m_layout.SetLayoutDBLock()) return;
+    if (m_current >= m_count || !lockForChange()) return;
     m_editIndex = m_current;
     m_editName.clear();
     cmdMake_Click();
@@ -707,7 +735,7 @@ void frmLayout::mnuL_Make_Click()
 
 void frmLayout::mnuL_Edit_Click()
 {
-    if (m_current >= m_count || m_layout.entries()[size_t(m_current)].LayoutCD < 100 || !m_layout.SetLayoutDBLock()) return;
+    if (m_current >= m_count || m_layout.entries()[size_t(m_current)].LayoutCD < 100 || !lockForChange()) return;
     m_editIndex = m_current;
     storeLayoutCode(m_current + 1);
     m_layout.SetLayout(m_current);
@@ -720,7 +748,7 @@ void frmLayout::mnuL_Edit_Click()
 
 void frmLayout::mnuL_Del_Click()
 {
-    if (m_current >= m_count || !m_layout.SetLayoutDBLock()) return;
+    if (m_current >= m_count || !lockForChange()) return;
     m_layout.SetLayout(m_current);
     if (m_layout.LayoutCD() < 100) return;
     const QString text = QStringLiteral("レイアウトデータを削除します。") + QLatin1Char('\r') + QStringLiteral("レイアウト名　") + m_layout.LayoutNM();
@@ -761,8 +789,14 @@ QString keptQuestion(const Layout::KeptLayout& k)
                     : QStringLiteral("\r（%1「%2」は、その後に他のユーザーが変更しています。「はい」を選ぶと、他のユーザーの%1は残し、このパソコンの%1を別の%1として戻します。）").arg(what, k.name);
     else if (k.since == Layout::KeptLayout::DeletedSince)
         since = QStringLiteral("\r（%1「%2」は、その後に他のユーザーが削除しています。）").arg(what, k.name);
+    // A set of an earlier build noted no take-back: said plainly before はい can bring back what the
+    // user took back and deleted since.
+    const QString takenBack =
+        k.answersUnknown
+            ? QStringLiteral("\r（このパソコンで一度レイアウトDBへ戻した後に削除した%1かどうかも分かりません。削除した%1の場合、「はい」を選ぶともう一度戻ります。）").arg(what)
+            : QString();
     return QStringLiteral("「未送信」フォルダー「%1」に残した%2を、レイアウトDBへ戻しますか？").arg(k.set, keptWhat(k)) + QLatin1Char('\r') + label + k.name + since +
-           (k.originUnknown ? unknown : QString());
+           (k.originUnknown ? unknown : QString()) + takenBack;
 }
 }  // namespace
 
@@ -782,7 +816,16 @@ void frmLayout::mnuL_TakeBack_Click()
         MessageBoxEx(QStringLiteral("「未送信」フォルダーに、レイアウトDBへ戻すレイアウトはありません。"), MB_OK | MB_ICONINFORMATION, windowTitle(), this);
         return;
     }
-    if (!m_layout.SetLayoutDBLock()) return;
+    bool reread = false;
+    if (!lockForChange(false, &reread)) return;
+    // The library read anew: the sets are judged against what it holds now.
+    if (reread) {
+        kept = m_layout.KeptLayouts();
+        if (kept.empty()) {
+            MessageBoxEx(QStringLiteral("「未送信」フォルダーに、レイアウトDBへ戻すレイアウトはありません。"), MB_OK | MB_ICONINFORMATION, windowTitle(), this);
+            return;
+        }
+    }
     bool taken = false;
     while (!kept.empty()) {
         const Layout::KeptLayout k = kept.front();

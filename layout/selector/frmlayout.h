@@ -79,6 +79,10 @@ private:
     };
 
     void pressEntry(int i);
+    // SetLayoutDBLock for a change; where it read the library anew the list is read again and the
+    // chosen entry found again by its code (`forEntry`: false, said, when another user deleted it
+    // meanwhile). `reread`: whether the library was read anew.
+    bool lockForChange(bool forEntry = true, bool* reread = nullptr);
     void optLayout_KeyDown(int i, int key);
     void cmdMake_Click();
     void storeLayoutCode(int value);

@@ -619,6 +619,15 @@ bool Layout::OpenLayoutDB()
         }
     }
 
+    if (!openLibrary()) return false;
+    m_open = true;
+    // Sets kept aside with nothing left to offer go, while the window comes up.
+    sweepKept();
+    return true;
+}
+
+bool Layout::openLibrary()
+{
     clsQuorlan& q = LayoutQuorlan();
     QString name;
     int flag = 0;
@@ -651,8 +660,30 @@ bool Layout::OpenLayoutDB()
         q.CloseDatabase(layoutdb::UserDatabase, 1);
         return false;
     }
+    return true;
+}
+
+bool Layout::catchUpWithServer()
+{
+    stopKeptSweep();
+    clsQuorlan& q = LayoutQuorlan();
+    for (const int offset : {0, layoutdb::kTemplateOffset})
+        for (const auto& t : layoutdb::kOpenOrder) q.CloseTable(t.table + offset);
+    for (auto& rs : m_user) rs.reset();
+    for (auto& rs : m_template) rs.reset();
+    // Nothing was saved without the lock: the files are let go as they are.
+    q.CloseDatabase(layoutdb::UserDatabase, 0);
+    q.CloseDatabase(layoutdb::TemplateDatabase, 0);
+    m_open = false;
+    putBackUnfinishedPictures();
+    putBackUnfinishedTakeBack();
+    DownLoadLayoutFile();
+    ConvertLayoutFile97To2000();
+    CheckLayoutDb_Ver();
+    completeLibrary(userFile(kName));
+    m_libraryReread = true;
+    if (!openLibrary()) return false;
     m_open = true;
-    // Sets kept aside with nothing left to offer go, while the window comes up.
     sweepKept();
     return true;
 }
@@ -777,6 +808,8 @@ void Layout::DownLoadLayoutFile()
     };
     const QString local = userFile(kName), oldLocal = userFile(kOldName);
     QDir().mkpath(userFolder());
+    // Also where an unsent save is kept for want of the server: the lock then reads its copy.
+    m_serverUnreadAtStart = opened == ZAVE_NO_SERVER || opened == ZAVE_SERVER_DAMAGED;
     if (unsentMarked()) {
         // A save of an earlier run did not reach the server: the local file is newer than the
         // server's copy and must not be replaced by it (nor its pictures by the server's).
@@ -788,8 +821,7 @@ void Layout::DownLoadLayoutFile()
         }
         setUnsent(false);  // nothing sound is left to send
     }
-    m_serverUnreadAtStart = opened == ZAVE_NO_SERVER || opened == ZAVE_SERVER_DAMAGED;
-    if (opened == ZAVE_NO_SERVER || opened == ZAVE_SERVER_DAMAGED) {
+    if (m_serverUnreadAtStart) {
         // Said at once: the run goes on with this computer's library, and takes the server as soon
         // as it is there (a share mounted late).
         QString away = serverUnreachable();
@@ -946,6 +978,7 @@ bool Layout::SetLayoutDBLock()
         MessageBoxEx(QStringLiteral("本の持ち出し中は、この操作を実行できません。"), MB_OK | MB_ICONINFORMATION, title);
         return false;
     }
+    bool catchUp = false;
     if (!m_lockTried) {
         m_lockTried = true;
         m_refusal = {};
@@ -972,9 +1005,12 @@ bool Layout::SetLayoutDBLock()
             if (changed) {
                 if (r == ZAVE_OK) ZaVETableLock(kDb, ZAVE_TABLE_FILES, ZAVE_LOCK_RELEASE);
                 m_lockNotHeld = true;
-                // This run never read the server's copy (it was not there at the start): that is
-                // no other user at work, and is said as it is.
-                if (m_serverUnreadAtStart)
+                // This run never read the server's copy (it was not there at the start), and
+                // nobody holds the lock: the start's reading is done now, and the lock asked again.
+                if (m_serverUnreadAtStart && r == ZAVE_OK && m_open && !m_catchingUp)
+                    catchUp = true;
+                // Still unread after that: no other user at work, and said as it is.
+                else if (m_serverUnreadAtStart)
                     m_refusal = {QStringLiteral("起動したときにサーバーに接続できなかったため、このパソコンのレイアウトDBはサーバーの最新の状態ではありません。") +
                                      QLatin1Char('\r') + QStringLiteral("レイアウトを作成する場合には、最新の状態に更新するために、") + restart,
                                  MB_OK | MB_ICONINFORMATION, title};
@@ -1003,6 +1039,15 @@ bool Layout::SetLayoutDBLock()
                 showCloseFailure("<DB_ROLLBACK>", c, "SetLayoutDBLock");
             }
         }
+    }
+    if (catchUp) {
+        m_catchingUp = true;
+        struct Done {
+            bool& flag;
+            ~Done() { flag = false; }
+        } done{m_catchingUp};
+        if (!catchUpWithServer()) return false;  // the library could not be opened again: said
+        return SetLayoutDBLock();
     }
     if (m_lockNotHeld) {
         if (!m_refusal.text.isEmpty()) {

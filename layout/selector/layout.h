@@ -33,6 +33,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 class QLockFile;
@@ -82,6 +83,9 @@ public:
     // `committed`: whether what was written is now in the local library (also when the upload failed).
     bool KeepSaved(bool* committed = nullptr);
     bool lockHeld() const { return m_lockTried && !m_lockNotHeld; }
+    // Whether the last SetLayoutDBLock read the library anew (a server away at the start brought
+    // its copy then): what the chooser lists is read again. Asked once.
+    bool takeLibraryReread() { return std::exchange(m_libraryReread, false); }
     bool isOpen() const { return m_open; }
 
     // What is kept aside in "User/未送信" (the sets of saves that could not go to the server) that
@@ -106,6 +110,9 @@ public:
         // goes over it (a changed one stays beside what comes back).
         enum Since { NotSince, ChangedSince, DeletedSince };
         Since since = NotSince;
+        // The set notes no answer (kept by an earlier build): this computer may have taken it back
+        // once and deleted it since, which nothing left tells.
+        bool answersUnknown = false;
         QString answerKey() const;
     };
     // A change once taken back or refused is not offered again from its set (the set notes it,
@@ -327,6 +334,11 @@ private:
     void sweepKept();
     void waitForKeptSweep();
     void stopKeptSweep();
+    // Opens both databases and their tables (said when it fails).
+    bool openLibrary();
+    // What the start left undone for want of the server, done now that it is there: an unsent save
+    // sent or kept aside, the server's copy and pictures taken, the library opened again.
+    bool catchUpWithServer();
     // Finishes what a picture's take-back cut off left (its work, never sent).
     static void putBackUnfinishedTakeBack();
     // Whether the library holds a save not yet on the server.
@@ -341,6 +353,8 @@ private:
     bool m_lockNotHeld = true;
     bool m_serverCopyDamaged = false;  // the start kept the local file over an unusable server copy
     bool m_serverUnreadAtStart = false;  // the start could not reach the server: its copy was not read
+    bool m_libraryReread = false;
+    bool m_catchingUp = false;  // catchUpWithServer is at work: the lock is asked once after it
     bool m_unsentTold = false;
     // Why the lock is refused: the server's copy could neither be used nor kept aside (this start).
     QString m_serverCopyRefusal;

@@ -391,6 +391,9 @@ std::vector<Layout::KeptLayout> judgeKept(const QString& folder, const QString& 
             const std::optional<FileEntries>& origin = known->second;
             // Whether this computer changed it, or took it back and deleted it since, is not known.
             const bool unknown = !origin || !origin->answersKnown;
+            // Nor whether it was taken back and deleted since: a build that noted no answer (a set
+            // without its origin's note and without answers may be one).
+            const bool answersUnknown = origin ? !origin->answersKnown : answered.isEmpty();
             QSet<QString> named;  // pictures that come back with a changed layout or header
             for (const bool headers : {false, true}) {
                 const Kept::Kind kind = headers ? Kept::Header : Kept::Layout, deletion = headers ? Kept::HeaderDeletion : Kept::LayoutDeletion;
@@ -414,7 +417,7 @@ std::vector<Layout::KeptLayout> judgeKept(const QString& folder, const QString& 
                     // Deleted since, and this computer may have been the one (a take-back noted
                     // nowhere, then 削除): never brought back from such a set.
                     if (since == Kept::DeletedSince && origin && !origin->answersKnown) continue;
-                    offered.push_back({path, set, it.key(), it->name, unknown, {}, kind, it->print, since});
+                    offered.push_back({path, set, it.key(), it->name, unknown, {}, kind, it->print, since, answersUnknown});
                 }
                 // Deleted here: only the very entry the library holds as it was, under its key.
                 if (before)
@@ -436,7 +439,7 @@ std::vector<Layout::KeptLayout> judgeKept(const QString& folder, const QString& 
                 const bool noted = origin && origin->pictures && origin->pictures->contains(name);
                 if (noted && origin->pictures->value(name) != base.value(name, QStringLiteral("-")))
                     since = QFileInfo::exists(ours) ? Kept::ChangedSince : Kept::DeletedSince;
-                offered.push_back({path, set, 0, name, !noted, {}, Kept::Picture, {}, since});
+                offered.push_back({path, set, 0, name, !noted, {}, Kept::Picture, {}, since, answersUnknown});
             }
         } catch (const db::DbError& e) {
             qCWarning(lcLayout).noquote() << "the kept library" << path << "cannot be read:" << e.message();

@@ -19,6 +19,7 @@
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QProcess>
+#include <QPushButton>
 #include <QTextStream>
 #include <QThread>
 #include <QTimer>
@@ -285,6 +286,42 @@ protected:
         secondFolder();
         return keptAsideFromA(QString::number(code), QStringLiteral("Ａの保存"),
                               [this, code] { saveFromB(QString::number(code + 1), QStringLiteral("Ｂの保存")); });
+    }
+    // The Layout the chooser of lateServerRun works on (for the editor stand-in).
+    static inline Layout* editing = nullptr;
+    // The entry of the chooser whose caption holds `name`; -1 when none.
+    static int entryOf(frmLayout& form, const QString& name)
+    {
+        for (int i = 0; form.entry(i); ++i)
+            if (form.entry(i)->text().remove(u'\n') == name) return i;
+        return -1;
+    }
+    // A run of the test's own program, its window up, whose start finds the server folder away
+    // and which finds it there once the window is up; `inWindow` works in the chooser. The texts
+    // shown (each message answered OK).
+    QStringList lateServerRun(const std::function<void(frmLayout&)>& inWindow)
+    {
+        const QString away = TestEnv::root() + QStringLiteral("/server-away");
+        SetCmdLine(QStringLiteral(" 0,0,") + launchPath);
+        MessageBoxScript::clearShown();
+        MessageBoxScript::set([](const ShownMessage&) { return IDOK; });
+        Layout l;
+        editing = &l;
+        EXPECT_TRUE(QDir().rename(TestEnv::serverFolder(), away));
+        const bool open = l.OpenLayoutDB();
+        EXPECT_TRUE(QDir().rename(away, TestEnv::serverFolder()));
+        if (open) {
+            frmLayout form(l);
+            if (form.InitForm()) {
+                form.show();
+                inWindow(form);
+            }
+        }
+        l.CloseLayoutDB();
+        editing = nullptr;
+        const QStringList told = shownTexts();
+        MessageBoxScript::clear();
+        return told;
     }
     // A start and end of the test's own program, reading the server's copies.
     void startAndEnd()
@@ -1009,7 +1046,8 @@ TEST_F(LayoutPrograms, TakingBackOffersOnlyWhatThisComputerChanged)
     const QString older = userFile(QStringLiteral("未送信/") + set + QStringLiteral("-2"));
     ASSERT_TRUE(QDir().mkpath(older));
     ASSERT_TRUE(QFile::copy(earlier, older + QStringLiteral("/Layout2.pho")));
-    const QString unknown = QStringLiteral("\r（このパソコンで変更したレイアウトか、他のユーザーが削除または変更したレイアウトかは分かりません。）");
+    const QString unknown = QStringLiteral("\r（このパソコンで変更したレイアウトか、他のユーザーが削除または変更したレイアウトかは分かりません。）") +
+                            QStringLiteral("\r（このパソコンで一度レイアウトDBへ戻した後に削除したレイアウトかどうかも分かりません。削除したレイアウトの場合、「はい」を選ぶともう一度戻ります。）");
     const QString olderSet = set + QStringLiteral("-2");
     EXPECT_EQ(takeBack(IDNO), (QStringList{QStringLiteral("「未送信」フォルダー「%1」に残したレイアウトを、レイアウトDBへ戻しますか？\rレイアウト名　消される").arg(olderSet) + unknown,
                                            QStringLiteral("「未送信」フォルダー「%1」に残したレイアウトを、レイアウトDBへ戻しますか？\rレイアウト名　旧名").arg(olderSet) + unknown}));
@@ -1558,7 +1596,9 @@ TEST_F(LayoutPrograms, ADeletedLayoutLeavesNoRowsAndATakeBackAfterItWorks)
 // take-backs were noted nowhere), one noting it without the pictures' states. Neither can tell
 // whose change it holds, which each question says; a layout deleted since the set was kept is
 // never brought back from the first, and a picture that differs from the library's comes back
-// beside it from the second.
+// beside it from the second. A layout made here that the first holds, taken back in that build
+// and deleted since, leaves no trace: its question says plainly that it may have been, before
+// はい brings it back.
 TEST_F(LayoutPrograms, SetsOfEarlierBuildsSayTheyCannotTellAndReviveNothingDeleted)
 {
     secondFolder();
@@ -1583,7 +1623,15 @@ TEST_F(LayoutPrograms, SetsOfEarlierBuildsSayTheyCannotTellAndReviveNothingDelet
         ASSERT_EQ(b->ask("drop 540"), QStringLiteral("saved"));
         ASSERT_TRUE(b->close());
     }
-    ASSERT_NO_FATAL_FAILURE(startAndEnd());
+    {
+        // 541 taken back by that build, and deleted.
+        auto a = start();
+        ASSERT_EQ(a->ask("open"), QStringLiteral("open"));
+        ASSERT_EQ(a->ask("lock"), QStringLiteral("locked"));
+        ASSERT_EQ(a->ask("save 541 ここで作った"), QStringLiteral("saved"));
+        ASSERT_EQ(a->ask("drop 541"), QStringLiteral("saved"));
+        ASSERT_TRUE(a->close());
+    }
     // The second: its note of the library before, without the pictures; a picture changed here.
     const QString second = userFile(QStringLiteral("未送信/20260102-100000"));
     ASSERT_TRUE(QDir().mkpath(second));
@@ -1596,7 +1644,8 @@ TEST_F(LayoutPrograms, SetsOfEarlierBuildsSayTheyCannotTellAndReviveNothingDelet
         asked << text.section(QLatin1Char('\r'), 1);
         return IDYES;
     });
-    EXPECT_EQ(asked, (QStringList{QStringLiteral("レイアウト名　ここで作った\r（このパソコンで変更したレイアウトか、他のユーザーが削除または変更したレイアウトかは分かりません。）"),
+    EXPECT_EQ(asked, (QStringList{QStringLiteral("レイアウト名　ここで作った\r（このパソコンで変更したレイアウトか、他のユーザーが削除または変更したレイアウトかは分かりません。）"
+                                                 "\r（このパソコンで一度レイアウトDBへ戻した後に削除したレイアウトかどうかも分かりません。削除したレイアウトの場合、「はい」を選ぶともう一度戻ります。）"),
                                   QStringLiteral("ファイル名　SPH54001.png\r（このパソコンで変更した固定画像か、他のユーザーが変更した固定画像かは分かりません。）")}));
     EXPECT_EQ(serverLayouts(), QStringList{QStringLiteral("ここで作った")});
     EXPECT_EQ(serverPicture(QStringLiteral("SPH54001.png")), QByteArray("theirs"));
@@ -1662,30 +1711,90 @@ TEST_F(LayoutPrograms, APicturesTakeBackKilledLeavesNothingThatReachesTheServer)
     EXPECT_EQ(readFile(userFile(QStringLiteral("STPIC/SPH55001.png"))), QByteArray("mine"));
 }
 
-// A server that came late after another user's save: the copy this run has is not the server's
-// latest, which the refusal says as it is (nobody is at work on it); a new start reads it and
-// takes the lock.
-TEST_F(LayoutPrograms, AServerThatCameLateAfterAnotherUsersSaveIsNotBlamedOnAnotherUser)
+// 修正 in the window of a run whose start found no server and that finds it there later, after
+// another user's save: where nobody holds the lock, this computer's unsent save is kept aside and
+// the server's copy read then (the list shows the other user's layout), and the layout chosen is
+// edited as the server has it; another user holding the lock is named; a layout another user
+// deleted meanwhile is said so and not edited.
+TEST_F(LayoutPrograms, AServerThatCameLateIsReadWhenTheLockIsTaken)
 {
     secondFolder();
+    ASSERT_NO_FATAL_FAILURE(saveFromB(QStringLiteral("560"), QStringLiteral("共有")));
+    ASSERT_NO_FATAL_FAILURE(saveFromB(QStringLiteral("562"), QStringLiteral("消される")));
     ASSERT_NO_FATAL_FAILURE(startAndEnd());
-    ASSERT_NO_FATAL_FAILURE(saveFromB(QStringLiteral("560"), QStringLiteral("Ｂの保存")));
-    const QString away = TestEnv::root() + QStringLiteral("/server-away");
-    ASSERT_TRUE(QDir().rename(TestEnv::serverFolder(), away));
+    // A save of this computer that did not go up (a picture name no server row holds).
+    const QString bad = userFile(QStringLiteral("STPIC/bad\x01name.png"));
+    writeBytes(bad, "x");
     {
         auto a = start();
-        EXPECT_TRUE(a->ask("open").startsWith(QStringLiteral("open サーバーに接続できないため")));
-        ASSERT_TRUE(QDir().rename(away, TestEnv::serverFolder()));
-        const QString refused = a->ask("lock");
-        EXPECT_TRUE(refused.startsWith(QStringLiteral("refused 起動したときにサーバーに接続できなかったため"))) << refused.toStdString();
-        EXPECT_FALSE(refused.contains(QStringLiteral("他のユーザーがレイアウト作成中"))) << refused.toStdString();
-        EXPECT_TRUE(a->close());
+        ASSERT_EQ(a->ask("open"), QStringLiteral("open"));
+        ASSERT_EQ(a->ask("lock"), QStringLiteral("locked"));
+        ASSERT_TRUE(a->ask("save 563 Ａの未送信").startsWith(QStringLiteral("not-saved")));
+        ASSERT_TRUE(a->close());
     }
-    auto a = start();
-    ASSERT_EQ(a->ask("open"), QStringLiteral("open"));
-    EXPECT_EQ(a->ask("lock"), QStringLiteral("locked"));
-    EXPECT_TRUE(a->close());
-    EXPECT_EQ(serverLayouts(), QStringList{QStringLiteral("Ｂの保存")});
+    ASSERT_TRUE(QFile::remove(bad));
+    ASSERT_NO_FATAL_FAILURE(saveFromB(QStringLiteral("561"), QStringLiteral("Ｂの保存")));
+    QStringList edited;
+    SetLayoutEditorRunner([&edited](QWidget*, int&, QString& name) {
+        edited << name;
+        Layout& l = *editing;
+        l.setSaveFlg(true);
+        EXPECT_TRUE(l.subDelete_Data(560, 1, 1, 1));
+        EXPECT_TRUE(l.Output_Layout(560, 1, 1, 1, QStringLiteral("Ａの修正"), 0, 105, 148.5));
+        EXPECT_TRUE(l.KeepSaved());
+    });
+    const auto edit = [](const QString& name) {
+        return [name](frmLayout& form) {
+            const int entry = entryOf(form, name);
+            ASSERT_GE(entry, 0);
+            form.entry(entry)->click();
+            form.menuEdit()->trigger();
+        };
+    };
+
+    // Another user at work: named, nothing edited.
+    {
+        auto b = start(QStringLiteral("programB"), false, QStringLiteral("suzuki@pc-b"));
+        ASSERT_EQ(b->ask("open"), QStringLiteral("open"));
+        ASSERT_EQ(b->ask("lock"), QStringLiteral("locked"));
+        const QStringList told = lateServerRun(edit(QStringLiteral("共有")));
+        EXPECT_TRUE(told.join(u'|').contains(QStringLiteral("他のユーザーがレイアウト作成中のため"))) << told.join(u'|').toStdString();
+        EXPECT_TRUE(told.join(u'|').contains(QStringLiteral("ユーザー「suzuki」"))) << told.join(u'|').toStdString();
+        EXPECT_TRUE(edited.isEmpty());
+        ASSERT_TRUE(b->close());
+    }
+
+    // Nobody at work: the unsent save is kept aside as a start keeps it (never over the other
+    // user's), the server's copy is read and the layout edited.
+    QStringList listedAfter;
+    QStringList told = lateServerRun([&](frmLayout& form) {
+        edit(QStringLiteral("共有"))(form);
+        for (int i = 0; form.entry(i); ++i) listedAfter << form.entry(i)->text();
+    });
+    ASSERT_EQ(told.size(), 2) << told.join(u'|').toStdString();
+    EXPECT_TRUE(told[0].startsWith(QStringLiteral("前回保存したレイアウトDBは、まだサーバーへ保存されていません。"))) << told[0].toStdString();
+    EXPECT_TRUE(told[1].startsWith(QStringLiteral("前回保存したレイアウトDBは、その後に他のユーザーがサーバーへ保存したため"))) << told[1].toStdString();
+    EXPECT_EQ(edited, QStringList{QStringLiteral("共有")});
+    EXPECT_EQ(listedAfter.filter(QStringLiteral("Ｂの保存")).size(), 1) << listedAfter.join(u'|').toStdString();
+    EXPECT_EQ(serverLayouts(), (QStringList{QStringLiteral("Ａの修正"), QStringLiteral("Ｂの保存"), QStringLiteral("消される")}));
+    QDirIterator kept(userFile(QStringLiteral("未送信")), {QStringLiteral("Layout2.pho")}, QDir::Files, QDirIterator::Subdirectories);
+    ASSERT_TRUE(kept.hasNext());
+    EXPECT_TRUE(layoutNames(kept.next()).contains(QStringLiteral("Ａの未送信")));
+
+    // Deleted by another user while the server was away from this run.
+    {
+        auto b = start(QStringLiteral("programB"));
+        ASSERT_EQ(b->ask("open"), QStringLiteral("open"));
+        ASSERT_EQ(b->ask("lock"), QStringLiteral("locked"));
+        ASSERT_EQ(b->ask("drop 562"), QStringLiteral("saved"));
+        ASSERT_TRUE(b->close());
+    }
+    edited.clear();
+    told = lateServerRun(edit(QStringLiteral("消される")));
+    EXPECT_TRUE(told.contains(QStringLiteral("レイアウト「消される」は、他のユーザーが削除しています。"))) << told.join(u'|').toStdString();
+    EXPECT_TRUE(edited.isEmpty());
+    EXPECT_EQ(serverLayouts(), (QStringList{QStringLiteral("Ａの修正"), QStringLiteral("Ｂの保存")}));
+    SetLayoutEditorRunner({});
 }
 
 // A kept set is read once: later runs take what it holds from the note beside it, as long as the
