@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QMutexLocker>
 #include <QThread>
 
@@ -98,13 +99,17 @@ qint64 CDecodeBudget::MemoryLimit(const QString& procCgroup, const QString& root
     const auto note = [&smallest](qint64 limit) {
         if (limit > 0) smallest = smallest > 0 ? std::min(smallest, limit) : limit;
     };
-    // "0::/user.slice/..." for the unified hierarchy, "4:memory:/..." for v1's memory controller.
+    // "0::/user.slice/..." for the unified hierarchy (at root, or at root/unified beside v1's),
+    // "4:memory:/..." for v1's memory controller.
+    const QString unified = QFileInfo::exists(root + QStringLiteral("/cgroup.controllers")) || !QFileInfo::exists(root + QStringLiteral("/unified"))
+                                ? root
+                                : root + QStringLiteral("/unified");
     for (const QByteArray& raw : f.readAll().split('\n')) {
         const QList<QByteArray> parts = raw.trimmed().split(':');
         if (parts.size() < 3) continue;
         const QString group = QString::fromUtf8(raw.trimmed().mid(parts[0].size() + parts[1].size() + 2));
         if (!group.startsWith(u'/') || group.contains(QLatin1String("/../")) || group.endsWith(QLatin1String("/.."))) continue;
-        if (parts[0] == "0" && parts[1].isEmpty()) note(smallestUp(root, group, QStringLiteral("memory.max")));
+        if (parts[0] == "0" && parts[1].isEmpty()) note(smallestUp(unified, group, QStringLiteral("memory.max")));
         else if (parts[1].split(',').contains("memory")) note(smallestUp(root + QStringLiteral("/memory"), group, QStringLiteral("memory.limit_in_bytes")));
     }
     return smallest;

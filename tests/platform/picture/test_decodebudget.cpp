@@ -9,6 +9,7 @@
 #include <QBuffer>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QProcess>
 
 #include <QColor>
 #include <QImage>
@@ -18,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
 #include <memory>
 #include <vector>
 
@@ -167,6 +169,7 @@ TEST(DecodeBudget, TheMemoryLimitIsTheSmallestOfTheProcesssGroupAndThoseAboveIt)
         {"v1", "12:cpuset:/\n5:memory:/docker/abc\n0::/\n",
          {{"memory/docker/abc/memory.limit_in_bytes", v1Unlimited}, {"memory/docker/memory.limit_in_bytes", "2147483648\n"}}, 2 * kGiB},
         {"v1, unlimited", "5:memory:/x\n", {{"memory/x/memory.limit_in_bytes", v1Unlimited}}, 0},
+        {"v2 beside v1", "4:memory:/\n0::/box\n", {{"unified/box/memory.max", "805306368\n"}}, 768 * kMiB},
         {"no group files", "0::/gone\n", {}, 0},
         {"a path leading up is not followed", "0::/../../etc\n", {{"../memory.max", "1048576\n"}}, 0},
     };
@@ -344,4 +347,65 @@ TEST(DecodeBudget, AtTheEndEveryBackgroundDecodeStopsAndThePoolsAreWaitedFor)
     EXPECT_TRUE(seen->backgroundStopped) << "a background decode while the pools are waited for";
     EXPECT_FALSE(seen->windowStopped) << "the window thread's";
     EXPECT_FALSE(stoppedOnAThread()) << "after the end";
+}
+
+namespace {
+// The process's own memory group where the machine lets it make one below: v1's memory controller,
+// or the unified hierarchy with memory in its groups. Empty where it does not.
+QString ownMemoryGroup(QString* limitFile)
+{
+    QFile f(QStringLiteral("/proc/self/cgroup"));
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    for (const QByteArray& line : f.readAll().split('\n')) {
+        const QList<QByteArray> parts = line.split(':');
+        if (parts.size() < 3) continue;
+        const QString group = QString::fromUtf8(parts[2]);
+        if (parts[1].split(',').contains("memory")) {
+            *limitFile = QStringLiteral("memory.limit_in_bytes");
+            return QStringLiteral("/sys/fs/cgroup/memory") + group;
+        }
+        if (parts[0] == "0" && parts[1].isEmpty()) {
+            const QString root = QFileInfo::exists(QStringLiteral("/sys/fs/cgroup/unified")) ? QStringLiteral("/sys/fs/cgroup/unified")
+                                                                                            : QStringLiteral("/sys/fs/cgroup");
+            *limitFile = QStringLiteral("memory.max");
+            if (QFile(root + group + QStringLiteral("/cgroup.subtree_control")).open(QIODevice::ReadOnly)) return root + group;
+        }
+    }
+    return {};
+}
+}  // namespace
+
+// A program started in a memory group of 1 GiB (made for the test where the machine lets it)
+// takes a budget of a quarter of it, whatever the machine has.
+TEST(DecodeBudget, AProgramInAMemoryGroupTakesItsBudgetFromTheGroupsLimit)
+{
+    if (qEnvironmentVariableIsSet("RZ_BUDGET_IN_GROUP")) {
+        // The child, started in the group.
+        std::printf("budget %lld limit %lld\n", qint64(CDecodeBudget::Process().Total()), qint64(CDecodeBudget::MemoryLimit()));
+        std::fflush(stdout);
+        return;
+    }
+    QString limitFile;
+    const QString own = ownMemoryGroup(&limitFile);
+    const QString group = own + QStringLiteral("/budget-test-%1").arg(QCoreApplication::applicationPid());
+    if (own.isEmpty() || !QDir().mkdir(group)) GTEST_SKIP() << "no memory group can be made here";
+    struct Removed {
+        QString group;
+        ~Removed() { QDir().rmdir(group); }
+    } removed{group};
+    if (!writeText(group + u'/' + limitFile, QByteArray::number(kGiB))) GTEST_SKIP() << "the group takes no memory limit here";
+    // Put into the group before the program starts: its budget is set as it starts.
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("RZ_BUDGET_IN_GROUP"), QStringLiteral("1"));
+    env.insert(QStringLiteral("RZ_BUDGET_GROUP_PROCS"), group + QStringLiteral("/cgroup.procs"));
+    env.remove(QStringLiteral("GTEST_FILTER"));
+    child.setProcessEnvironment(env);
+    child.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("echo $$ > \"$RZ_BUDGET_GROUP_PROCS\" && exec \"$0\" \"$1\""),
+                                            QCoreApplication::applicationFilePath(),
+                                            QStringLiteral("--gtest_filter=DecodeBudget.AProgramInAMemoryGroupTakesItsBudgetFromTheGroupsLimit")});
+    ASSERT_TRUE(child.waitForFinished(60000));
+    const QByteArray out = child.readAllStandardOutput();
+    ASSERT_EQ(child.exitCode(), 0) << "the child could not be put into the group: " << child.readAllStandardError().toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("budget %1 limit %2").arg(kGiB / 4).arg(kGiB).toLatin1())) << out.toStdString();
 }
