@@ -163,7 +163,8 @@ TEST_F(StoppedImportRoad, TheSessionsEndAfterAStoppedImportClosesTheProgram)
 }
 
 // 中 断 then a large photo opened by a double click: its detail screen opens within a few seconds
-// of the time it takes with nothing else going on, not behind the decodes of the stopped import.
+// of the time it takes with nothing else going on, not behind the decodes of the stopped import;
+// nor behind a large decode going on beside it.
 TEST_F(StoppedImportRoad, APhotoOpenedAfterAStoppedImportOpensAsFastAsAlone)
 {
     const QString folder = TestEnv::makeFolder(QStringLiteral("camera"));
@@ -195,4 +196,25 @@ TEST_F(StoppedImportRoad, APhotoOpenedAfterAStoppedImportOpensAsFastAsAlone)
     std::printf("the detail screen: %lld ms alone, %lld ms from the stop of the import\n", qint64(aloneMs), qint64(afterMs));
     EXPECT_LT(afterMs, aloneMs + 3000) << aloneMs << " ms alone";
     EXPECT_LE(decodedAfterTheStop(), 2u) << "the stopped import's decodes went on";
+
+    // Opened while a large decode off the window thread (an import's, an album page's frame) holds
+    // the budget but for what the photo needs, giving it back only when asked at its next row.
+    CDecodeBudget& budget = CDecodeBudget::Process();
+    std::atomic<bool> holding{false}, askedBack{false};
+    std::unique_ptr<QThread> background(QThread::create([&] {
+        CDecodeShare share;
+        if (!share.Take(budget.Total() - kUnbudgetedDecodeBytes)) return;
+        holding = true;
+        askedBack = until([&share] { return share.AskedBack(); });
+    }));
+    background->start();
+    ASSERT_TRUE(until([&] { return holding.load(); }));
+    QElapsedTimer behind;
+    behind.start();
+    qint64 behindMs = -1;
+    ASSERT_NO_FATAL_FAILURE(inDetailScreen(list, row, [&](CPhotoDetailDlg&, CPhotoItemPane&) { behindMs = behind.elapsed(); }));
+    ASSERT_TRUE(background->wait(60000));
+    std::printf("the detail screen: %lld ms beside a large decode\n", behindMs);
+    EXPECT_TRUE(askedBack) << "the large decode was not asked for its share";
+    EXPECT_LT(behindMs, aloneMs + 3000) << aloneMs << " ms alone";
 }
