@@ -13,6 +13,7 @@
 
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
+#include <QProcess>
 #include <QPushButton>
 #include <QThreadPool>
 
@@ -111,10 +112,27 @@ protected:
 };
 }  // namespace
 
-// 中 断 then 終了: the program ends at once, with no decode of the stopped import left running;
-// also after 上書き保存 of a change made after the stop.
+// 中 断 then 終了: the program ends at once, with no decode of the stopped import left running,
+// and its process ends with 0 once the application is torn down; also with a change made after
+// the stop and saved at 終了. (The session runs in a child process: its end is the process's.)
 TEST_F(StoppedImportRoad, TheProgramEndsCleanlyAfterAStoppedImport)
 {
+    if (!qEnvironmentVariableIsSet("RZ_STOPPED_IMPORT_SESSION")) {
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("RZ_STOPPED_IMPORT_SESSION"), QStringLiteral("1"));
+        env.remove(QStringLiteral("RZ_QUIT_AFTER_START"));
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        TestEnv::startThisTestInChild(child, env);
+        ASSERT_TRUE(child.waitForStarted(30000));
+        const bool ended = child.waitForFinished(300000);
+        if (!ended) child.kill(), child.waitForFinished(30000);
+        const QByteArray out = child.readAll();
+        ASSERT_TRUE(ended) << out.toStdString();
+        EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << out.toStdString();
+        EXPECT_EQ(child.exitCode(), 0) << out.toStdString();
+        return;
+    }
     const QString folder = TestEnv::makeFolder(QStringLiteral("camera"));
     const QStringList names = writePhotos(folder, 12);
     ASSERT_NO_FATAL_FAILURE(switchMode(ID_VIEW_SORT_AND_ALBUM));
