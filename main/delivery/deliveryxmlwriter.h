@@ -166,7 +166,8 @@ public:
     // file is missing. With whole, 2 for a picture that does not decode whole (cut short,
     // damaged, a header beyond bounds) or a drawing that does not draw, and 3 for a JPEG whose
     // decode would pass the memory budget (jpegdecode.h): no road reads it, the import refuses
-    // it, and so do the data check and the delivery.
+    // it, and so do the data check and the delivery; 4 for a picture of a kind no road reads
+    // (a phone's HEIC under a picture's name; the source's Why() names it).
     // judgedPixels: the photo's pixel count as recorded by the road that brought it in (a JPEG
     // it decoded whole is not decoded again; see IsPictureWhole), -1 when none is known.
     static int PictureKindOf(const QString& path, bool whole = false, qint64 judgedPixels = -1);

@@ -91,6 +91,8 @@ int CDeliveryXmlWriter::PictureKindOf(CPictureSource& source, const QString& pat
     // a picture's name is a drawing, a PNG under a ".JPG" name a PNG.
     if (source.IsDrawing()) return !whole || DrawingRefusal(path).isEmpty() ? 1 : 2;
     // A JPEG too large for any road to decode is still a JPEG, refused below as the import refuses it.
+    // A picture of a kind no road reads (a phone's HEIC under a ".JPG" name) is named by its kind.
+    if (whole && source.IsUnreadKind()) return 4;
     if (!source.IsReadable() && !(source.Format() == "jpeg" && source.File())) {
         // A file of another kind (a text under a reference's name) goes as it is; one bearing a
         // picture's name is no picture.
@@ -417,7 +419,7 @@ int CDeliveryXmlWriter::PrepareMainPicture(NodeSource& src, qint32 photoId)
     // A file that only bears a picture's name (a text file named ".jpg") is no photo to deliver,
     // nor is a picture cut short or damaged.
     if (const int kind = PictureKindOf(content, picture, true, through, &copied, judgedPixels); kind != 1) {
-        Fail((kind == 3 ? QStringLiteral("写真ファイルを画像として読み込めないため、納品物を作成できませんでした（") + content.Why() + QStringLiteral("）。\n")
+        Fail((kind == 3 || kind == 4 ? QStringLiteral("写真ファイルを画像として読み込めないため、納品物を作成できませんでした（") + content.Why() + QStringLiteral("）。\n")
               : kind != 2                        ? QStringLiteral("写真ファイルの内容が画像ではないため、納品物を作成できませんでした。\n")
               : IsKindUnreadable(content)        ? QStringLiteral("写真ファイルを画像として読み込めないため、納品物を作成できませんでした（画像を読み込めません）。\n")
                                                  : QStringLiteral("写真ファイルが途中で切れているか壊れているため、納品物を作成できませんでした。\n"))

@@ -94,6 +94,7 @@ public:
         kDrawingMissing = 13,
         kBrokenPicture = 14,
         kTooLargePicture = 15,
+        kUnreadKindPicture = 16,  // a picture of a kind no road reads (a phone's HEIC)
     };
     // The item authenticity findings are filed under.
     static constexpr qint32 kPhotoInformationRoot = 12600;

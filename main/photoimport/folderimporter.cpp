@@ -313,6 +313,9 @@ bool CFolderImporter::Import(const QString& chosen, CategoryFolderValues record,
     bool stopAsked = false;
     if (progress) m_registrar.stopRequested = StopOnQuestion(progress.get(), QStringLiteral("中断しますか？"), nullptr, &stopAsked);
     const bool ok = ImportFolder(folder, level, &record, progress.get());
+    // What was read ahead for files the walk did not reach (a stop, a failure) is not decoded on
+    // behind the end of the walk.
+    m_registrar.StopReadAhead();
     m_registrar.ReleaseSource();
     // A walk that failed before it kept anything leaves nothing: no folder made for it stays.
     dropFolder();

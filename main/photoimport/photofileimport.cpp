@@ -265,6 +265,9 @@ bool CPhotoFileImport::ImportPhotoFiles(const QStringList& files)
         }
         next();
     }
+    // What was read ahead for files the run did not reach (a stop, a failure) is not decoded on
+    // behind the end of the run.
+    registrar.StopReadAhead();
     registrar.ReleaseSource();
 
     progress.DestroyProgress();

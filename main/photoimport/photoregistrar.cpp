@@ -1,6 +1,7 @@
 #include "photoregistrar.h"
 #include "regularfile.h"
 #include "picturesource.h"
+#include "decodebudget.h"
 #include "argtext.h"
 
 #include "cp932.h"
@@ -72,7 +73,9 @@ CPhotoRegistrar::CPhotoRegistrar(CWorkPhotoStore* store, const RegistrarSettings
 
 CPhotoRegistrar::~CPhotoRegistrar()
 {
-    // After a stop nothing more is awaited: a task still reading owns all it uses.
+    // What was read ahead and not used is dropped; after a stop nothing more is awaited (a read
+    // that stalls holds nobody): a task still reading owns all it uses.
+    m_readAheadStop->Stop();
     if (m_stopped) return;
     for (auto& f : m_prefetched) f.wait();
 }
@@ -82,6 +85,7 @@ bool CPhotoRegistrar::waitPrepared(const std::shared_future<PreparedSmallImage>&
     while (f.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready) {
         if (stopRequested && stopRequested()) {
             m_stopped = true;
+            StopReadAhead();
             return false;
         }
     }
@@ -128,9 +132,15 @@ void CPhotoRegistrar::Prefetch(const QStringList& sources)
 {
     const int pixels = m_smallMaxPixels, side = m_smallMaxSide;
     const auto prepare = prepareAhead ? prepareAhead : std::function<PreparedSmallImage(const QString&, int, int)>(PrepareSmallImage);
+    const std::shared_ptr<const CDecodeStop> stop = m_readAheadStop;
     for (const QString& s : sources)
         if (!m_prefetched.contains(s)) {
-            auto task = std::make_shared<std::packaged_task<PreparedSmallImage()>>([s, pixels, side, prepare] { return prepare(s, pixels, side); });
+            auto task = std::make_shared<std::packaged_task<PreparedSmallImage()>>([s, pixels, side, prepare, stop] {
+                // Dropped unread once the run stopped; a decode running ends at its next row.
+                if (stop->Stopped()) return PreparedSmallImage();
+                CDecodeStopScope scope(stop);
+                return prepare(s, pixels, side);
+            });
             m_prefetched.insert(s, task->get_future().share());
             ReadAheadPool()->start([task] { (*task)(); });
         }
@@ -141,9 +151,19 @@ QThreadPool* CPhotoRegistrar::ReadAheadPool()
     static QThreadPool* pool = [] {
         auto* p = new QThreadPool;  // lives to the end of the run, as the global pool does
         p->setMaxThreadCount(qMax(2, QThread::idealThreadCount()));
+        // Its decodes end before the program tears down what they use (a read stalled on a
+        // medium is not waited for past a while).
+        OnEndOfBackgroundDecodes([p] { p->waitForDone(30000); });
         return p;
     }();
     return pool;
+}
+
+void CPhotoRegistrar::StopReadAhead()
+{
+    m_readAheadStop->Stop();
+    m_readAheadStop = std::make_shared<CDecodeStop>();
+    m_prefetched.clear();
 }
 
 bool CPhotoRegistrar::CopyPhotoFile(const QString& source, const QString& target)

@@ -8,6 +8,7 @@
 //
 // Messages go through the message-box function. UI thread (the small images of files about to
 // be registered may be prepared on worker threads: Prefetch).
+#include "decodebudget.h"
 #include "smallimage.h"
 
 #include <QDate>
@@ -25,6 +26,7 @@
 
 class CPhotoSaveAsideStore;
 class QThreadPool;
+
 class CWorkPhotoStore;
 struct ElectBoardInfo;
 
@@ -161,6 +163,9 @@ public:
     // never a thread of Qt's global pool, which the GUI's painting waits on: with the global pool
     // a stalled read froze the progress window and its 中断 on a machine of two cores.
     static QThreadPool* ReadAheadPool();
+    // Drops what was read ahead: reads not started are not made, decodes running end at their
+    // next row and give their share of the decode budget back.
+    void StopReadAhead();
 
     // Sets the modification and access times of album files (names relative to the album
     // folder) to the day of date ("year/month/day"), each keeping its own time of day. A file
@@ -301,6 +306,7 @@ private:
     QList<RunPhoto> m_runPhotos;
     QHash<QString, std::shared_future<PreparedSmallImage>> m_prefetched;
     bool m_stopped = false;
+    std::shared_ptr<CDecodeStop> m_readAheadStop = std::make_shared<CDecodeStop>();
     // The small image prepared ahead from f; false when the user stopped the wait.
     bool waitPrepared(const std::shared_future<PreparedSmallImage>& f, PreparedSmallImage* out);
 };

@@ -1,24 +1,125 @@
 #include "decodebudget.h"
 
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
 #include <QMutexLocker>
+#include <QThread>
 
 #include <algorithm>
 #include <unistd.h>
 
-qint64 CDecodeBudget::ProcessTotalFor(qint64 machineBytes)
+namespace {
+std::atomic<bool> g_ending{false};
+thread_local std::shared_ptr<const CDecodeStop> t_stop;
+
+QMutex& endLock()
+{
+    static QMutex lock;
+    return lock;
+}
+std::vector<std::function<void()>>& endWaits()
+{
+    static std::vector<std::function<void()>> waits;
+    return waits;
+}
+
+bool onWindowThread()
+{
+    const QCoreApplication* app = QCoreApplication::instance();
+    return app && QThread::currentThread() == app->thread();
+}
+
+// The first line of a control file as a number of bytes; 0 for "max", none, or a value no
+// machine has (v1 writes its unlimited as the largest page-aligned number).
+qint64 limitIn(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return 0;
+    const QByteArray line = f.readLine(64).trimmed();
+    bool ok = false;
+    const qint64 bytes = line.toLongLong(&ok);
+    return ok && bytes > 0 && bytes < (qint64(1) << 60) ? bytes : 0;
+}
+
+// The smallest limit set on the group at path (relative to the hierarchy's root) and above it.
+qint64 smallestUp(const QString& hierarchy, QString group, const QString& file)
+{
+    qint64 smallest = 0;
+    for (;;) {
+        if (const qint64 limit = limitIn(hierarchy + group + u'/' + file); limit > 0) smallest = smallest > 0 ? std::min(smallest, limit) : limit;
+        if (group.isEmpty() || group == QLatin1String("/")) break;
+        group.truncate(std::max<qsizetype>(0, group.lastIndexOf(u'/')));
+    }
+    return smallest;
+}
+}  // namespace
+
+CDecodeStopScope::CDecodeStopScope(std::shared_ptr<const CDecodeStop> stop) : m_previous(std::move(t_stop)) { t_stop = std::move(stop); }
+
+CDecodeStopScope::~CDecodeStopScope() { t_stop = std::move(m_previous); }
+
+bool DecodeStopped() { return (t_stop && t_stop->Stopped()) || (g_ending.load() && !onWindowThread()); }
+
+void OnEndOfBackgroundDecodes(std::function<void()> wait)
+{
+    QMutexLocker lock(&endLock());
+    endWaits().push_back(std::move(wait));
+}
+
+void EndBackgroundDecodes()
+{
+    g_ending.store(true);
+    CDecodeBudget::Process().wakeWaiting();
+    std::vector<std::function<void()>> waits;
+    {
+        QMutexLocker lock(&endLock());
+        waits = endWaits();
+    }
+    for (const auto& wait : waits) wait();
+    // None is left; a run started again in the same process (a test's) decodes as before.
+    g_ending.store(false);
+}
+
+qint64 CDecodeBudget::ProcessTotalFor(qint64 machineBytes, qint64 limitBytes)
 {
     // At the most, one decode of a 120-megapixel progressive photo in full colour resolution (a
     // phone's 108-megapixel panorama among them), and never two near the size a decode was held to
     // before there was one budget.
-    constexpr qint64 kMost = 704LL * 1024 * 1024, kLeast = 256LL * 1024 * 1024;
+    constexpr qint64 kMost = 704LL * 1024 * 1024, kLeast = 256LL * 1024 * 1024, kLeastLimited = 64LL * 1024 * 1024;
+    if (limitBytes > 0 && (machineBytes <= 0 || limitBytes < machineBytes)) return std::clamp(limitBytes / 4, kLeastLimited, kMost);
     return std::clamp(machineBytes / 4, kLeast, kMost);
+}
+
+qint64 CDecodeBudget::MemoryLimit(const QString& procCgroup, const QString& root)
+{
+    QFile f(procCgroup);
+    if (!f.open(QIODevice::ReadOnly)) return 0;
+    qint64 smallest = 0;
+    const auto note = [&smallest](qint64 limit) {
+        if (limit > 0) smallest = smallest > 0 ? std::min(smallest, limit) : limit;
+    };
+    // "0::/user.slice/..." for the unified hierarchy (at root, or at root/unified beside v1's),
+    // "4:memory:/..." for v1's memory controller.
+    const QString unified = QFileInfo::exists(root + QStringLiteral("/cgroup.controllers")) || !QFileInfo::exists(root + QStringLiteral("/unified"))
+                                ? root
+                                : root + QStringLiteral("/unified");
+    for (const QByteArray& raw : f.readAll().split('\n')) {
+        const QList<QByteArray> parts = raw.trimmed().split(':');
+        if (parts.size() < 3) continue;
+        const QString group = QString::fromUtf8(raw.trimmed().mid(parts[0].size() + parts[1].size() + 2));
+        if (!group.startsWith(u'/') || group.contains(QLatin1String("/../")) || group.endsWith(QLatin1String("/.."))) continue;
+        if (parts[0] == "0" && parts[1].isEmpty()) note(smallestUp(unified, group, QStringLiteral("memory.max")));
+        else if (parts[1].split(',').contains("memory")) note(smallestUp(root + QStringLiteral("/memory"), group, QStringLiteral("memory.limit_in_bytes")));
+    }
+    return smallest;
 }
 
 CDecodeBudget& CDecodeBudget::Process()
 {
     static CDecodeBudget budget([] {
         const long pages = ::sysconf(_SC_PHYS_PAGES), pageSize = ::sysconf(_SC_PAGE_SIZE);
-        return ProcessTotalFor(pages > 0 && pageSize > 0 ? qint64(pages) * pageSize : 0);
+        return ProcessTotalFor(pages > 0 && pageSize > 0 ? qint64(pages) * pageSize : 0, MemoryLimit());
     }());
     return budget;
 }
@@ -35,38 +136,94 @@ qint64 CDecodeBudget::MostInUse() const
     return m_most;
 }
 
-bool CDecodeBudget::take(qint64 bytes)
+int CDecodeBudget::ForegroundWaiting() const
 {
-    if (bytes > m_total) return false;
     QMutexLocker lock(&m_lock);
-    // In the order asked: a large decode is not passed over for good by smaller ones.
-    const quint64 ticket = m_nextTicket++;
-    while (ticket != m_serving || m_used + bytes > m_total) m_changed.wait(&m_lock);
-    m_used += bytes;
-    m_most = std::max(m_most, m_used);
-    ++m_serving;
-    m_changed.wakeAll();
-    return true;
+    return m_foregroundWaiting;
 }
 
-void CDecodeBudget::give(qint64 bytes)
+quint64 CDecodeBudget::SharesTaken() const
+{
+    QMutexLocker lock(&m_lock);
+    return m_taken;
+}
+
+void CDecodeBudget::wakeWaiting()
+{
+    QMutexLocker lock(&m_lock);
+    m_changed.wakeAll();
+}
+
+CDecodeBudget::Taken CDecodeBudget::take(qint64 bytes, bool foreground, std::atomic<bool>* yield)
+{
+    if (bytes > m_total) return Taken::TooLarge;
+    QMutexLocker lock(&m_lock);
+    if (foreground) {
+        // Before any background decode: those holding what is needed are asked for it back, the
+        // largest first, and give it at their next row.
+        ++m_foregroundWaiting;
+        while (m_used + bytes > m_total) {
+            std::sort(m_running.begin(), m_running.end(), [](const Running& a, const Running& b) { return a.bytes > b.bytes; });
+            qint64 freed = m_total - m_used;
+            for (Running& r : m_running) {
+                if (freed >= bytes) break;
+                r.yield->store(true);
+                freed += r.bytes;
+            }
+            m_changed.wait(&m_lock);
+        }
+        --m_foregroundWaiting;
+    } else {
+        // In the order asked: a large decode is not passed over for good by smaller ones.
+        const quint64 ticket = m_nextTicket++;
+        m_queue.push_back(ticket);
+        while (m_queue.front() != ticket || m_foregroundWaiting > 0 || m_used + bytes > m_total) {
+            if (DecodeStopped()) {
+                m_queue.erase(std::find(m_queue.begin(), m_queue.end(), ticket));
+                m_changed.wakeAll();
+                return Taken::Stopped;
+            }
+            // A stop is not signalled to the budget: it is looked at again now and then.
+            m_changed.wait(&m_lock, 100);
+        }
+        m_queue.pop_front();
+        if (DecodeStopped()) {
+            m_changed.wakeAll();
+            return Taken::Stopped;
+        }
+        yield->store(false);
+        m_running.push_back({yield, bytes});
+    }
+    m_used += bytes;
+    ++m_taken;
+    m_most = std::max(m_most, m_used);
+    m_changed.wakeAll();
+    return Taken::Yes;
+}
+
+void CDecodeBudget::give(qint64 bytes, std::atomic<bool>* yield)
 {
     QMutexLocker lock(&m_lock);
     m_used -= bytes;
+    std::erase_if(m_running, [yield](const Running& r) { return r.yield == yield; });
     m_changed.wakeAll();
 }
 
 bool CDecodeShare::Take(qint64 bytes)
 {
     Q_ASSERT(m_held == 0);
-    if (bytes < kUnbudgetedDecodeBytes) return true;
-    if (!m_budget.take(bytes)) return false;
-    m_held = bytes;
-    return true;
+    m_tooLarge = false;
+    if (bytes < kUnbudgetedDecodeBytes) return !DecodeStopped();
+    switch (m_budget.take(bytes, onWindowThread(), &m_yield)) {
+    case CDecodeBudget::Taken::Yes: m_held = bytes; return true;
+    case CDecodeBudget::Taken::TooLarge: m_tooLarge = true; return false;
+    case CDecodeBudget::Taken::Stopped: return false;
+    }
+    return false;
 }
 
 void CDecodeShare::Release()
 {
-    if (m_held > 0) m_budget.give(m_held);
+    if (m_held > 0) m_budget.give(m_held, &m_yield);
     m_held = 0;
 }

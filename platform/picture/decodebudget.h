@@ -2,20 +2,66 @@
 // One memory budget for the large picture decodes of the whole process. A decode that holds much
 // at once (a progressive JPEG gathers its whole picture in coefficients before a row comes out; a
 // photo decoded at its own size) takes its share before it allocates and gives it back when done;
-// one whose share is not free waits its turn, in the order they asked. However many threads
-// decode (a folder import's read-ahead on every core), the decodes together hold no more than
-// the budget; a decode needing more than the whole budget is refused, unread.
+// one whose share is not free waits its turn. However many threads decode (a folder import's
+// read-ahead on every core), the decodes together hold no more than the budget; a decode needing
+// more than the whole budget is refused, unread.
+//
+// The window thread's decodes (what the user opened) come first: they never queue behind
+// background ones, and background decodes holding what one needs are asked to give their share
+// back at their next row (a JPEG's decode then starts again once there is room). Background
+// decodes take only what is left, in the order they asked.
 //
 // Small decodes (a screen's photo, a small image) take no share: they never wait.
 //
 // Any thread. A share is given back by its destructor, so a decode that jumps out of a library
 // (libjpeg's error exit) keeps it in an object outside the jump.
 #include <QMutex>
+#include <QString>
 #include <QWaitCondition>
 #include <QtGlobal>
 
+#include <atomic>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <vector>
+
 // Below this a decode takes no share.
 constexpr qint64 kUnbudgetedDecodeBytes = 32LL * 1024 * 1024;
+
+// What stops a group of background decodes (an import's read-ahead): once set, those not started
+// are dropped, those waiting for a share leave the queue and those running end at their next row.
+class CDecodeStop {
+public:
+    void Stop() { m_stopped.store(true); }
+    bool Stopped() const { return m_stopped.load(); }
+
+private:
+    std::atomic<bool> m_stopped{false};
+};
+
+// While it lives, the decodes of its thread are stopped by stop (and by the end of the program).
+class CDecodeStopScope {
+public:
+    explicit CDecodeStopScope(std::shared_ptr<const CDecodeStop> stop);
+    ~CDecodeStopScope();
+    CDecodeStopScope(const CDecodeStopScope&) = delete;
+    CDecodeStopScope& operator=(const CDecodeStopScope&) = delete;
+
+private:
+    std::shared_ptr<const CDecodeStop> m_previous;
+};
+
+// True when the decodes of this thread are to end: its scope's stop was set, or, off the window
+// thread, the program is ending.
+bool DecodeStopped();
+
+// The program's end: every background decode stops (those running at their next row, those
+// waiting or asked for meanwhile are refused), and every pool of background decodes registered
+// is waited for. Called once the event loop has ended, before anything is torn down.
+void EndBackgroundDecodes();
+// A pool's wait, run by EndBackgroundDecodes.
+void OnEndOfBackgroundDecodes(std::function<void()> wait);
 
 class CDecodeBudget {
 public:
@@ -23,28 +69,49 @@ public:
     CDecodeBudget(const CDecodeBudget&) = delete;
     CDecodeBudget& operator=(const CDecodeBudget&) = delete;
 
-    // The process's one budget: a quarter of the machine's memory, 704 MiB at the most and 256 MiB
-    // at the least.
+    // The process's one budget: a quarter of the smaller of the machine's memory and the
+    // process's memory limit (its control group's), 704 MiB at the most; 256 MiB at the least
+    // for the machine alone, under a limit a quarter of it (64 MiB at the least), so that a photo
+    // held by an edit (512 MiB) and one decode fit within the limit.
     static CDecodeBudget& Process();
-    static qint64 ProcessTotalFor(qint64 machineBytes);
+    static qint64 ProcessTotalFor(qint64 machineBytes, qint64 limitBytes = 0);
+    // The memory limit of the process's own control group and of those above it (cgroup v2
+    // memory.max, v1 memory.limit_in_bytes), its group named in procCgroup (/proc/self/cgroup),
+    // the groups under root (/sys/fs/cgroup). 0 when none is set or none can be read.
+    static qint64 MemoryLimit(const QString& procCgroup = QStringLiteral("/proc/self/cgroup"),
+                              const QString& root = QStringLiteral("/sys/fs/cgroup"));
 
     qint64 Total() const { return m_total; }
     // What the shares taken hold now, and the most they held at once since the budget was made.
     qint64 InUse() const;
     qint64 MostInUse() const;
+    // Window-thread decodes waiting for their share now; shares taken since the budget was made.
+    int ForegroundWaiting() const;
+    quint64 SharesTaken() const;
 
 private:
     friend class CDecodeShare;
-    bool take(qint64 bytes);
-    void give(qint64 bytes);
+    friend void EndBackgroundDecodes();
+    enum class Taken { Yes, TooLarge, Stopped };
+    Taken take(qint64 bytes, bool foreground, std::atomic<bool>* yield);
+    void give(qint64 bytes, std::atomic<bool>* yield);
+    void wakeWaiting();
+
+    struct Running {
+        std::atomic<bool>* yield;
+        qint64 bytes;
+    };
 
     const qint64 m_total;
     mutable QMutex m_lock;
     QWaitCondition m_changed;
     qint64 m_used = 0;
     qint64 m_most = 0;
+    int m_foregroundWaiting = 0;
     quint64 m_nextTicket = 0;
-    quint64 m_serving = 0;
+    quint64 m_taken = 0;
+    std::deque<quint64> m_queue;     // background decodes waiting, in the order they asked
+    std::vector<Running> m_running;  // background shares held, to be asked back
 };
 
 class CDecodeShare {
@@ -56,12 +123,19 @@ public:
 
     // Takes bytes of the budget for a decode about to hold them, waiting until they are free; at
     // once for less than kUnbudgetedDecodeBytes. False (nothing taken) when bytes exceed the whole
-    // budget. One take a share.
+    // budget (TooLarge()) or the thread's decodes were stopped while it waited (DecodeStopped()).
+    // One take at a time.
     bool Take(qint64 bytes);
     void Release();
     qint64 Held() const { return m_held; }
+    bool TooLarge() const { return m_tooLarge; }
+    // A background share the window thread asked back: its decode gives it back at its next row
+    // (Release) and takes it again to start over.
+    bool AskedBack() const { return m_yield.load(); }
 
 private:
     CDecodeBudget& m_budget;
     qint64 m_held = 0;
+    bool m_tooLarge = false;
+    std::atomic<bool> m_yield{false};
 };

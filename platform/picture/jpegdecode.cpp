@@ -46,14 +46,33 @@ struct DeviceSource {
     JOCTET buffer[64 * 1024];
 };
 
+// Asked at each row read and each row of blocks gathered: a background decode stopped, or whose
+// share the window thread asked back, ends there.
+struct DecodeProgress {
+    jpeg_progress_mgr base;
+    DecodeErrors* errors;
+    const CDecodeShare* share;
+    bool stopped;
+    bool askedBack;
+};
+
 // Everything one decode holds, on the heap: libjpeg's jumps pass over no destructor.
 struct DecodeState {
     jpeg_decompress_struct info;
     DecodeErrors errors;
     DeviceSource source;
+    DecodeProgress progress;
 };
 
 void decodeErrorExit(j_common_ptr c) { std::longjmp(reinterpret_cast<DecodeErrors*>(c->err)->jump, 1); }
+
+void decodeProgress(j_common_ptr c)
+{
+    auto* p = reinterpret_cast<DecodeProgress*>(c->progress);
+    p->stopped = DecodeStopped();
+    p->askedBack = p->share && p->share->AskedBack();
+    if (p->stopped || p->askedBack) std::longjmp(p->errors->jump, 1);
+}
 
 void decodeMessage(j_common_ptr c, int level)
 {
@@ -174,10 +193,16 @@ bool decodeRows(DecodeState* s, QSize scaledSize, QImage* image, bool* tooLarge,
     const qint64 imageBytes = qint64(outSize.width()) * outSize.height() * (format == QImage::Format_Grayscale8 ? 1 : 4);
     // The image and the coefficients together within the process's budget, waiting for other
     // large decodes to give theirs back.
-    if ((maxImageBytes > 0 && imageBytes > maxImageBytes) || !share->Take(buffered + imageBytes)) {
+    if (maxImageBytes > 0 && imageBytes > maxImageBytes) {
         *tooLarge = true;
         return false;
     }
+    if (!share->Take(buffered + imageBytes)) {
+        *tooLarge = share->TooLarge();
+        s->progress.stopped = !*tooLarge;
+        return false;
+    }
+    s->progress.share = share;
     const bool allocated = maxImageBytes > 0 ? !(*image = QImage(outSize, format)).isNull() : QImageIOHandler::allocateImage(outSize, format, image);
     if (!allocated) {
         *tooLarge = true;
@@ -241,6 +266,11 @@ std::unique_ptr<DecodeState> newDecodeState(QIODevice& device)
     s->source.base.next_input_byte = s->source.buffer;
     s->source.base.bytes_in_buffer = 0;
     s->info.src = &s->source.base;
+    s->progress.base.progress_monitor = decodeProgress;
+    s->progress.errors = &s->errors;
+    s->progress.share = nullptr;
+    s->progress.stopped = s->progress.askedBack = false;
+    s->info.progress = &s->progress.base;
     return s;
 }
 
@@ -291,15 +321,23 @@ JpegDecode JudgeJpegDecode(QIODevice& device)
 JpegDecode DecodeJpeg(QIODevice& device, QSize scaledSize, QImage* image, qint64 maxImageBytes)
 {
     *image = QImage();
-    if (!device.isOpen() || !device.seek(0)) return JpegDecode::Failed;
-    auto s = newDecodeState(device);
-    // libjpeg's own count of what it holds, behind the bound above.
-    s->info.mem->max_memory_to_use = long(kMaxJpegBufferedBytes + 64 * 1024 * 1024);
-    bool tooLarge = false;
+    if (!device.isOpen() || DecodeStopped() || !device.seek(0)) return JpegDecode::Failed;
+    std::unique_ptr<DecodeState> s;
+    bool tooLarge = false, decoded = false;
+    QByteArray icc;
     CDecodeShare share;
-    const bool decoded = decodeRows(s.get(), scaledSize, image, &tooLarge, maxImageBytes, &share);
-    const QByteArray icc = decoded ? iccProfileOf(&s->info) : QByteArray();
-    jpeg_destroy_decompress(&s->info);
+    for (;;) {
+        s = newDecodeState(device);
+        // libjpeg's own count of what it holds, behind the bound above.
+        s->info.mem->max_memory_to_use = long(kMaxJpegBufferedBytes + 64 * 1024 * 1024);
+        decoded = decodeRows(s.get(), scaledSize, image, &tooLarge, maxImageBytes, &share);
+        icc = decoded ? iccProfileOf(&s->info) : QByteArray();
+        jpeg_destroy_decompress(&s->info);
+        // Its share asked back for what the user opened: started again once there is room.
+        if (decoded || !s->progress.askedBack || s->progress.stopped || DecodeStopped() || !device.seek(0)) break;
+        share.Release();
+        *image = QImage();
+    }
     if (!decoded || image->isNull()) {
         *image = QImage();
         return tooLarge ? JpegDecode::TooLarge : JpegDecode::Failed;

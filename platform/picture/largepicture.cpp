@@ -1,4 +1,5 @@
 #include "largepicture.h"
+#include "decodebudget.h"
 #include "argtext.h"
 #include "picturesource.h"
 
@@ -252,6 +253,11 @@ bool readTiffInto(const QString& path, RowSink* sink, QString* why)
     }
     std::vector<uint32_t> raster(size_t(width * band));
     for (qint64 row = 0; row < height; row += band) {
+        // A background read stopped (its import stopped, the program ending) ends at its band.
+        if (DecodeStopped()) {
+            TIFFRGBAImageEnd(&img);
+            return fail(QStringLiteral("stopped"));
+        }
         const qint64 rows = qMin(band, height - row);
         img.row_offset = int(row);
         img.col_offset = 0;
@@ -328,6 +334,7 @@ bool pngRows(PngRead* r, png_bytep row, RowSink* sink)
 {
     if (setjmp(png_jmpbuf(r->png))) return false;
     for (png_uint_32 y = 0; y < r->height && sink->ok(); ++y) {
+        if (DecodeStopped()) return false;
         png_read_row(r->png, row, nullptr);
         sink->addRow(int(y), reinterpret_cast<const uint32_t*>(row));  // R, G, B, A bytes: 0xAABBGGRR
     }

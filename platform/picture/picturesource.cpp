@@ -20,7 +20,27 @@
 
 namespace {
 QString notPicture() { return QStringLiteral("画像ではありません"); }
+
+// The kind of a picture in an ISO media file (a phone's HEIC, also under a ".JPG" name), told by
+// the brands of its first box; empty for any other content.
+QString mediaPictureKind(const QByteArray& head)
+{
+    if (head.size() < 16 || head.mid(4, 4) != "ftyp") return {};
+    const quint32 boxSize = (quint32(uchar(head[0])) << 24) | (uchar(head[1]) << 16) | (uchar(head[2]) << 8) | uchar(head[3]);
+    const qsizetype end = qMin<qsizetype>(head.size(), qMax<quint32>(16, boxSize));
+    // The major brand, then the compatible ones after the minor version.
+    for (qsizetype at = 8; at + 4 <= end; at += at == 8 ? 8 : 4) {
+        const QByteArray brand = head.mid(at, 4);
+        if (brand == "avif" || brand == "avis") return QStringLiteral("AVIF");
+        if (brand == "heic" || brand == "heix" || brand == "heim" || brand == "heis" || brand == "hevc" || brand == "hevx" || brand == "mif1" ||
+            brand == "msf1")
+            return QStringLiteral("HEIC");
+    }
+    return {};
+}
 }  // namespace
+
+QString UnreadKindText(const QString& kind) { return QStringLiteral("読み込めない種類の画像です（%1）").arg(kind); }
 
 PictureFileId IdentityOf(const QFile& file)
 {
@@ -183,7 +203,7 @@ void CPictureSource::judge()
         return;
     }
     if (m_format.isEmpty()) {
-        m_why = notPicture();
+        notReadable(head);
         return;
     }
     if (IsDrawing()) {
@@ -220,8 +240,16 @@ void CPictureSource::judge()
     // find its plugin, which a road that only walks the file (the data check) never needs.
     if (!bySignature && !m_reader->canRead()) {
         m_reader.reset();
-        m_why = notPicture();
+        notReadable(head);
     }
+}
+
+void CPictureSource::notReadable(const QByteArray& head)
+{
+    // A picture of a kind no reader here takes is named as one, not as no picture.
+    const QString kind = mediaPictureKind(head);
+    m_unreadKind = !kind.isEmpty();
+    m_why = m_unreadKind ? UnreadKindText(kind) : notPicture();
 }
 
 namespace {
@@ -252,7 +280,8 @@ bool ReadWholePicture(QImageReader& reader, QImage* image, QString* why)
             // At least 4 bytes a pixel: a two-colour one is scaled in colour.
             const int bits = std::max(32, int(QImage::toPixelFormat(reader.imageFormat()).bitsPerPixel()));
             if (!share.Take(qint64(whole.width()) * whole.height() * bits / 8)) {
-                if (why) *why = QStringLiteral("画像が大きすぎるため、読み込めません");
+                // Or a background read stopped while it waited.
+                if (why) *why = share.TooLarge() ? QStringLiteral("画像が大きすぎるため、読み込めません") : QStringLiteral("画像を読み込めません");
                 return false;
             }
         }

@@ -79,6 +79,9 @@ public:
     // or not.
     bool IsOpened() const { return m_opened; }
     QString Why() const { return m_why; }
+    // Not readable, but a picture of a kind no reader here takes (a phone's HEIC): Why() names
+    // its kind (UnreadKindText).
+    bool IsUnreadKind() const { return m_unreadKind; }
     // The kind as Qt names it ("jpeg", "png", "svg"), from the content; empty when unknown.
     QByteArray Format() const { return m_format; }
     bool IsDrawing() const { return m_format.startsWith("svg"); }
@@ -100,6 +103,7 @@ public:
 
 private:
     void judge();
+    void notReadable(const QByteArray& head);
 
     std::unique_ptr<QFile> m_file;
     QBuffer m_drawing;
@@ -110,7 +114,11 @@ private:
     qint64 m_fileSize = 0;
     PictureFileId m_id;
     bool m_opened = false;
+    bool m_unreadKind = false;
 };
+
+// Why a picture of a kind no reader here takes is not read ("HEIC").
+QString UnreadKindText(const QString& kind);
 
 // A drawing stored in the album keeps only its own text: the references to other files or
 // addresses it held are taken out of the stored copy (SVG text under a photo's name too). Their

@@ -5,6 +5,7 @@
 // A folder that holds no album is refused unless --new-album asks for its databases to be made.
 // The chosen folder becomes a 写真-大分類 folder.
 #include "importrun.h"
+#include "decodebudget.h"
 #include "killpoint.h"
 #include "picturememory.h"
 #include "programfolder.h"
@@ -61,6 +62,7 @@ int main(int argc, char* argv[])
     o.quiet = parser.isSet(quiet);
     o.makeAlbum = parser.isSet(newAlbum);
     const ImportRunResult r = RunFolderImport(o, out);
+    EndBackgroundDecodes();
     if (!r.ok) {
         err << "importfolder: " << r.error << '\n';
         return 1;

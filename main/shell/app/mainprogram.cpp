@@ -1,5 +1,7 @@
 #include "mainprogram.h"
 
+#include "decodebudget.h"
+
 #include "mainframe.h"
 #include "makercontrols.h"
 #include "messagebox.h"
@@ -10,6 +12,13 @@
 #include <QTextStream>
 #include <QTimer>
 #include <QWidget>
+
+void EndMainProgram(CVidavuApp& app)
+{
+    // Decodes still running behind a stopped import end before anything they use is torn down.
+    EndBackgroundDecodes();
+    app.ExitInstance();
+}
 
 int RunMainProgram(const QStringList& arguments)
 {
@@ -60,7 +69,7 @@ int RunMainProgram(const QStringList& arguments)
     // A run that ends without a work having been open (its first dialog cancelled, no book
     // reached) is a failed start for whoever started it.
     if (result == 0 && !app.WasWorkOpened()) result = 1;
-    app.ExitInstance();
+    EndMainProgram(app);
     // A message that came up on the way out (the end of the session) counts as one at the start.
     if (smoke && messages > 0) result = 1;
     if (smoke) MessageBoxScript::clear();

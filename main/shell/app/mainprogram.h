@@ -7,3 +7,8 @@
 #include <QStringList>
 
 int RunMainProgram(const QStringList& arguments);
+
+class CVidavuApp;
+// What the run does once its event loop has ended, before the application is torn down: the
+// decodes still running behind a stopped import end, then the book is let go.
+void EndMainProgram(CVidavuApp& app);

@@ -198,6 +198,24 @@ static void expectNoPictureStopsTheRun(bool drawing)
 
 TEST(DeliveryFailures, APhotoFileThatIsNoPictureStopsTheRun) { expectNoPictureStopsTheRun(false); }
 
+// A phone's HEIC under a photo's ".JPG" name is a picture of a kind no road reads: the run stops
+// and names it by its kind, not as no picture.
+TEST(DeliveryFailures, AHeicPhotoUnderAJpegNameStopsTheRunNamedByItsKind)
+{
+    DeliveryWork w(QStringLiteral("令和5年3月"), 2);
+    const QString name = w.scalar(QStringLiteral("SELECT PhotoFileName FROM TBL_PHOTO_MAIN WHERE PhotoID = %1").arg(w.photoIds[1])).toString();
+    ASSERT_FALSE(name.isEmpty());
+    ASSERT_TRUE(picturetest::writeFile(w.folder + name, QByteArray("\x00\x00\x00\x18" "ftypheic" "\x00\x00\x00\x00" "mif1heic" "\x00\x00\x00\x0c" "meta\x00\x00\x00\x00", 36)));
+    ScriptedMessages messages;
+    const QString out = TestEnv::makeFolder(QStringLiteral("out"));
+    EXPECT_EQ(writeInto(w.context(), out), DeliveryRunResult::Failed);
+    ASSERT_EQ(messages.texts().size(), 1) << messages.texts().join(u'|').toStdString();
+    EXPECT_TRUE(messages.texts()[0].contains(QStringLiteral("（読み込めない種類の画像です（HEIC））"))) << messages.texts()[0].toStdString();
+    EXPECT_FALSE(messages.texts()[0].contains(QStringLiteral("内容が画像ではない"))) << messages.texts()[0].toStdString();
+    EXPECT_TRUE(messages.texts()[0].contains(w.folder + name)) << messages.texts()[0].toStdString();
+    EXPECT_EQ(QDir(out).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+}
+
 TEST(DeliveryFailures, ADrawingThatIsNoPictureStopsTheRun) { expectNoPictureStopsTheRun(true); }
 
 // Drawings by their content: one that cannot be drawn (entities that expand without end) is named

@@ -2,6 +2,7 @@
 // objects: what a run registers, skips and refuses, and where the photos are placed in each
 // tree mode with the selection posted to the row's tree view.
 #include "authenticitychecker.h"
+#include "decodebudget.h"
 #include "filehook.h"
 #include "folderimporter.h"
 #include "importfixture.h"
@@ -14,6 +15,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QImageReader>
 #include <QPushButton>
 #include <QPointer>
@@ -490,6 +492,45 @@ TEST(PhotoFileImport, InterruptEndsAWaitForASmallImageReadAhead)
         EXPECT_TRUE(shown.contains(QStringLiteral("中断しますか？"))) << shown.join(u'|').toStdString();
         EXPECT_TRUE(shown.contains(QStringLiteral("フォルダの取り込みを中断しました。\n"))) << shown.join(u'|').toStdString();
     }
+}
+
+// "中 断" stops the small images being read ahead: those being read end where they stand, those
+// not started are never read, and the read-ahead's threads are free again at once.
+TEST(PhotoFileImport, InterruptStopsTheReadAheadRunningAndDropsWhatHasNotStarted)
+{
+    ImportDoc t;
+    const QStringList files = cameraPictures(qMax(2, QThread::idealThreadCount()) * 3);
+    struct Reads {
+        std::atomic<int> started{0}, stopped{0};
+        std::atomic<bool> pressed{false};
+    };
+    auto reads = std::make_shared<Reads>();
+    CPhotoFileImport import(&t.doc, t.album.store.get());
+    import.configureRegistrar = [reads](CPhotoRegistrar& registrar) {
+        registrar.prepareAhead = [reads](const QString&, int, int) {
+            ++reads->started;
+            if (!reads->pressed.exchange(true))
+                QMetaObject::invokeMethod(
+                    qApp,
+                    [] {
+                        for (QWidget* w : QApplication::topLevelWidgets())
+                            if (auto* progress = qobject_cast<CProgressDlg*>(w); progress && progress->isVisible())
+                                if (auto* button = progress->findChild<QPushButton*>()) button->click();
+                    },
+                    Qt::QueuedConnection);
+            // A decode going on row after row until it is told to stop.
+            QDeadlineTimer deadline(60000);
+            while (!DecodeStopped() && !deadline.hasExpired()) QThread::yieldCurrentThread();
+            if (DecodeStopped()) ++reads->stopped;
+            return PreparedSmallImage();
+        };
+    };
+    EXPECT_TRUE(t.run(files, &import));
+    EXPECT_EQ(t.album.photoCount(), 0);
+    EXPECT_TRUE(CPhotoRegistrar::ReadAheadPool()->waitForDone(30000)) << "reads still going on after the stop";
+    EXPECT_GT(reads->started, 0);
+    EXPECT_EQ(reads->stopped, reads->started) << "a read went on after the stop";
+    if (QThread::idealThreadCount() > 2) EXPECT_LT(reads->started, files.size() - 1) << "the reads not started were not dropped";
 }
 
 namespace {

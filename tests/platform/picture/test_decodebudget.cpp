@@ -1,8 +1,15 @@
 // The process's one budget for large decodes: shares taken by many threads at once never hold
 // more than the budget together, a share beyond the whole budget is refused, small ones never wait.
 #include "decodebudget.h"
+#include "jpegdecode.h"
+#include "largejpeg.h"
 #include "picturesource.h"
 #include "testenv.h"
+
+#include <QBuffer>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QProcess>
 
 #include <QColor>
 #include <QImage>
@@ -12,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
 #include <memory>
 #include <vector>
 
@@ -63,14 +71,233 @@ TEST(DecodeBudget, LargeDecodesOnManyThreadsWaitForEachOtherWithinTheOneBudget)
     EXPECT_TRUE(taken);
 }
 
-TEST(DecodeBudget, TheProcessBudgetIsAQuarterOfTheMachineWithinBounds)
+namespace {
+constexpr qint64 kMiB = 1024 * 1024, kGiB = 1024 * kMiB;
+
+bool writeText(const QString& path, const QByteArray& text)
 {
-    constexpr qint64 kGiB = 1024LL * 1024 * 1024;
-    EXPECT_EQ(CDecodeBudget::ProcessTotalFor(24 * kGiB), 704LL * 1024 * 1024);
-    EXPECT_EQ(CDecodeBudget::ProcessTotalFor(2 * kGiB), kGiB / 2);
-    EXPECT_EQ(CDecodeBudget::ProcessTotalFor(0), kGiB / 4);
-    EXPECT_GE(CDecodeBudget::Process().Total(), kGiB / 4);
+    QDir().mkpath(QFileInfo(path).path());
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(text) == text.size();
 }
+
+// Waits (yielding, never sleeping) until done() holds; false after a minute.
+bool until(const std::function<bool()>& done)
+{
+    for (QDeadlineTimer deadline(60000); !done();) {
+        if (deadline.hasExpired()) return false;
+        QThread::yieldCurrentThread();
+    }
+    return true;
+}
+
+// A JPEG read from memory that gives its first 64 KB (the header, the start of the scan) at once
+// and the rest only once open() holds: a decode stands at a row of its choosing.
+class GatedJpeg : public QBuffer {
+public:
+    GatedJpeg(const QByteArray& bytes, std::function<bool()> open) : m_bytes(bytes), m_open(std::move(open))
+    {
+        setBuffer(&m_bytes);
+        QBuffer::open(QIODevice::ReadOnly);
+    }
+
+protected:
+    qint64 readData(char* data, qint64 max) override
+    {
+        if (pos() >= 64 * 1024) until(m_open);
+        return QBuffer::readData(data, max);
+    }
+
+private:
+    QByteArray m_bytes;
+    std::function<bool()> m_open;
+};
+
+// A progressive photo in full colour resolution whose decode takes a share (38 MB of
+// coefficients), drawn once for the suite.
+const QByteArray& progressivePhoto()
+{
+    static const QByteArray bytes = [] {
+        const QString path = TestEnv::makeFolder(QStringLiteral("progressive")) + QStringLiteral("/P.JPG");
+        writeLargeJpeg(path, 3200, 2000, true);
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    return bytes;
+}
+}  // namespace
+
+// The budget follows the process's memory limit where one is set: the smaller of the machine and
+// the limit, a quarter of it, so that an edit's picture and one decode fit within the limit.
+TEST(DecodeBudget, TheProcessBudgetIsAQuarterOfTheMachineOrOfTheProcesssLimit)
+{
+    struct Case {
+        qint64 machine, limit, total;
+    } cases[] = {
+        {24 * kGiB, 0, 704 * kMiB},      // the machine alone, at the most
+        {2 * kGiB, 0, kGiB / 2},         //
+        {0, 0, kGiB / 4},                // unknown: the least
+        {24 * kGiB, kGiB, kGiB / 4},     // a 1 GiB container: 256 MiB, beside 512 MiB of an edit
+        {24 * kGiB, 2 * kGiB, kGiB / 2}, //
+        {24 * kGiB, 128 * kMiB, 64 * kMiB},
+        {2 * kGiB, 8 * kGiB, kGiB / 2},  // a limit above the machine changes nothing
+    };
+    for (const Case& c : cases) EXPECT_EQ(CDecodeBudget::ProcessTotalFor(c.machine, c.limit), c.total) << c.machine << " " << c.limit;
+    EXPECT_GE(CDecodeBudget::Process().Total(), 64 * kMiB);
+}
+
+// The limit is read from the process's own group and those above it, in either hierarchy; "max",
+// v1's unlimited and unreadable files set none.
+TEST(DecodeBudget, TheMemoryLimitIsTheSmallestOfTheProcesssGroupAndThoseAboveIt)
+{
+    const QString root = TestEnv::makeFolder(QStringLiteral("cgroups"));
+    struct Case {
+        const char* name;
+        QByteArray procCgroup;
+        std::vector<std::pair<QString, QByteArray>> files;
+        qint64 limit;
+    };
+    const QByteArray v1Unlimited = "9223372036854771712\n";
+    const std::vector<Case> cases = {
+        {"v2, own group", "0::/box\n", {{"box/memory.max", "536870912\n"}}, 512 * kMiB},
+        {"v2, a slice above", "0::/user.slice/user-1000.slice/session-3.scope\n",
+         {{"user.slice/user-1000.slice/session-3.scope/memory.max", "max\n"}, {"user.slice/user-1000.slice/memory.max", "1073741824\n"},
+          {"user.slice/memory.max", "max\n"}},
+         kGiB},
+        {"v2, the smaller of two", "0::/a/b\n", {{"a/b/memory.max", "3221225472\n"}, {"a/memory.max", "2147483648\n"}}, 2 * kGiB},
+        {"v2, none set", "0::/free\n", {{"free/memory.max", "max\n"}}, 0},
+        {"v1", "12:cpuset:/\n5:memory:/docker/abc\n0::/\n",
+         {{"memory/docker/abc/memory.limit_in_bytes", v1Unlimited}, {"memory/docker/memory.limit_in_bytes", "2147483648\n"}}, 2 * kGiB},
+        {"v1, unlimited", "5:memory:/x\n", {{"memory/x/memory.limit_in_bytes", v1Unlimited}}, 0},
+        {"v2 beside v1", "4:memory:/\n0::/box\n", {{"unified/box/memory.max", "805306368\n"}}, 768 * kMiB},
+        {"no group files", "0::/gone\n", {}, 0},
+        {"a path leading up is not followed", "0::/../../etc\n", {{"../memory.max", "1048576\n"}}, 0},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString dir = root + QStringLiteral("/case%1/").arg(++n);
+        ASSERT_TRUE(writeText(dir + QStringLiteral("cgroup"), c.procCgroup));
+        for (const auto& [file, text] : c.files) ASSERT_TRUE(writeText(dir + QStringLiteral("fs/") + file, text));
+        EXPECT_EQ(CDecodeBudget::MemoryLimit(dir + QStringLiteral("cgroup"), dir + QStringLiteral("fs")), c.limit);
+    }
+    EXPECT_EQ(CDecodeBudget::MemoryLimit(root + QStringLiteral("/none"), root), 0);
+}
+
+// What the user opened comes before background decodes: a window-thread share passes those
+// waiting, and the background decode holding the room it needs is asked to give it back.
+TEST(DecodeBudget, TheWindowThreadPassesBackgroundDecodesAndIsGivenTheirRoom)
+{
+    CDecodeBudget budget(1000 * kMiB);
+    std::atomic<bool> running{false}, askedBack{false}, queuedTook{false};
+    std::unique_ptr<QThread> holder(QThread::create([&] {
+        CDecodeShare share(budget);
+        ASSERT_TRUE(share.Take(600 * kMiB));
+        running = true;
+        // A decode going on row after row until its share is asked back.
+        askedBack = until([&] { return share.AskedBack(); });
+    }));
+    holder->start();
+    ASSERT_TRUE(until([&] { return running.load(); }));
+    std::unique_ptr<QThread> queued(QThread::create([&] {
+        CDecodeShare share(budget);
+        queuedTook = share.Take(500 * kMiB);
+    }));
+    queued->start();
+    EXPECT_FALSE(queued->wait(100)) << "the background decode waits for room";
+
+    // Too much to take beside either of them.
+    auto mine = std::make_unique<CDecodeShare>(budget);
+    ASSERT_TRUE(mine->Take(600 * kMiB));
+    EXPECT_TRUE(askedBack) << "the running decode was asked for its share";
+    EXPECT_FALSE(queuedTook) << "the background decode asked before was passed over";
+    ASSERT_TRUE(holder->wait(60000));
+    mine.reset();
+    ASSERT_TRUE(queued->wait(60000));
+    EXPECT_TRUE(queuedTook);
+    EXPECT_EQ(budget.InUse(), 0);
+}
+
+// A JPEG's decode asked for its share gives it back at its next row and starts again once there
+// is room, reading its picture whole; the window thread does not wait for the decode to end.
+TEST(DecodeBudget, ABackgroundJpegDecodeGivesItsShareBackAndStartsAgain)
+{
+    const QByteArray& photo = progressivePhoto();
+    ASSERT_FALSE(photo.isEmpty());
+    CDecodeBudget& budget = CDecodeBudget::Process();
+    ASSERT_EQ(budget.InUse(), 0);
+    // The scan's data comes once the window thread waits for its share (and from then on).
+    std::atomic<bool> opened{false};
+    GatedJpeg device(photo, [&] { return opened || budget.ForegroundWaiting() > 0; });
+    QImage read;
+    JpegDecode result = JpegDecode::Failed;
+    std::unique_ptr<QThread> background(QThread::create([&] { result = DecodeJpeg(device, QSize(320, 200), &read); }));
+    background->start();
+    ASSERT_TRUE(until([&] { return budget.InUse() > 0; }));
+    {
+        CDecodeShare whole;
+        ASSERT_TRUE(whole.Take(budget.Total()));
+        opened = true;
+        EXPECT_FALSE(background->wait(200)) << "the decode ended before the window thread took the budget";
+    }
+    ASSERT_TRUE(background->wait(60000));
+    EXPECT_EQ(result, JpegDecode::Decoded);
+    ASSERT_EQ(read.size(), QSize(320, 200));
+    const QColor corner = read.pixelColor(2, 2);
+    EXPECT_NEAR(corner.red(), 60, 8);
+    EXPECT_NEAR(corner.blue(), 90, 8);
+    EXPECT_EQ(budget.InUse(), 0);
+}
+
+// A stop ends a running decode at its next row, and takes a waiting one out of the queue: both
+// give back their share at once, read nothing more and keep nothing.
+TEST(DecodeBudget, AStoppedDecodeEndsAtItsNextRowAndAWaitingOneLeavesTheQueue)
+{
+    const QByteArray& photo = progressivePhoto();
+    ASSERT_FALSE(photo.isEmpty());
+    CDecodeBudget& budget = CDecodeBudget::Process();
+    {
+        SCOPED_TRACE("running");
+        auto stop = std::make_shared<CDecodeStop>();
+        GatedJpeg device(photo, [stop] { return stop->Stopped(); });
+        QImage read;
+        JpegDecode result = JpegDecode::Decoded;
+        std::unique_ptr<QThread> background(QThread::create([&] {
+            CDecodeStopScope scope(stop);
+            result = DecodeJpeg(device, QSize(320, 200), &read);
+        }));
+        background->start();
+        ASSERT_TRUE(until([&] { return budget.InUse() > 0; }));
+        stop->Stop();
+        ASSERT_TRUE(background->wait(60000));
+        EXPECT_EQ(result, JpegDecode::Failed);
+        EXPECT_TRUE(read.isNull());
+        EXPECT_LT(device.pos(), photo.size()) << "read to its end";
+        EXPECT_EQ(budget.InUse(), 0);
+    }
+    {
+        SCOPED_TRACE("waiting");
+        CDecodeShare whole;
+        ASSERT_TRUE(whole.Take(budget.Total()));
+        auto stop = std::make_shared<CDecodeStop>();
+        QBuffer device;
+        device.setData(photo);
+        device.open(QIODevice::ReadOnly);
+        QImage read;
+        JpegDecode result = JpegDecode::Decoded;
+        std::unique_ptr<QThread> background(QThread::create([&] {
+            CDecodeStopScope scope(stop);
+            result = DecodeJpeg(device, QSize(320, 200), &read);
+        }));
+        background->start();
+        EXPECT_FALSE(background->wait(100)) << "waits while the budget is taken";
+        stop->Stop();
+        EXPECT_TRUE(background->wait(10000)) << "still waiting after its stop";
+        EXPECT_EQ(result, JpegDecode::Failed);
+        EXPECT_EQ(budget.InUse(), budget.Total());
+    }
+}
+
 
 // A large picture of another kind than JPEG (a PNG of 48 MB decoded) takes its share of the
 // process's budget as well: with the budget taken but for less than it needs, its read waits until
@@ -92,4 +319,93 @@ TEST(DecodeBudget, ALargePictureOfAnotherKindWaitsForItsShare)
     held.reset();
     ASSERT_TRUE(reading->wait(60000));
     EXPECT_EQ(read.size(), QSize(4000, 3000)) << why.toStdString();
+}
+
+// The program's end stops every background decode while it waits for the pools registered; the
+// window thread's decodes go on.
+TEST(DecodeBudget, AtTheEndEveryBackgroundDecodeStopsAndThePoolsAreWaitedFor)
+{
+    const auto stoppedOnAThread = [] {
+        bool stopped = false;
+        std::unique_ptr<QThread> thread(QThread::create([&stopped] { stopped = DecodeStopped(); }));
+        thread->start();
+        EXPECT_TRUE(thread->wait(60000));
+        return stopped;
+    };
+    struct Seen {
+        bool waited = false, backgroundStopped = false, windowStopped = true;
+    };
+    auto seen = std::make_shared<Seen>();
+    OnEndOfBackgroundDecodes([seen, stoppedOnAThread] {
+        seen->waited = true;
+        seen->backgroundStopped = stoppedOnAThread();
+        seen->windowStopped = DecodeStopped();
+    });
+    EXPECT_FALSE(stoppedOnAThread());
+    EndBackgroundDecodes();
+    EXPECT_TRUE(seen->waited);
+    EXPECT_TRUE(seen->backgroundStopped) << "a background decode while the pools are waited for";
+    EXPECT_FALSE(seen->windowStopped) << "the window thread's";
+    EXPECT_FALSE(stoppedOnAThread()) << "after the end";
+}
+
+namespace {
+// The process's own memory group where the machine lets it make one below: v1's memory controller,
+// or the unified hierarchy with memory in its groups. Empty where it does not.
+QString ownMemoryGroup(QString* limitFile)
+{
+    QFile f(QStringLiteral("/proc/self/cgroup"));
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    for (const QByteArray& line : f.readAll().split('\n')) {
+        const QList<QByteArray> parts = line.split(':');
+        if (parts.size() < 3) continue;
+        const QString group = QString::fromUtf8(parts[2]);
+        if (parts[1].split(',').contains("memory")) {
+            *limitFile = QStringLiteral("memory.limit_in_bytes");
+            return QStringLiteral("/sys/fs/cgroup/memory") + group;
+        }
+        if (parts[0] == "0" && parts[1].isEmpty()) {
+            const QString root = QFileInfo::exists(QStringLiteral("/sys/fs/cgroup/unified")) ? QStringLiteral("/sys/fs/cgroup/unified")
+                                                                                            : QStringLiteral("/sys/fs/cgroup");
+            *limitFile = QStringLiteral("memory.max");
+            if (QFile(root + group + QStringLiteral("/cgroup.subtree_control")).open(QIODevice::ReadOnly)) return root + group;
+        }
+    }
+    return {};
+}
+}  // namespace
+
+// A program started in a memory group of 1 GiB (made for the test where the machine lets it)
+// takes a budget of a quarter of it, whatever the machine has.
+TEST(DecodeBudget, AProgramInAMemoryGroupTakesItsBudgetFromTheGroupsLimit)
+{
+    if (qEnvironmentVariableIsSet("RZ_BUDGET_IN_GROUP")) {
+        // The child, started in the group.
+        std::printf("budget %lld limit %lld\n", qint64(CDecodeBudget::Process().Total()), qint64(CDecodeBudget::MemoryLimit()));
+        std::fflush(stdout);
+        return;
+    }
+    QString limitFile;
+    const QString own = ownMemoryGroup(&limitFile);
+    const QString group = own + QStringLiteral("/budget-test-%1").arg(QCoreApplication::applicationPid());
+    if (own.isEmpty() || !QDir().mkdir(group)) GTEST_SKIP() << "no memory group can be made here";
+    struct Removed {
+        QString group;
+        ~Removed() { QDir().rmdir(group); }
+    } removed{group};
+    if (!writeText(group + u'/' + limitFile, QByteArray::number(kGiB))) GTEST_SKIP() << "the group takes no memory limit here";
+    // Put into the group before the program starts: its budget is set as it starts.
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("RZ_BUDGET_IN_GROUP"), QStringLiteral("1"));
+    env.insert(QStringLiteral("RZ_BUDGET_GROUP_PROCS"), group + QStringLiteral("/cgroup.procs"));
+    env.remove(QStringLiteral("GTEST_FILTER"));
+    child.setProcessEnvironment(env);
+    child.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("echo $$ > \"$RZ_BUDGET_GROUP_PROCS\" && exec \"$0\" \"$1\""),
+                                            QCoreApplication::applicationFilePath(),
+                                            QStringLiteral("--gtest_filter=DecodeBudget.AProgramInAMemoryGroupTakesItsBudgetFromTheGroupsLimit")});
+    ASSERT_TRUE(child.waitForFinished(60000));
+    const QByteArray out = child.readAllStandardOutput();
+    ASSERT_EQ(child.exitCode(), 0) << "the child could not be put into the group: " << child.readAllStandardError().toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("budget %1 limit %2").arg(kGiB / 4).arg(kGiB).toLatin1())) << out.toStdString();
 }

@@ -73,6 +73,7 @@ TEST(PictureSource, OpensOnlyARegularFileInsideItsFolderAndTellsTheKindByContent
     ASSERT_TRUE(writeBytes(dir + "drawing.JPG", drawing("")));
     ASSERT_TRUE(writeBytes(dir + "empty.JPG", {}));
     ASSERT_TRUE(writeBytes(dir + "text.JPG", "no picture at all\n"));
+    ASSERT_TRUE(writeBytes(dir + "phone.JPG", QByteArray("\x00\x00\x00\x18" "ftypheic" "\x00\x00\x00\x00" "mif1heic" "\x00\x00\x00\x0c" "meta\x00\x00\x00\x00", 36)));
     ASSERT_TRUE(writeBytes(outside + "secret.JPG", encoded(filled(Qt::red), "JPEG")));
     ASSERT_TRUE(QFile::link(outside + "secret.JPG", dir + "link out.JPG"));
     ASSERT_TRUE(QFile::link(dir + "photo.JPG", dir + "link in.JPG"));
@@ -93,6 +94,7 @@ TEST(PictureSource, OpensOnlyARegularFileInsideItsFolderAndTellsTheKindByContent
         {"drawing.JPG", {}, true, "svg", ""},
         {"empty.JPG", {}, false, "", "0 バイト"},
         {"text.JPG", {}, false, "", "画像ではありません"},
+        {"phone.JPG", {}, false, "", "読み込めない種類の画像です（HEIC）"},  // a phone's HEIC under a JPEG's name
         {"missing.JPG", {}, false, "", "ファイルがありません"},
         {"pipe.JPG", {}, false, "", "通常のファイルではありません"},
         {"link to pipe.JPG", {}, false, "", "通常のファイルではありません"},
@@ -115,6 +117,7 @@ TEST(PictureSource, OpensOnlyARegularFileInsideItsFolderAndTellsTheKindByContent
             EXPECT_FALSE(source.Reader().read().isNull());
         } else {
             EXPECT_TRUE(source.Why().contains(QString::fromUtf8(c.why))) << source.Why().toStdString();
+            EXPECT_EQ(source.IsUnreadKind(), source.Why().contains(QStringLiteral("種類")));
         }
     }
     EXPECT_FALSE(pipe.opened());
@@ -224,6 +227,7 @@ TEST(PictureSource, TellsDrawingTextWhateverComesBeforeItsFirstElement)
             EXPECT_FALSE(source.Reader().read().isNull());
         } else {
             EXPECT_TRUE(source.Why().contains(QString::fromUtf8(c.why))) << source.Why().toStdString();
+            EXPECT_EQ(source.IsUnreadKind(), source.Why().contains(QStringLiteral("種類")));
         }
     }
 }

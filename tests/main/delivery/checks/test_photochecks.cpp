@@ -235,6 +235,14 @@ TEST(PhotoChecks, PhotoValuesGiveTheirFindings)
              w.sql(QStringLiteral("UPDATE TBL_PHOTO_MAIN SET PhotoFileName = 'giant.JPG' WHERE PhotoID = ?"), {w.photoIds[n]});
          },
          {}, {{kWarn, "[写真ファイル日本語名] giant.JPG", QStringLiteral("画像が大きすぎるため、読み込めません（読込むための作業領域が上限を超えます）。")}}},
+        // A phone's HEIC under a ".JPG" name: named by its kind, as the import and the delivery name it.
+        {"HEIC named .JPG",
+         [](CheckWork& w, int n) {
+             picturetest::writeFile(w.folder + QStringLiteral("phone.JPG"),
+                                    QByteArray("\x00\x00\x00\x18" "ftypheic" "\x00\x00\x00\x00" "mif1heic" "\x00\x00\x00\x0c" "meta\x00\x00\x00\x00", 36));
+             w.sql(QStringLiteral("UPDATE TBL_PHOTO_MAIN SET PhotoFileName = 'phone.JPG' WHERE PhotoID = ?"), {w.photoIds[n]});
+         },
+         {}, {{kWarn, "[写真ファイル日本語名] phone.JPG", QStringLiteral("読み込めない種類の画像です（HEIC、AVIF）。")}}},
         // A PNG under a ".JPG" name is a picture: the delivery converts it by its content.
         {"PNG named .JPG",
          [](CheckWork& w, int n) {
