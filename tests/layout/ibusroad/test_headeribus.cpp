@@ -7,6 +7,8 @@
 #include "frmsheetedit.h"
 #include "gridtyping.h"
 
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QTimer>
 
@@ -98,40 +100,52 @@ TEST_F(HeaderIbusRoadChild, AWordConvertedOnATitleCellWhenOKIsClickedIsTheCellsI
     }
 }
 
-// A free text typed over: another free text clicked.
-TEST_F(HeaderIbusRoadChild, AWordConvertedInAFreeTextWhenAnotherIsClickedIsTheFirstOnes)
+// A free text typed over: 終了 chosen from the menu with the pointer, or another free text
+// clicked first.
+TEST_F(HeaderIbusRoadChild, AWordConvertedInAFreeTextIsItsWhenAnotherIsClickedOrEndIsChosen)
 {
     ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
     userHeader();  // the free text 株式会社
     text(userFile(), 1, 2, QStringLiteral("二つ目"), 120, 30, 170, 38);
     openLibraries();
-    answer(IDYES);
-    frmHLayoutMake e(&l, userFolder());
-    loadUserHeader(e);
-    e.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&e));
-    QTest::mouseClick(e.paper(), Qt::LeftButton, {}, px(e, 30, 40));
-    ASSERT_EQ(e.selection(), (HeaderSelection{4, 0}));
-    auto* box = e.findChild<QLineEdit*>(QStringLiteral("txtFreeIn"));
-    ASSERT_TRUE(box && box->isVisible());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return box->hasFocus() && e.isActiveWindow(); }, 10000));
-    box->selectAll();
-    MethodEvents events;
-    QString word;
-    ASSERT_NO_FATAL_FAILURE(typeAndConvert(events, &word));
-    ASSERT_NO_FATAL_FAILURE(clickAt(e.paper(), px(e, 140, 40)));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return e.selection() == HeaderSelection{4, 1}; }, 20000)) << "the click reached the other free text";
-    letTheEngineAnswer(events);
-    const QStringList want{word, QStringLiteral("二つ目")};
-    QStringList texts;
-    for (const auto& t : e.document().texts) texts << t.text;
-    EXPECT_EQ(texts, want) << "the method committed " << events.commits.join(u'|').toStdString();
-    e.action(QStringLiteral("mnuF_Quit"))->trigger();
-    EXPECT_FALSE(e.isVisible());
+    for (const bool otherText : {false, true}) {
+        SCOPED_TRACE(otherText ? "the other free text clicked, then 終了" : "終了");
+        answer(IDYES);
+        frmHLayoutMake e(&l, userFolder());
+        loadUserHeader(e);
+        e.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&e));
+        QTest::mouseClick(e.paper(), Qt::LeftButton, {}, px(e, 30, 40));
+        ASSERT_EQ(e.selection(), (HeaderSelection{4, 0}));
+        auto* box = e.findChild<QLineEdit*>(QStringLiteral("txtFreeIn"));
+        ASSERT_TRUE(box && box->isVisible());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return box->hasFocus() && e.isActiveWindow(); }, 10000));
+        box->selectAll();
+        MethodEvents events;
+        QString word;
+        ASSERT_NO_FATAL_FAILURE(typeAndConvert(events, &word));
+        const QStringList want{word, QStringLiteral("二つ目")};
+        if (otherText) {
+            ASSERT_NO_FATAL_FAILURE(clickAt(e.paper(), px(e, 140, 40)));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return e.selection() == HeaderSelection{4, 1}; }, 20000)) << "the click reached the other free text";
+            letTheEngineAnswer(events);
+            QStringList texts;
+            for (const auto& t : e.document().texts) texts << t.text;
+            EXPECT_EQ(texts, want) << "the method committed " << events.commits.join(u'|').toStdString();
+        }
+        auto* bar = e.findChild<QMenuBar*>();
+        auto* file = e.findChild<QMenu*>(QStringLiteral("mnuFile"));
+        ASSERT_TRUE(bar && file);
+        ASSERT_NO_FATAL_FAILURE(clickAt(bar, bar->actionGeometry(file->menuAction()).center()));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return file->isVisible(); }, 20000)) << "the menu opened";
+        ASSERT_NO_FATAL_FAILURE(clickAt(file, file->actionGeometry(e.action(QStringLiteral("mnuF_Quit"))).center()));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !e.isVisible(); }, 20000)) << "終了 was chosen";
+        letTheEngineAnswer(events);
 
-    const auto stored = LoadHeader(1, userFolder());
-    ASSERT_TRUE(stored);
-    texts.clear();
-    for (const auto& t : stored->texts) texts << t.text;
-    EXPECT_EQ(texts, want);
+        const auto stored = LoadHeader(1, userFolder());
+        ASSERT_TRUE(stored);
+        QStringList texts;
+        for (const auto& t : stored->texts) texts << t.text;
+        EXPECT_EQ(texts, want) << "the method committed " << events.commits.join(u'|').toStdString();
+    }
 }
