@@ -18,7 +18,7 @@ set(RZ_SUITE_COSTS
   Sets/SetHostileRuns 53 PaneFixture 49 WorkFilesLeadOut 45 PictureFileCheck 44 LayoutRoad@xcb 40
   LayoutRoad 38 DeliveryKill 36 PrintAlbum 35 TypedEntries 33 TypedEntries@xcb 33
   HeaderEditing@xcb 32 LayoutPrograms 32 AlbumRoad 31 AlbumRoad@xcb 30 HeaderEditing 30
-  RealInputMethodRoad 30
+  RealInputMethodRoad 35
   Sets/SetChecks 30 OleItemFiles 28 RoadDataLink 28 SmallImageRule 27 WorkFilesLeadOut@xcb 27
   DeliveryFailures 26 SetFullDisk 23 PastedPhotos 22 PastedPhotos@xcb 22 SetImportRoad 22
   PhotoDetailDlg 21 PrintRoad 21 PrintRoad@xcb 21 ProviderFiles 21 SetKill 21 SetMedia 21
@@ -130,10 +130,11 @@ set(RZ_SUITE_COSTS
   FilesLeftWhole 1 FixedPictureFiles 1 FixedPictureName 1 FixedPictureName@xcb 1 FlexGridCalls 1
   FolderName 1 FolderPathEditTest 1 FormatCategoryQuery 1 FormatCategoryTable 1 FrameMoves 1
   FrameReplication 1 FrameResize 1 GridScreenshot 1 GuidelineSelectDlg 1 HashCheckConfirmDlg 1
-  HashCheckLibrary 1 HashCheckResultDlg 1 HeaderEdit 1 HeaderGeometry 1 HistoryCombo 1
+  HashCheckLibrary 1 HashCheckResultDlg 1 HeaderEdit 1 HeaderGeometry 1 HeaderIbusRoadChild 1 HistoryCombo 1
   IbusRoadChild 1 ImageButton 1 ImageCommentsTest 1 InputChecker 1 InputDataKeys 1
   ItemDefinitionTable 1 ItemValueText 1 JetDate 1 JetSqlThroughEngine 1 JpegDecode 1 JpegHeader 1
-  KeyValueText 1 Kinds/DamagedFile 1 LaunchPath 1 LayoutClipboard 1 LayoutDbErrorText 1 LayoutRun 1
+  KeyValueText 1 Kinds/DamagedFile 1 LaunchPath 1 LayoutClipboard 1 LayoutDbErrorText 1
+  LayoutIbusRoadChild 1 LayoutRun 1
   LayoutUndoStore 1 Lead 1 LineSettings 1 ListViewEx 1 MagnifierExchange 1 MagnifierGeometry 1
   MagnifierUndo 1 MakeLayoutDb 1 MakeSqlString 1 MakerControls 1 MarkListCtrl 1 MessageBox 1
   MessageText 1 MoveConfirm 1 NameInput 1 NewWorkRoad.FirstSession 1 NewWorkRoad.FirstSession@xcb 1

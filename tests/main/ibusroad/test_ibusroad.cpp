@@ -3,8 +3,9 @@
 // romaji goes in as X key events, the conversion with the space key, and >>| is clicked with the
 // X pointer before Enter, or another cell is clicked; the word is looked for where it was typed
 // and where it must not be.
-// The test runs itself again as that user; it is skipped where ibus, mozc or the X tools are not
-// installed, or where it cannot make the user.
+// The test runs itself again as that user, then the layout program's test of the same road
+// (tests/layout/ibusroad) in the same session; it is skipped where ibus, mozc or the X tools are
+// not installed, or where it cannot make the user.
 #include "roadfixture.h"
 
 #include "foldernamedlg.h"
@@ -424,6 +425,10 @@ done
 for f in "$XDG_CONFIG_HOME"/ibus/bus/*; do export IBUS_ADDRESS_FILE="$f"; done
 "$0" --gtest_filter=IbusRoadChild.*
 rc=$?
+# The layout program's fields, in the same session.
+"$1" --gtest_filter='LayoutIbusRoadChild.*:HeaderIbusRoadChild.*'
+layout=$?
+[ $rc -ne 0 ] || rc=$layout
 ibus exit
 exit $rc
 )sh");
@@ -431,6 +436,8 @@ exit $rc
     // source trees may lie where only their owner does (a clone in mktemp -d).
     const QString self = TestEnv::copyForOtherUsers(QCoreApplication::applicationFilePath(), home.path());
     ASSERT_FALSE(self.isEmpty());
+    const QString layoutChild = TestEnv::copyForOtherUsers(QStringLiteral(RZ_LAYOUT_IBUS_CHILD), home.path());
+    ASSERT_FALSE(layoutChild.isEmpty());
     QStringList env = {QStringLiteral("HOME=") + home.path(), QStringLiteral("XDG_CONFIG_HOME=") + home.path() + QStringLiteral("/.config"),
                        QStringLiteral("DISPLAY=:") + QString::fromLatin1(display), QStringLiteral("QT_QPA_PLATFORM=xcb"), QStringLiteral("QT_IM_MODULE=ibus"),
                        QStringLiteral("LANG=C.UTF-8"), QString::fromLatin1(kChild) + QStringLiteral("=1"),
@@ -449,7 +456,7 @@ exit $rc
     child.start(QStringLiteral("unshare"), QStringList{QStringLiteral("--pid"), QStringLiteral("--fork"), QStringLiteral("--mount-proc"), QStringLiteral("--kill-child"), QStringLiteral("--"),
                                                        QStringLiteral("runuser"), QStringLiteral("-u"), user, QStringLiteral("--"), QStringLiteral("env"), QStringLiteral("-i")}
                                                + env
-                                               + QStringList{QStringLiteral("dbus-run-session"), QStringLiteral("--"), QStringLiteral("sh"), QStringLiteral("-c"), script, self});
+                                               + QStringList{QStringLiteral("dbus-run-session"), QStringLiteral("--"), QStringLiteral("sh"), QStringLiteral("-c"), script, self, layoutChild});
     ASSERT_TRUE(child.waitForStarted(10000));
     const bool finished = child.waitForFinished(240000);
     const QString output = QString::fromUtf8(child.readAll());
@@ -459,4 +466,5 @@ exit $rc
     ASSERT_TRUE(finished) << output.toStdString();
     EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
     EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 5 tests"))) << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 3 tests"))) << "the layout program's: " << output.toStdString();
 }

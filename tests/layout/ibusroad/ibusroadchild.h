@@ -1,0 +1,70 @@
+#pragma once
+// What the layout program's input method tests share: they run only as the method's user, in
+// the ibus session the main program's RealInputMethodRoad starts (it runs this program too); the
+// keys and clicks go through the X server as the user's do.
+#include <QEvent>
+#include <QGuiApplication>
+#include <QInputMethodEvent>
+#include <QProcess>
+#include <QStringList>
+#include <QTest>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+namespace ibusroad {
+inline bool inTheMethodsRun() { return qEnvironmentVariableIsSet("RZ_IBUS_ROAD_CHILD"); }
+
+inline void xdotool(const QStringList& args)
+{
+    QProcess p;
+    p.start(QStringLiteral("xdotool"), args);
+    ASSERT_TRUE(p.waitForFinished(20000)) << args.join(u' ').toStdString();
+    ASSERT_EQ(p.exitCode(), 0) << args.join(u' ').toStdString() << p.readAllStandardError().toStdString();
+}
+
+// A click of the X pointer on a point of a widget.
+inline void clickAt(QWidget* w, QPoint p)
+{
+    const QPoint at = w->mapToGlobal(p);
+    xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()), QStringLiteral("click"), QStringLiteral("1")});
+}
+
+// The input method's events as the program's fields get them.
+class MethodEvents : public QObject {
+public:
+    MethodEvents() { qApp->installEventFilter(this); }
+    ~MethodEvents() override { qApp->removeEventFilter(this); }
+    QString preedit;
+    QStringList commits;
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::InputMethod) {
+            const auto* im = static_cast<QInputMethodEvent*>(e);
+            preedit = im->preeditString();
+            if (!im->commitString().isEmpty()) commits << im->commitString();
+        }
+        return false;
+    }
+};
+
+// "kouji" typed with mozc on and converted with the space key: the word shown, not committed.
+inline void typeAndConvert(MethodEvents& events, QString* word)
+{
+    ASSERT_NO_FATAL_FAILURE(xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"), QStringLiteral("kouji")}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return events.preedit == QStringLiteral("こうじ"); }, 20000))
+        << "shown " << events.preedit.toStdString() << ", committed " << events.commits.join(u'|').toStdString();
+    ASSERT_NO_FATAL_FAILURE(xdotool({QStringLiteral("key"), QStringLiteral("space")}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !events.preedit.isEmpty() && events.preedit != QStringLiteral("こうじ"); }, 20000));
+    *word = events.preedit;
+    ASSERT_TRUE(events.commits.isEmpty()) << events.commits.join(u'|').toStdString();
+}
+
+// The engine's own commit, if any, comes over its bus after the program's: it is waited for a while.
+inline void letTheEngineAnswer(MethodEvents& events)
+{
+    (void)QTest::qWaitFor([&] { return events.commits.size() > 1; }, 1500);
+    QCoreApplication::processEvents();
+}
+}  // namespace ibusroad
