@@ -663,7 +663,8 @@ bool Layout::openLibrary()
     return true;
 }
 
-bool Layout::catchUpWithServer()
+// The sweep of kept sets reads the tables too: stopped before they go.
+void Layout::closeTables()
 {
     stopKeptSweep();
     clsQuorlan& q = LayoutQuorlan();
@@ -671,6 +672,12 @@ bool Layout::catchUpWithServer()
         for (const auto& t : layoutdb::kOpenOrder) q.CloseTable(t.table + offset);
     for (auto& rs : m_user) rs.reset();
     for (auto& rs : m_template) rs.reset();
+}
+
+bool Layout::catchUpWithServer()
+{
+    clsQuorlan& q = LayoutQuorlan();
+    closeTables();
     // Nothing was saved without the lock: the files are let go as they are.
     q.CloseDatabase(layoutdb::UserDatabase, 0);
     q.CloseDatabase(layoutdb::TemplateDatabase, 0);
@@ -690,12 +697,8 @@ bool Layout::catchUpWithServer()
 
 void Layout::CloseLayoutDB()
 {
-    stopKeptSweep();
     clsQuorlan& q = LayoutQuorlan();
-    for (const int offset : {0, layoutdb::kTemplateOffset})
-        for (const auto& t : layoutdb::kOpenOrder) q.CloseTable(t.table + offset);
-    for (auto& rs : m_user) rs.reset();
-    for (auto& rs : m_template) rs.reset();
+    closeTables();
     const std::shared_ptr<db::Database> file = q.database(layoutdb::UserDatabase);
     // As at every save: marked before the commit that makes the last changes the file's.
     if (m_saveFlg && !m_lockNotHeld && file && file->isWriting()) setUnsent(true);

@@ -339,6 +339,7 @@ private:
     // What the start left undone for want of the server, done now that it is there: an unsent save
     // sent or kept aside, the server's copy and pictures taken, the library opened again.
     bool catchUpWithServer();
+    void closeTables();
     // Finishes what a picture's take-back cut off left (its work, never sent).
     static void putBackUnfinishedTakeBack();
     // Whether the library holds a save not yet on the server.

@@ -6,6 +6,7 @@
 // The test runs itself again as that user, then the layout program's test of the same road
 // (tests/layout/ibusroad) in the same session; it is skipped where ibus, mozc or the X tools are
 // not installed, or where it cannot make the user.
+#include "ibusroadchild.h"
 #include "roadfixture.h"
 
 #include "foldernamedlg.h"
@@ -54,34 +55,9 @@ QString missing()
     return lack.join(QStringLiteral(", "));
 }
 
-// X events as the user makes them, through the X server.
-void xdotool(const QStringList& args)
-{
-    QProcess p;
-    p.start(QStringLiteral("xdotool"), args);
-    ASSERT_TRUE(p.waitForFinished(20000)) << args.join(u' ').toStdString();
-    ASSERT_EQ(p.exitCode(), 0) << args.join(u' ').toStdString() << p.readAllStandardError().toStdString();
-}
-
-// The input method's events as the program's fields get them.
-class MethodEvents : public QObject {
-public:
-    MethodEvents() { qApp->installEventFilter(this); }
-    ~MethodEvents() override { qApp->removeEventFilter(this); }
-    QString preedit;
-    QStringList commits;
-
-protected:
-    bool eventFilter(QObject*, QEvent* e) override
-    {
-        if (e->type() == QEvent::InputMethod) {
-            const auto* im = static_cast<QInputMethodEvent*>(e);
-            preedit = im->preeditString();
-            if (!im->commitString().isEmpty()) commits << im->commitString();
-        }
-        return false;
-    }
-};
+using ibusroad::clickAt;
+using ibusroad::MethodEvents;
+using ibusroad::xdotool;
 
 // The program on the sample work, in the run as the method's user only.
 class IbusRoadChild : public StartedSampleWork {
@@ -232,10 +208,6 @@ TEST_F(IbusRoadChild, AWordConvertedWithMozcOnAHeaderCellWhenOKIsClickedIsTheCel
         r.text = QStringLiteral("old");
         rows << r;
     }
-    const auto clickAt = [](QWidget* w, QPoint p) {
-        const QPoint at = w->mapToGlobal(p);
-        xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()), QStringLiteral("click"), QStringLiteral("1")});
-    };
     for (const bool otherCellFirst : {false, true}) {
         SCOPED_TRACE(otherCellFirst ? "another cell clicked, then OK" : "OK");
         MethodEvents events;

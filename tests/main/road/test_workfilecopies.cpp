@@ -41,6 +41,22 @@ QByteArray userFileBytes(const QString& path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+// sqlite3 on a database file, killed inside the transaction the script began once the script ran:
+// what a database tool stopped mid-change leaves (its journal, pages of the file written).
+void killToolInside(const QString& path, const QByteArray& script)
+{
+    QProcess tool;
+    tool.setProcessChannelMode(QProcess::MergedChannels);
+    tool.start(QStringLiteral("sqlite3"), {path});
+    ASSERT_TRUE(tool.waitForStarted(30000));
+    tool.write(script + "\nSELECT 'changed';\n");
+    QByteArray out;
+    while (!out.contains("changed") && tool.waitForReadyRead(30000)) out += tool.readAll();
+    ASSERT_TRUE(out.contains("changed")) << out.toStdString();
+    ASSERT_EQ(::kill(pid_t(tool.processId()), SIGKILL), 0);
+    ASSERT_TRUE(tool.waitForFinished(30000));
+}
+
 const QString kNotLeft = QStringLiteral("前回この工事を閉じたときのファイルではありません");
 
 class WorkFileCopies : public WorkFilesFixture {
@@ -148,16 +164,7 @@ TEST_F(WorkFileCopies, ADatabaseToolsKilledTransactionOnTheFileIsRolledBack)
     const QString work = folder();
     const QString path = work + QStringLiteral("Photo.mdb");
     ASSERT_NO_FATAL_FAILURE(endWithoutSaving());
-    QProcess tool;
-    tool.setProcessChannelMode(QProcess::MergedChannels);
-    tool.start(QStringLiteral("sqlite3"), {path});
-    ASSERT_TRUE(tool.waitForStarted(30000));
-    tool.write("PRAGMA cache_size = 10;\nBEGIN;\nUPDATE TBL_PHOTO_MAIN SET MasterFilePath = printf('%.3000c', 'x');\nSELECT 'changed';\n");
-    QByteArray out;
-    while (!out.contains("changed") && tool.waitForReadyRead(30000)) out += tool.readAll();
-    ASSERT_TRUE(out.contains("changed")) << out.toStdString();
-    ASSERT_EQ(::kill(pid_t(tool.processId()), SIGKILL), 0);
-    ASSERT_TRUE(tool.waitForFinished(30000));
+    ASSERT_NO_FATAL_FAILURE(killToolInside(path, "PRAGMA cache_size = 10;\nBEGIN;\nUPDATE TBL_PHOTO_MAIN SET MasterFilePath = printf('%.3000c', 'x');"));
     QFile journal(path + QStringLiteral("-journal"));
     ASSERT_TRUE(journal.open(QIODevice::ReadOnly));
     ASSERT_NE(journal.read(1), QByteArray(1, '\0')) << "the tool wrote nothing into the file before its commit";
@@ -190,16 +197,7 @@ TEST_F(WorkFileCopies, ADatabaseToolsStatementOfAnyKindKilledIsRolledBack)
     };
     for (const char* statement : statements) {
         SCOPED_TRACE(statement);
-        QProcess tool;
-        tool.setProcessChannelMode(QProcess::MergedChannels);
-        tool.start(QStringLiteral("sqlite3"), {path});
-        ASSERT_TRUE(tool.waitForStarted(30000));
-        tool.write(QByteArray("PRAGMA cache_size = 2;\nBEGIN;\n") + statement + ";\nSELECT 'changed';\n");
-        QByteArray out;
-        while (!out.contains("changed") && tool.waitForReadyRead(30000)) out += tool.readAll();
-        ASSERT_TRUE(out.contains("changed")) << out.toStdString();
-        ASSERT_EQ(::kill(pid_t(tool.processId()), SIGKILL), 0);
-        ASSERT_TRUE(tool.waitForFinished(30000));
+        ASSERT_NO_FATAL_FAILURE(killToolInside(path, QByteArray("PRAGMA cache_size = 2;\nBEGIN;\n") + statement + ";"));
         QFile journal(path + QStringLiteral("-journal"));
         ASSERT_TRUE(journal.open(QIODevice::ReadOnly));
         ASSERT_NE(journal.read(1), QByteArray(1, '\0')) << "the tool wrote nothing into the file before its commit";
@@ -225,16 +223,7 @@ TEST_F(WorkFileCopies, AnotherCopysJournalWithoutTheFirstPageIsNotPlayedOverWhat
     ASSERT_NO_FATAL_FAILURE(endWithoutSaving());
     const QString second = TestEnv::makeFolder(QStringLiteral("secondcopy"));
     ASSERT_EQ(userCommand(QStringLiteral("cp -a %1/. %2 && rm -f %2/.rzws-*").arg(inQuotes(work), inQuotes(second))), QString());
-    QProcess tool;
-    tool.setProcessChannelMode(QProcess::MergedChannels);
-    tool.start(QStringLiteral("sqlite3"), {second + QStringLiteral("Photo.mdb")});
-    ASSERT_TRUE(tool.waitForStarted(30000));
-    tool.write("PRAGMA cache_size = 2;\nBEGIN;\nUPDATE TBL_PHOTO_MAIN SET AlubmAttached = 1 - AlubmAttached;\nSELECT 'changed';\n");
-    QByteArray out;
-    while (!out.contains("changed") && tool.waitForReadyRead(30000)) out += tool.readAll();
-    ASSERT_TRUE(out.contains("changed")) << out.toStdString();
-    ASSERT_EQ(::kill(pid_t(tool.processId()), SIGKILL), 0);
-    ASSERT_TRUE(tool.waitForFinished(30000));
+    ASSERT_NO_FATAL_FAILURE(killToolInside(second + QStringLiteral("Photo.mdb"), "PRAGMA cache_size = 2;\nBEGIN;\nUPDATE TBL_PHOTO_MAIN SET AlubmAttached = 1 - AlubmAttached;"));
     // Here: the first photo's title changed and saved (保存), in place.
     const QString title = QStringLiteral("SELECT COUNT(*) FROM TBL_PHOTO_MAIN WHERE PhotoID = 1 AND ID_4 = 'ここで保存した題'");
     ASSERT_TRUE(startOnTheWork()) << messages.join(u'|').toStdString();

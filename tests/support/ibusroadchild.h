@@ -1,7 +1,7 @@
 #pragma once
-// What the layout program's input method tests share: they run only as the method's user, in
-// the ibus session the main program's RealInputMethodRoad starts (it runs this program too); the
-// keys and clicks go through the X server as the user's do.
+// What the input method road's tests share (the main program's and the layout program's): they run
+// only as the method's user, in the ibus session RealInputMethodRoad starts; the keys and clicks go
+// through the X server as the user's do.
 #include <QEvent>
 #include <QGuiApplication>
 #include <QInputMethodEvent>
