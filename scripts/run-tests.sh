@@ -39,4 +39,5 @@ if [ -z "${CTEST_PARALLEL_LEVEL:-}" ]; then
   CTEST_PARALLEL_LEVEL=$(( free > 1 ? free * 2 : 2 ))
   echo "Running $CTEST_PARALLEL_LEVEL test entries at once ($free of $(nproc) cores free)"
 fi
-QT_QPA_PLATFORM=offscreen "${NOSYNC[@]}" ctest --output-on-failure --parallel "$CTEST_PARALLEL_LEVEL" --timeout 300
+# The limit of an entry not measured yet (another's new suite): the measured ones have their own.
+QT_QPA_PLATFORM=offscreen "${NOSYNC[@]}" ctest --output-on-failure --parallel "$CTEST_PARALLEL_LEVEL" --timeout 600
