@@ -7,11 +7,12 @@
 #
 # A suite that costs more than RZ_ENTRY_SECONDS is cut into entries of about that cost, and each
 # measured entry may take RZ_ENTRY_LIMIT_FACTOR times its cost (at least RZ_ENTRY_MIN_LIMIT
-# seconds) before it is called hung: room for a 2-core machine that is busy with other work.
-# Entries not measured yet keep the run's own limit.
+# seconds) before it is called hung: room for a machine that is busy with other work (the test
+# command runs fewer entries at once there). An entry not measured yet takes its @xcb twin's
+# figure, or else keeps the run's own limit.
 set(RZ_ENTRY_SECONDS 30)
 set(RZ_ENTRY_LIMIT_FACTOR 8)
-set(RZ_ENTRY_MIN_LIMIT 60)
+set(RZ_ENTRY_MIN_LIMIT 120)
 set(RZ_SUITE_COSTS
   SessionEnd 178 SessionEnd@xcb 166 SampleAlbum 121 MagnifierSession@xcb 87 HeldWorkFiles 85
   HeldWorkFiles@xcb 85 MagnifierSession 69 DeliveryPictures 53 LargePicture 53

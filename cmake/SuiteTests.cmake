@@ -79,6 +79,15 @@ if(NOT EXISTS "${RZ_SUITE_LIST}" OR "${RZ_SUITE_EXE}" IS_NEWER_THAN "${RZ_SUITE_
         list(APPEND _c "-")
       endif()
     endforeach()
+    # An entry not measured yet whose twin was (a suite that has just gained its @xcb run, or
+    # lost its figure for one of them) runs the same tests: it takes the twin's figure.
+    list(GET _c 0 _offscreen)
+    list(GET _c 1 _xcb)
+    if(_offscreen STREQUAL "-")
+      set(_c "${_xcb};${_xcb}")
+    elseif(_xcb STREQUAL "-")
+      set(_c "${_offscreen};${_offscreen}")
+    endif()
     set(${out} "${_c}" PARENT_SCOPE)
   endfunction()
 

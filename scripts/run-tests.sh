@@ -20,6 +20,24 @@ cd "$BUILD_DIR"
 # only (RZ_TEST_REAL_SYNC=1 keeps them); the benchmarks, run by hand, always sync.
 NOSYNC=()
 if [ "${RZ_TEST_REAL_SYNC:-0}" != 1 ] && command -v eatmydata >/dev/null; then NOSYNC=(eatmydata); fi
-# Twice as many tests as cores: many wait on the programs they start. CTEST_PARALLEL_LEVEL holds
-# it back on a shared machine.
-QT_QPA_PLATFORM=offscreen "${NOSYNC[@]}" ctest --output-on-failure --parallel "${CTEST_PARALLEL_LEVEL:-$(( $(nproc) * 2 ))}" --timeout 300
+# Twice as many entries at once as the machine has free cores (many wait on the programs they
+# start), at least two: the cores left idle by other work, measured over two seconds before the
+# run. A machine busy with other builds runs a few entries at a time, each with room under its
+# limit, rather than every core's share of them stretched past it. CTEST_PARALLEL_LEVEL sets it.
+free_cores() {
+  local a b
+  read -r -a a < /proc/stat; sleep 2; read -r -a b < /proc/stat
+  # cpu user nice system idle iowait irq softirq steal
+  local busy=0 idle i
+  for i in 1 2 3 6 7 8; do busy=$(( busy + b[i] - a[i] )); done
+  idle=$(( b[4] - a[4] + b[5] - a[5] ))
+  (( busy + idle > 0 )) || { echo "$(nproc)"; return; }
+  echo $(( ($(nproc) * idle + (busy + idle) / 2) / (busy + idle) ))
+}
+if [ -z "${CTEST_PARALLEL_LEVEL:-}" ]; then
+  free=$(free_cores)
+  CTEST_PARALLEL_LEVEL=$(( free > 1 ? free * 2 : 2 ))
+  echo "Running $CTEST_PARALLEL_LEVEL test entries at once ($free of $(nproc) cores free)"
+fi
+# The limit of an entry not measured yet (another's new suite): the measured ones have their own.
+QT_QPA_PLATFORM=offscreen "${NOSYNC[@]}" ctest --output-on-failure --parallel "$CTEST_PARALLEL_LEVEL" --timeout 600

@@ -306,15 +306,16 @@ int CVidavuDoc::SaveAlbum(const QString& path)
     CWaitCursor wait;
     if (m_albumFolder.isEmpty() || m_readOnly) return 0;
     ClearLastWriteFailure();
-    // The opening's copies still on their way are in place before the save copies or renames the
-    // work's files.
-    WaitForSafetyCopies();
     QFileInfo target(path);
     QString newInfo = QDir::cleanPath(target.absolutePath() + QLatin1Char('/') + target.completeBaseName() + QStringLiteral(".pex"));
     const QString newFolder = newInfo.left(newInfo.size() - 4);
     const QString oldFolder = m_albumFolder;
     const QString oldInfo = oldFolder + QStringLiteral(".pex");
     const bool elsewhere = newInfo.compare(oldInfo, Qt::CaseInsensitive) != 0;
+    // The opening's copies still on their way are in place before a save elsewhere copies or
+    // renames the work's files. Saved where it is, the album commits meanwhile: the copies hold
+    // what they were written with, and a copy of a file taken again waits for that file's own.
+    if (elsewhere) WaitForSafetyCopies();
 
     if (elsewhere && !CanOpenExclusively(CFilePath(QDir(newFolder).filePath(QStringLiteral("album.pck"))))) {
         MessageBoxId(IDS_ALBUM_IN_USE, MB_OK | MB_ICONINFORMATION);

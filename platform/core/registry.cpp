@@ -6,6 +6,9 @@
 #include <QSettings>
 #include <QStandardPaths>
 
+#include <map>
+#include <memory>
+
 namespace {
 const QString kKeyMarker = QStringLiteral("(key)");
 
@@ -34,6 +37,42 @@ QString encodeValue(const RegValue& v)
     return QStringLiteral("sz:") + v.text;
 }
 
+// The files a thread's open batch writes, each through one QSettings kept until the batch ends
+// (a QSettings writes its file when it goes).
+struct Batch {
+    int depth = 0;
+    std::map<QString, std::unique_ptr<QSettings>> files;
+};
+thread_local Batch batch;
+
+// A registry file's settings: the batch's while one is open, else one of the caller's own.
+class Settings {
+public:
+    explicit Settings(const QString& file)
+    {
+        if (batch.depth > 0) {
+            auto& kept = batch.files[file];
+            if (!kept) kept = std::make_unique<QSettings>(file, QSettings::IniFormat);
+            m_s = kept.get();
+        } else {
+            m_own.emplace(file, QSettings::IniFormat);
+            m_s = &*m_own;
+        }
+    }
+    QSettings* operator->() const { return m_s; }
+    // Written to the file now, or when the batch ends.
+    bool write()
+    {
+        if (!m_own) return m_s->status() == QSettings::NoError;
+        m_own->sync();
+        return m_own->status() == QSettings::NoError;
+    }
+
+private:
+    std::optional<QSettings> m_own;
+    QSettings* m_s = nullptr;
+};
+
 std::optional<RegValue> decodeValue(const QString& s)
 {
     RegValue v;
@@ -57,6 +96,18 @@ QString SettingsRoot()
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/Duvudivi/registry");
 }
 
+RegistryWriteBatch::RegistryWriteBatch()
+{
+    ++batch.depth;
+}
+
+RegistryWriteBatch::~RegistryWriteBatch()
+{
+    if (--batch.depth > 0) return;
+    for (auto& [file, s] : batch.files) s->sync();
+    batch.files.clear();
+}
+
 bool IsRegistryRootName(const QString& r)
 {
     return r == QLatin1String("HKEY_CLASSES_ROOT") || r == QLatin1String("HKEY_CURRENT_USER")
@@ -71,21 +122,20 @@ bool RegistryKey::open(const QString& rootName, const QString& keyPath, bool cre
     if (!QDir().mkpath(root)) return false;
     m_file = root + QLatin1Char('/') + rootName + QStringLiteral(".ini");
     const QString group = groupOf(keyPath);
-    QSettings s(m_file, QSettings::IniFormat);
+    Settings s(m_file);
     // The root key always exists. Its group is empty but not null (null means "not open"),
     // whether the caller passed "" or a null key path.
     if (group.isEmpty()) { m_group = QLatin1String(""); return true; }
-    if (!s.contains(join(group, kKeyMarker))) {
+    if (!s->contains(join(group, kKeyMarker))) {
         if (!create) return false;
         // Every key on the way exists once a key below it does.
         const QStringList parts = group.split(QLatin1Char('/'), Qt::SkipEmptyParts);
         QString g;
         for (const QString& p : parts) {
             g = join(g, p);
-            s.setValue(join(g, kKeyMarker), 1);
+            s->setValue(join(g, kKeyMarker), 1);
         }
-        s.sync();
-        if (s.status() != QSettings::NoError) return false;
+        if (!s.write()) return false;
     }
     m_group = group;
     return true;
@@ -94,10 +144,21 @@ bool RegistryKey::open(const QString& rootName, const QString& keyPath, bool cre
 std::optional<RegValue> RegistryKey::query(const QString& name) const
 {
     if (!isOpen()) return std::nullopt;
-    QSettings s(m_file, QSettings::IniFormat);
-    const QVariant v = s.value(join(m_group, name));
+    Settings s(m_file);
+    const QVariant v = s->value(join(m_group, name));
     if (!v.isValid()) return std::nullopt;
     return decodeValue(v.toString());
+}
+
+bool RegistryKey::set(const QString& name, const RegValue& v)
+{
+    if (!isOpen()) return false;
+    Settings s(m_file);
+    const QString key = join(m_group, name), text = encodeValue(v);
+    const QVariant stored = s->value(key);
+    if (stored.typeId() == QMetaType::QString && stored.toString() == text) return true;
+    s->setValue(key, text);
+    return s.write();
 }
 
 bool RegistryKey::setDword(const QString& name, quint32 value)
@@ -105,40 +166,33 @@ bool RegistryKey::setDword(const QString& name, quint32 value)
     RegValue v;
     v.type = RegType::Dword;
     v.dword = value;
-    if (!isOpen()) return false;
-    QSettings s(m_file, QSettings::IniFormat);
-    s.setValue(join(m_group, name), encodeValue(v));
-    s.sync();
-    return s.status() == QSettings::NoError;
+    return set(name, v);
 }
 
 bool RegistryKey::setString(const QString& name, const QString& text, RegType type)
 {
-    if (!isOpen()) return false;
     RegValue v;
     v.type = type == RegType::Dword ? RegType::Sz : type;
     v.text = text;
-    QSettings s(m_file, QSettings::IniFormat);
-    s.setValue(join(m_group, name), encodeValue(v));
-    s.sync();
-    return s.status() == QSettings::NoError;
+    return set(name, v);
 }
 
 bool RegistryKey::remove(const QString& name)
 {
     if (!isOpen()) return false;
-    QSettings s(m_file, QSettings::IniFormat);
-    s.remove(join(m_group, name));
-    s.sync();
-    return s.status() == QSettings::NoError;
+    Settings s(m_file);
+    if (!s->contains(join(m_group, name))) return true;
+    s->remove(join(m_group, name));
+    return s.write();
 }
 
 QStringList RegistryKey::valueNames() const
 {
     if (!isOpen()) return {};
-    QSettings s(m_file, QSettings::IniFormat);
-    if (!m_group.isEmpty()) s.beginGroup(m_group);
-    QStringList names = s.childKeys();
+    Settings s(m_file);
+    if (!m_group.isEmpty()) s->beginGroup(m_group);
+    QStringList names = s->childKeys();
+    if (!m_group.isEmpty()) s->endGroup();
     names.removeAll(kKeyMarker);
     return names;
 }
@@ -146,9 +200,11 @@ QStringList RegistryKey::valueNames() const
 QStringList RegistryKey::subKeys() const
 {
     if (!isOpen()) return {};
-    QSettings s(m_file, QSettings::IniFormat);
-    if (!m_group.isEmpty()) s.beginGroup(m_group);
-    return s.childGroups();
+    Settings s(m_file);
+    if (!m_group.isEmpty()) s->beginGroup(m_group);
+    QStringList groups = s->childGroups();
+    if (!m_group.isEmpty()) s->endGroup();
+    return groups;
 }
 
 QString ExpandEnvironmentText(const QString& text)

@@ -17,6 +17,17 @@ struct RegValue {
 QString SettingsRoot();
 bool IsRegistryRootName(const QString& rootName);  // exact, case matters
 
+// While one lives on a thread, that thread's registry writes are kept and go to their files when
+// the outermost one ends: one rewrite and flush of each file for a whole set of values (a close
+// writes a score of them). Reads on the thread see the kept writes.
+class RegistryWriteBatch {
+public:
+    RegistryWriteBatch();
+    ~RegistryWriteBatch();
+    RegistryWriteBatch(const RegistryWriteBatch&) = delete;
+    RegistryWriteBatch& operator=(const RegistryWriteBatch&) = delete;
+};
+
 class RegistryKey {
 public:
     // Opens root\keyPath; with create the key is made when missing. False for an unknown root
@@ -25,6 +36,7 @@ public:
     bool isOpen() const { return !m_group.isNull(); }
 
     std::optional<RegValue> query(const QString& name) const;
+    // A value that already holds what is set is not written again.
     bool setDword(const QString& name, quint32 value);
     bool setString(const QString& name, const QString& text, RegType type = RegType::Sz);
     bool remove(const QString& name);
@@ -32,6 +44,8 @@ public:
     QStringList subKeys() const;
 
 private:
+    bool set(const QString& name, const RegValue& v);
+
     QString m_file;
     QString m_group;  // null while not open
 };

@@ -560,6 +560,8 @@ void CMainFrame::closeEvent(QCloseEvent* e)
         e->ignore();
         return;
     }
+    // The placements and the settings of the close go to the settings file once, at the end.
+    RegistryWriteBatch settingsWrites;
     storePlacement();
     if (CVidavuView* view = GetAlbumView()) view->PrepareClose();
     if (m_doc && !m_doc->SaveModified()) {

@@ -232,6 +232,9 @@ void CVidavuApp::SetZaVECallObserver(ZaVECallObserver observer) { g_zaveObserver
 
 bool CVidavuApp::InitInstance(const QStringList& arguments)
 {
+    // The settings the start writes (a first start's lists and the launcher's names) go to the
+    // settings file once, when the start is done.
+    RegistryWriteBatch settingsWrites;
     RegisterMainProgramStrings();
     SetMessageBoxTitle(MainProgramTitle());
     seedLastUsedAlbums();

@@ -36,8 +36,10 @@ QString expandedText(const RegValue& v)
     return v.type == RegType::ExpandSz ? ExpandEnvironmentText(v.text) : v.text;
 }
 
+// A group's values go to the settings file in one write (a part of a group counts as none).
 int saveDwords(const QString& keyPath, bool create, std::initializer_list<std::pair<const char*, quint32>> values)
 {
+    RegistryWriteBatch group;
     RegistryKey key;
     if (!openKey(key, keyPath, create)) return 0;
     bool ok = true;
@@ -75,6 +77,7 @@ int loadEachDword(const QString& keyPath, std::initializer_list<std::pair<const 
 int saveRect(const char* prefix, const QRect& rect, bool maximized)
 {
     const QString p = QLatin1String(prefix);
+    RegistryWriteBatch group;
     RegistryKey key;
     if (!openKey(key, CRegistrySettings::PositionKey(), true)) return 0;
     bool ok = key.setDword(p + QLatin1String("PosTop"), quint32(rect.y()));
@@ -197,6 +200,7 @@ int CRegistrySettings::LoadImportPreferences(int* picJapGetFileName, int* fileTa
 int CRegistrySettings::SaveOutputPreferences(int enableOutputKousyuData, int outputPicCompress,
                                              const QString& outputPixelSelect, const QString& outputFileSizeSelect)
 {
+    RegistryWriteBatch group;
     RegistryKey key;
     if (!openKey(key, PreferenceKey(), true)) return 0;
     bool ok = key.setDword(QStringLiteral("EnableOutputKousyuData"), quint32(enableOutputKousyuData));

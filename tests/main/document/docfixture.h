@@ -120,6 +120,8 @@ protected:
         CVidavuDoc::SetFolderWaitForTesting(50, 500);
         ZaVEEnd();
     }
+
+public:
     CVidavuDoc* newDoc()
     {
         docs.push_back(std::make_unique<CVidavuDoc>());
@@ -133,7 +135,6 @@ protected:
     }
     albumchange::State onDisk() const { return albumchange::read(folder, photoFile); }
 
-public:
     QString launchPath, info, folder, shared, photoFile;
     qint32 photoId = 0;
     CDaoDatabasePool pool;

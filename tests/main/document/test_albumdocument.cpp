@@ -737,73 +737,88 @@ TEST_F(SampleAlbum, ASaveKilledAtAnyPointLeavesOneSave)
 
 // The same, saving under another name: the old album is at its last save whenever the save
 // stops (the next opening of it finishes a put-back left pending), and the new place holds the
-// new save once its copy was complete.
-TEST_F(SampleAlbum, ASaveElsewhereKilledAtAnyPointLeavesTheOldAlbumAtItsLastSave)
+// new save once its copy was complete. The stops before the new place holds the album and those
+// after are two tests, each a few child saves long.
+namespace {
+struct ElsewhereStop {
+    const char* killPoint;
+    const char* atNewPlace;  // empty: no album there
+};
+
+void SaveElsewhereStoppedAt(SampleAlbum& t, std::initializer_list<ElsewhereStop> cases)
 {
-    struct Case {
-        const char* killPoint;
-        const char* atNewPlace;  // empty: no album there
-    };
-    const Case cases[] = {
-        {"album-save-album-committed", ""},
-        {"album-saveas-image-taken", ""},
-        {"save-before-commit", ""},
-        {"save-after-commit", ""},
-        {"album-save-committed", ""},
-        // Stopped while copying, or with the copy complete but not in place: nothing at the new place.
-        {"album-saveas-copying@2", ""},
-        {"album-saveas-staged", ""},
-        // The folder in place, its information file not yet: the opening puts it there.
-        {"album-saveas-in-place", "after"},
-        {"album-saveas-copied", "after"},
-        {"album-saveas-put-back", "after"},
-        {"album-saveas-put-back-done", "after"},
-        {"", "after"},
-    };
-    const QString otherInfo = shared + QStringLiteral("/Other.pex");
-    const QString other = shared + QStringLiteral("/Other");
+    const QString otherInfo = t.shared + QStringLiteral("/Other.pex");
+    const QString other = t.shared + QStringLiteral("/Other");
     const QString pristine = QDir::cleanPath(TestEnv::makeFolder(QStringLiteral("pristine")));
-    copyTree(shared, pristine);
-    for (const Case& c : cases) {
+    copyTree(t.shared, pristine);
+    for (const ElsewhereStop& c : cases) {
         SCOPED_TRACE(c.killPoint);
-        docs.clear();
-        pool.CloseAll();
-        QDir(shared).removeRecursively();
-        copyTree(pristine, shared);
+        t.docs.clear();
+        t.pool.CloseAll();
+        QDir(t.shared).removeRecursively();
+        copyTree(pristine, t.shared);
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         if (*c.killPoint) env.insert(QStringLiteral("RZ_KILL_POINT"), QString::fromLatin1(c.killPoint));
         p.setProcessEnvironment(env);
         p.setProcessChannelMode(QProcess::MergedChannels);
-        p.start(QStringLiteral(RZ_DOC_SAVER), {TestEnv::programFolder(), info, QString::number(photoId), photoFile, QStringLiteral("elsewhere")});
+        p.start(QStringLiteral(RZ_DOC_SAVER), {TestEnv::programFolder(), t.info, QString::number(t.photoId), t.photoFile, QStringLiteral("elsewhere")});
         ASSERT_TRUE(p.waitForFinished(120000));
         const QString output = QString::fromUtf8(p.readAll());
         if (*c.killPoint) EXPECT_EQ(p.exitStatus(), QProcess::CrashExit) << output.toStdString();
         else EXPECT_EQ(p.exitCode(), 0) << output.toStdString();
 
         MessageBoxScript::clearShown();
-        CVidavuDoc* doc = openDoc();
-        EXPECT_EQ(doc->GetAlbumFolder(), folder);
-        EXPECT_EQ(onDisk().which(), QStringLiteral("before"));
+        CVidavuDoc* doc = t.newDoc();
+        EXPECT_TRUE(doc->OnOpenDocument(t.info)) << shownTexts().join(u'|').toStdString();
+        EXPECT_EQ(doc->GetAlbumFolder(), t.folder);
+        EXPECT_EQ(t.onDisk().which(), QStringLiteral("before"));
         // A save elsewhere cut short left the old place unsaved: its opening may say so, nothing else.
         QStringList said = shownTexts();
-        said.removeIf([](const QString& t) { return t.startsWith(QStringLiteral("前回の作業は保存されずに終了しました。")); });
+        said.removeIf([](const QString& s) { return s.startsWith(QStringLiteral("前回の作業は保存されずに終了しました。")); });
         EXPECT_TRUE(said.isEmpty()) << said.join(u'|').toStdString();
-        for (const char* left : {"$OS$", "$DL$", "$PB$"}) EXPECT_FALSE(QFileInfo::exists(folder + QString::fromLatin1(left))) << left;
-        docs.clear();
-        pool.CloseAll();
+        for (const char* left : {"$OS$", "$DL$", "$PB$"}) EXPECT_FALSE(QFileInfo::exists(t.folder + QString::fromLatin1(left))) << left;
+        t.docs.clear();
+        t.pool.CloseAll();
         if (*c.atNewPlace) {
-            CVidavuDoc* moved = newDoc();
+            CVidavuDoc* moved = t.newDoc();
             EXPECT_TRUE(moved->OnOpenDocument(otherInfo)) << shownTexts().join(u'|').toStdString();
             EXPECT_TRUE(QFileInfo(otherInfo).isFile());
             EXPECT_EQ(moved->GetAlbumFolder(), other);
             EXPECT_FALSE(moved->IsReadOnly());
-            EXPECT_EQ(albumchange::read(other, photoFile).which(), QString::fromLatin1(c.atNewPlace));
+            EXPECT_EQ(albumchange::read(other, t.photoFile).which(), QString::fromLatin1(c.atNewPlace));
         } else {
             EXPECT_FALSE(QFileInfo::exists(otherInfo));
             EXPECT_FALSE(QFileInfo::exists(other));
         }
     }
+}
+}  // namespace
+
+TEST_F(SampleAlbum, ASaveElsewhereKilledBeforeItsCopyIsInPlaceLeavesTheOldAlbumAtItsLastSave)
+{
+    SaveElsewhereStoppedAt(*this, {
+                                      {"album-save-album-committed", ""},
+                                      {"album-saveas-image-taken", ""},
+                                      {"save-before-commit", ""},
+                                      {"save-after-commit", ""},
+                                      {"album-save-committed", ""},
+                                      // Stopped while copying, or with the copy complete but not in place.
+                                      {"album-saveas-copying@2", ""},
+                                      {"album-saveas-staged", ""},
+                                  });
+}
+
+TEST_F(SampleAlbum, ASaveElsewhereKilledOnceItsCopyIsInPlaceLeavesTheOldAlbumAtItsLastSave)
+{
+    // The folder in place, its information file not yet: the opening puts it there.
+    SaveElsewhereStoppedAt(*this, {
+                                      {"album-saveas-in-place", "after"},
+                                      {"album-saveas-copied", "after"},
+                                      {"album-saveas-put-back", "after"},
+                                      {"album-saveas-put-back-done", "after"},
+                                      {"", "after"},
+                                  });
 }
 
 // The hidden copy a stop while copying left beside the new place goes at the next save

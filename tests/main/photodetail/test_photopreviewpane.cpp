@@ -478,18 +478,18 @@ void expectTurnedThenBrightenedWhole(PaneFixture& f, const QString& path, QSize 
 }
 }  // namespace
 
-// A 48-megapixel phone's photo (above the readers' limit of about 33.5): shown, its pixel count
+// A 35-megapixel camera's photo (above the readers' limit of about 33.5): shown, its pixel count
 // said, every picture command on; a quarter turn and the brightness are written into the whole
 // file with its EXIF. One above what is edited at its own size is shown reduced, and a turn of it
 // is refused with the reason: the file is never written from the reduced picture.
 TEST_F(PaneFixture, ALargeCameraPhotoIsShownAndEditedWhole)
 {
     const QString path = album + "large.jpg";
-    ASSERT_NO_FATAL_FAILURE(writeLargeJpeg(path, 8000, 6000));
+    ASSERT_NO_FATAL_FAILURE(writeLargeJpeg(path, 7000, 5000));
     tagExif(path, {{"Exif.Photo.DateTimeOriginal", "2024:06:01 10:00:00"}});
     show(21, path);
     ASSERT_NE(pane->imageView()->GetProp01(), 0) << "the picture is shown";
-    EXPECT_EQ(pane->pixelLabel()->text(), QStringLiteral("4800 万画素"));
+    EXPECT_EQ(pane->pixelLabel()->text(), QStringLiteral("3500 万画素"));
     for (int id : {1153, 1154, 1158, 1160, 1162}) EXPECT_TRUE(enabled(id)) << id;
     pane->ZoomIn();
     EXPECT_TRUE(enabled(1156));
@@ -497,7 +497,7 @@ TEST_F(PaneFixture, ALargeCameraPhotoIsShownAndEditedWhole)
 
     pane->Rotate(9000);
     EXPECT_EQ(readExif(path)["Exif.Photo.DateTimeOriginal"], "2024:06:01 10:00:00");
-    expectTurnedThenBrightenedWhole(*this, path, QSize(6000, 8000));
+    expectTurnedThenBrightenedWhole(*this, path, QSize(5000, 7000));
 
     // Above what is edited at its own size: shown reduced, not changed, and said why.
     const QString huge = album + "huge.jpg";

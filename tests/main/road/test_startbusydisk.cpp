@@ -7,6 +7,7 @@
 #include "compaction.h"
 #include "daodatabasepool.h"
 #include "databasefilecheck.h"
+#include "killpoint.h"
 
 #include <QDirIterator>
 #include <QSemaphore>
@@ -120,4 +121,27 @@ TEST_F(CopiesOnTheirWay, TakeTheirNamesInTheWorksOwnFolderWhereverItWent)
     // The work back in its place for the end of the session.
     ASSERT_TRUE(QFile::remove(work));
     ASSERT_TRUE(QDir().rename(moved, work));
+}
+
+// 保存 while the start's copies still wait for the busy disk: the album commits meanwhile (the
+// copies hold what they were written with), and the copies and the save's own stand whole after.
+TEST_F(CopiesOnTheirWay, ASaveWhereTheAlbumIsCommitsWhileTheStartsCopiesWait)
+{
+    bool committed = false, copiesOnTheirWay = false;
+    db::testing::setKillPoint(QStringLiteral("album-save-album-committed"), [&] {
+        committed = true;
+        copiesOnTheirWay = !QDir(backup).entryList({QStringLiteral("*.tmp")}, QDir::Files | QDir::Hidden).isEmpty();
+        released.release();  // the disk free again for the rest of the save
+    });
+    dialogs.handler = [](QDialog* d) { return clickButton(d, QStringLiteral("保存(&S)")); };
+    ASSERT_NO_FATAL_FAILURE(runCommand(ID_FILE_SAVE, 60));
+    dialogs.handler = nullptr;
+    db::testing::setKillPoint({});
+    WaitForSafetyCopies();
+    EXPECT_TRUE(committed);
+    EXPECT_TRUE(held) << "the start's first copy was not held";
+    EXPECT_TRUE(copiesOnTheirWay) << "the save waited for the start's copies before it committed";
+    for (const char* copy : {"OP_Photo.mdb", "OP_TreeFrm.mdb", "SV_Photo.mdb"})
+        EXPECT_EQ(CheckDatabaseFile(backup + QLatin1String(copy)), DatabaseFileState::Readable) << copy;
+    EXPECT_TRUE(QDir(backup).entryList({QStringLiteral("*.tmp*")}, QDir::Files | QDir::Hidden).isEmpty());
 }

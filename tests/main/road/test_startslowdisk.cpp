@@ -1,6 +1,7 @@
 // The start of a large work on a slow disk (a USB stick, a network share, another program
 // writing): every flush the program makes, on any thread, by any library, waits 150 ms. The main
 // window is painted within 2 s of its frame and keeps painting through the start.
+#include "registry.h"
 #include "roadfixture.h"
 
 #include <QElapsedTimer>
@@ -19,21 +20,23 @@ using namespace road;
 namespace {
 // The slow disk: the program's own calls, SQLite's and Qt's all reach these before the C library's.
 std::atomic<bool> slowDisk = false;
+std::atomic<bool> countFlushes = false;  // counted without holding them
 std::atomic<int> windowThreadFlushes = 0;
 std::atomic<int> otherFlushes = 0;
+std::atomic<int> windowThreadSettingsFlushes = 0;  // of the settings store's files
 std::atomic<Qt::HANDLE> windowThread = nullptr;
 
 void waitForTheDisk(int fd)
 {
-    if (!slowDisk) return;
-    (QThread::currentThreadId() == windowThread.load() ? windowThreadFlushes : otherFlushes)++;
+    if (!slowDisk && !countFlushes) return;
+    const bool onWindowThread = QThread::currentThreadId() == windowThread.load();
+    (onWindowThread ? windowThreadFlushes : otherFlushes)++;
+    char name[512] = {};
+    ::readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), name, sizeof name - 1);
+    if (onWindowThread && QString::fromLocal8Bit(name).startsWith(SettingsRoot() + u'/')) windowThreadSettingsFlushes++;
     // Which file each flush was for, when a run is to tell what holds the window.
-    if (qEnvironmentVariableIsSet("RZ_TRACE_FLUSHES")) {
-        char name[512] = {};
-        ::readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), name, sizeof name - 1);
-        std::fprintf(stderr, "flush %s %s\n", QThread::currentThreadId() == windowThread.load() ? "window" : "other", name);
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    if (qEnvironmentVariableIsSet("RZ_TRACE_FLUSHES")) std::fprintf(stderr, "flush %s %s\n", onWindowThread ? "window" : "other", name);
+    if (slowDisk) std::this_thread::sleep_for(std::chrono::milliseconds(150));
 }
 
 template <typename F>
@@ -161,4 +164,52 @@ TEST_F(StartOnASlowDisk, TheMainWindowIsPaintedWithinTwoSecondsOfItsFrame)
     // The window thread turns while the start is still busy with the disk: the window answers and
     // repaints as it fills, never left for long.
     EXPECT_LT(longestStall(), 2000);
+}
+
+// What the window thread flushes on a first start (no settings kept yet: the program's lists and
+// the launcher's names are written) and at a close (the placements and the last folder): the
+// settings go to their file once on each, so the window waits for the disk a few times, not once
+// for every value.
+class WindowThreadFlushes : public StartedSampleWork {
+protected:
+    void beforeStart(const SampleBook&) override
+    {
+        windowThread = QThread::currentThreadId();
+        count();
+        countFlushes = true;
+    }
+    void TearDown() override
+    {
+        StartedSampleWork::TearDown();
+        countFlushes = false;
+    }
+    // The flushes on the window thread since the last count, and those of the settings' files.
+    static std::pair<int, int> count() { return {windowThreadFlushes.exchange(0), windowThreadSettingsFlushes.exchange(0)}; }
+};
+
+TEST_F(WindowThreadFlushes, AFirstStartAndACloseWriteTheSettingsOnce)
+{
+    const auto [firstStart, firstStartSettings] = count();
+    // The program ended by closing its window (nothing changed: no save), then started again on
+    // the same settings, which it finds as it left them.
+    watchdog.arm(QStringLiteral("close"), 60);
+    frame()->close();
+    settle();
+    app->ExitInstance();
+    app.reset();
+    watchdog.disarm();
+    const auto [close, closeSettings] = count();
+    ASSERT_NO_FATAL_FAILURE(startAgain());
+    const auto [laterStart, laterStartSettings] = count();
+    RecordProperty("FirstStartWindowThreadFlushes", firstStart);
+    RecordProperty("CloseWindowThreadFlushes", close);
+    std::printf("window thread flushes (of the settings): first start %d (%d), later start %d (%d), close %d (%d)\n", firstStart,
+                firstStartSettings, laterStart, laterStartSettings, close, closeSettings);
+    // One write of the settings file: the file and its lock file.
+    EXPECT_GT(firstStartSettings, 0) << "the first start wrote no settings";
+    EXPECT_LE(firstStartSettings, 2);
+    EXPECT_GT(closeSettings, 0) << "the close wrote no settings";
+    EXPECT_LE(closeSettings, 2);
+    EXPECT_LE(laterStartSettings, 2);
+    EXPECT_LE(close, 6);
 }

@@ -6,6 +6,23 @@
 
 #include "testenv.h"
 
+#include <QFile>
+
+#include <sys/stat.h>
+
+namespace {
+QByteArray userFile()
+{
+    QFile f(SettingsRoot() + QStringLiteral("/HKEY_CURRENT_USER.ini"));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+ino_t userFileInode()
+{
+    struct stat st {};
+    return ::stat(QFile::encodeName(SettingsRoot() + QStringLiteral("/HKEY_CURRENT_USER.ini")).constData(), &st) == 0 ? st.st_ino : 0;
+}
+}  // namespace
+
 TEST(Registry, TypedValuesRoundTripUnderTheTestsSettingsRoot)
 {
     EXPECT_TRUE(SettingsRoot().startsWith(TestEnv::root()));
@@ -28,6 +45,44 @@ TEST(Registry, TypedValuesRoundTripUnderTheTestsSettingsRoot)
     EXPECT_TRUE(parent.open(QStringLiteral("HKEY_CURRENT_USER"), QStringLiteral("SOFTWARE\\A"), false));
     EXPECT_EQ(parent.subKeys(), QStringList{QStringLiteral("B")});
     EXPECT_FALSE(parent.open(QStringLiteral("HKCU"), QStringLiteral("SOFTWARE"), true));
+}
+
+// A batch's writes (a close's placements, a first start's settings) reach the file together when
+// the outermost batch ends; on the way they read back as written. A value set to what it holds
+// leaves the file as it is.
+TEST(Registry, ABatchWritesTheFileOnceWhenItEnds)
+{
+    const QString user = QStringLiteral("HKEY_CURRENT_USER");
+    RegistryKey k;
+    ASSERT_TRUE(k.open(user, QStringLiteral("SOFTWARE\\Batch"), true));
+    ASSERT_TRUE(k.setDword(QStringLiteral("Old"), 1));
+    ASSERT_TRUE(k.setDword(QStringLiteral("Gone"), 2));
+    const QByteArray before = userFile();
+    const ino_t inode = userFileInode();
+    ASSERT_TRUE(k.setDword(QStringLiteral("Old"), 1));
+    EXPECT_EQ(userFileInode(), inode) << "an unchanged value rewrote the file";
+    {
+        RegistryWriteBatch outer;
+        {
+            RegistryWriteBatch inner;
+            RegistryKey made;
+            ASSERT_TRUE(made.open(user, QStringLiteral("SOFTWARE\\Batch\\Inner"), true));
+            EXPECT_TRUE(made.setString(QStringLiteral("T"), QString::fromUtf8("写真")));
+        }
+        EXPECT_TRUE(k.setDword(QStringLiteral("Old"), 3));
+        EXPECT_TRUE(k.remove(QStringLiteral("Gone")));
+        EXPECT_EQ(userFile(), before) << "written before the batch ended";
+        RegistryKey seen;
+        ASSERT_TRUE(seen.open(user, QStringLiteral("SOFTWARE\\Batch\\Inner"), false));
+        EXPECT_EQ(seen.query(QStringLiteral("T"))->text, QString::fromUtf8("写真"));
+        EXPECT_EQ(k.query(QStringLiteral("Old"))->dword, 3u);
+        EXPECT_FALSE(k.query(QStringLiteral("Gone")).has_value());
+        EXPECT_EQ(k.subKeys(), QStringList{QStringLiteral("Inner")});
+    }
+    const QString written = QString::fromUtf8(userFile());
+    EXPECT_TRUE(written.contains(QStringLiteral("Old=dword:3"))) << written.toStdString();
+    EXPECT_FALSE(written.contains(QStringLiteral("Gone"))) << written.toStdString();
+    EXPECT_TRUE(written.contains(QStringLiteral("Inner\\T=")) || written.contains(QStringLiteral("Inner/T="))) << written.toStdString();
 }
 
 TEST(Registry, EnvironmentExpansionAndSharedProfile)

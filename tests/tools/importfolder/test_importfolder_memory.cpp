@@ -46,20 +46,22 @@ Peak runToolPeak(const QString& album, const QString& pictures)
 
 }  // namespace
 
-// Eight progressive photos each gathering 383 MB of coefficients (just under what a decode was
+// Three progressive photos each gathering 383 MB of coefficients (just under what a decode was
 // allowed before the one budget, more than half the budget): the import decodes them one at a
-// time, and peaks no higher than one decode above what it holds of eight small photos, where
-// decodes on every core at once took one photo's share on each.
+// time, and peaks no higher than one decode above what it holds of three small photos, where
+// decodes on every core at once took one photo's share on each (two at once are already past the
+// margin: more photos only add decodes).
 TEST(FolderImportMemory, LargeDecodesOfAFolderWaitForEachOtherWithinTheOneBudget)
 {
     TestEnv::seedProgramFolder();
     constexpr int kWide = 8000, kHigh = 7990;  // 63.9 megapixels, 6 bytes a pixel
-    const QString small = TestEnv::makeFolder(QStringLiteral("small")), eight = TestEnv::makeFolder(QStringLiteral("eight"));
-    const QString first = eight + QStringLiteral("/P0.JPG"), firstSmall = small + QStringLiteral("/P0.JPG");
+    constexpr int kPhotos = 3;
+    const QString small = TestEnv::makeFolder(QStringLiteral("small")), large = TestEnv::makeFolder(QStringLiteral("large"));
+    const QString first = large + QStringLiteral("/P0.JPG"), firstSmall = small + QStringLiteral("/P0.JPG");
     ASSERT_NO_FATAL_FAILURE(writeLargeJpegApart(first, kWide, kHigh, true));
     ASSERT_NO_FATAL_FAILURE(writeLargeJpegApart(firstSmall, 1000, 1000, true));
-    for (int i = 1; i < 8; ++i) {
-        ASSERT_TRUE(QFile::copy(first, eight + QStringLiteral("/P%1.JPG").arg(i)));
+    for (int i = 1; i < kPhotos; ++i) {
+        ASSERT_TRUE(QFile::copy(first, large + QStringLiteral("/P%1.JPG").arg(i)));
         ASSERT_TRUE(QFile::copy(firstSmall, small + QStringLiteral("/P%1.JPG").arg(i)));
     }
     const qint64 share = qint64(kWide) * kHigh * 6;
@@ -68,13 +70,13 @@ TEST(FolderImportMemory, LargeDecodesOfAFolderWaitForEachOtherWithinTheOneBudget
 
     const Peak held = runToolPeak(TestEnv::makeFolder(QStringLiteral("album1")) + u'/', small);
     ASSERT_EQ(held.exitCode, 0);
-    const Peak all = runToolPeak(TestEnv::makeFolder(QStringLiteral("album8")) + u'/', eight);
+    const Peak all = runToolPeak(TestEnv::makeFolder(QStringLiteral("albumLarge")) + u'/', large);
     ASSERT_EQ(all.exitCode, 0);
-    for (const char* album : {"album1", "album8"}) EXPECT_FALSE(QDir(TestEnv::root() + u'/' + QLatin1String(album)).isEmpty()) << album;
-    std::printf("peak with eight small photos %lld MB, with eight large %lld MB, one decode %lld MB, budget %lld MB\n", held.bytes >> 20,
-                all.bytes >> 20, share >> 20, CDecodeBudget::Process().Total() >> 20);
+    for (const char* album : {"album1", "albumLarge"}) EXPECT_FALSE(QDir(TestEnv::root() + u'/' + QLatin1String(album)).isEmpty()) << album;
+    std::printf("peak with %d small photos %lld MB, with %d large %lld MB, one decode %lld MB, budget %lld MB\n", kPhotos, held.bytes >> 20,
+                kPhotos, all.bytes >> 20, share >> 20, CDecodeBudget::Process().Total() >> 20);
     // One decode at a time; a margin for the rest of the decodes (their rows, the pictures they
     // give at an eighth, the small images read ahead: some 100 MB).
     EXPECT_LE(all.bytes, held.bytes + share + 160LL * 1024 * 1024)
-        << "eight large photos: " << (all.bytes >> 20) << " MB; eight small: " << (held.bytes >> 20) << " MB";
+        << kPhotos << " large photos: " << (all.bytes >> 20) << " MB; as many small: " << (held.bytes >> 20) << " MB";
 }
