@@ -515,7 +515,12 @@ bool CWholeFileSave::open(OpenMode mode)
         return false;
     }
     if (!QSaveFile::open(mode)) {
-        // What the folder refused: probe it to learn why.
+        // Something other than a file at the name, else what the folder refused: probe to learn why.
+        if (::lstat(name.constData(), &st) == 0 && !S_ISREG(st.st_mode)) {
+            NoteWriteFailure(fileName(), S_ISDIR(st.st_mode) ? QStringLiteral("同じ名前のフォルダがあります")
+                                                             : QStringLiteral("同じ名前でファイルではないものがあります"));
+            return false;
+        }
         const QByteArray folder = QFile::encodeName(folderOf(fileName()));
         noteWriteFailure(fileName(), ::access(folder.constData(), W_OK | X_OK) != 0 ? errno : EIO);
         return false;

@@ -285,7 +285,10 @@ TEST_F(DetailTextLink, PhotoInformationLinkKeepsTheUndoOfTheRowsItWrote)
 
     pane->LinkPhotoInformation();
     ASSERT_FALSE(MessageBoxScript::shown().isEmpty());
-    EXPECT_EQ(MessageBoxScript::shown().last().text, QStringLiteral("説明文のファイルを保存できませんでした。"));
+    // The file and why it cannot be written are named.
+    const QString said = MessageBoxScript::shown().last().text;
+    EXPECT_TRUE(said.startsWith(QStringLiteral("説明文のファイルを保存できませんでした。"))) << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("T1_2.RTF」に書き込めません（同じ名前のフォルダがあります）"))) << said.toStdString();
     EXPECT_EQ(paragraphsOf(work.file(QStringLiteral("T1_1.RTF"))), QStringList{QStringLiteral("工種A")});
     std::vector<PhotoEditEntry> log(screen->UndoLog().Entries().begin(), screen->UndoLog().Entries().end());
     ASSERT_EQ(log.size(), 3u);
