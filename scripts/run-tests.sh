@@ -25,14 +25,22 @@ if [ "${RZ_TEST_REAL_SYNC:-0}" != 1 ] && command -v eatmydata >/dev/null; then N
 # run. A machine busy with other builds runs a few entries at a time, each with room under its
 # limit, rather than every core's share of them stretched past it. CTEST_PARALLEL_LEVEL sets it.
 free_cores() {
+  # Only the cores this run may use (taskset): their own lines of /proc/stat.
+  local allowed cpus=() part lo hi c
+  allowed=$(awk '/^Cpus_allowed_list:/ {print $2}' /proc/self/status)
+  for part in ${allowed//,/ }; do
+    lo=${part%-*}; hi=${part#*-}
+    for (( c = lo; c <= hi; c++ )); do cpus+=("cpu$c"); done
+  done
+  local pattern="^($(IFS='|'; echo "${cpus[*]}")) "
+  # cpu user nice system idle iowait irq softirq steal: busy and idle jiffies summed over them.
+  local sum='{ b += $2 + $3 + $4 + $7 + $8 + $9; i += $5 + $6 } END { print b, i }'
   local a b
-  read -r -a a < /proc/stat; sleep 2; read -r -a b < /proc/stat
-  # cpu user nice system idle iowait irq softirq steal
-  local busy=0 idle i
-  for i in 1 2 3 6 7 8; do busy=$(( busy + b[i] - a[i] )); done
-  idle=$(( b[4] - a[4] + b[5] - a[5] ))
-  (( busy + idle > 0 )) || { echo "$(nproc)"; return; }
-  echo $(( ($(nproc) * idle + (busy + idle) / 2) / (busy + idle) ))
+  read -r -a a <<< "$(grep -E "$pattern" /proc/stat | awk "$sum")"; sleep 2
+  read -r -a b <<< "$(grep -E "$pattern" /proc/stat | awk "$sum")"
+  local busy=$(( b[0] - a[0] )) idle=$(( b[1] - a[1] ))
+  (( busy + idle > 0 )) || { echo "${#cpus[@]}"; return; }
+  echo $(( (${#cpus[@]} * idle + (busy + idle) / 2) / (busy + idle) ))
 }
 if [ -z "${CTEST_PARALLEL_LEVEL:-}" ]; then
   free=$(free_cores)
