@@ -48,7 +48,9 @@ void killPoint(const QString& name)
     Point& p = point();
     if (p.name.isEmpty() || p.name != name || ++p.reached != p.nth) return;
     if (p.action) {
-        p.action();
+        // A copy runs: the action may set the next point, which replaces this one.
+        const std::function<void()> action = p.action;
+        action();
         return;
     }
     ::raise(SIGKILL);

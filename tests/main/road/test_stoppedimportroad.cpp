@@ -70,27 +70,38 @@ protected:
     void importAndStop(const QString& folder, const QStringList& names)
     {
         bool pressed = false;
-        db::testing::setKillPoint(QStringLiteral("import-photo-copy"), [&pressed, this] {
+        std::function<void()> stopAtCopy;
+        stopAtCopy = [&pressed, &stopAtCopy, this] {
             if (pressed) return;
-            ASSERT_TRUE(until([] { return CDecodeBudget::Process().InUse() > 0; })) << "no small image was being read ahead";
+            // On a machine of few cores the read-ahead is short and may be done by this copy: then
+            // the stop comes at a later photo's, while the next one is being decoded.
+            QThreadPool* readAhead = CPhotoRegistrar::ReadAheadPool();
+            ASSERT_TRUE(until([readAhead] { return CDecodeBudget::Process().InUse() > 0 || readAhead->activeThreadCount() == 0; }));
+            if (CDecodeBudget::Process().InUse() == 0) {
+                db::testing::setKillPoint(QStringLiteral("import-photo-copy"), stopAtCopy);
+                return;
+            }
             for (QWidget* w : QApplication::topLevelWidgets())
                 if (auto* progress = qobject_cast<CProgressDlg*>(w); progress && progress->isVisible())
                     if (auto* button = progress->findChild<QPushButton*>()) {
                         QTest::mouseClick(button, Qt::LeftButton);
                         pressed = true;
                         stoppedAt.start();
-                        takenAtTheStop = CDecodeBudget::Process().SharesTaken();
                         if (afterTheStop) afterTheStop();
                     }
-        });
+        };
+        db::testing::setKillPoint(QStringLiteral("import-photo-copy"), stopAtCopy);
         dialogs.handler = road::choosingFiles(folder, names);
         ASSERT_NO_FATAL_FAILURE(runCommand(ID_IMPORT_PHOTOS, 120));
+        // Counted from the run's end: a read-ahead that took its share between the click and the
+        // run's seeing it (the photo being copied meanwhile) came before the stop.
+        takenAtTheStop = CDecodeBudget::Process().SharesTaken();
         dialogs.handler = {};
         db::testing::setKillPoint(QString());
-        ASSERT_TRUE(pressed) << "the import ended before its 中 断 was pressed";
+        ASSERT_TRUE(pressed) << "the import ended before its 中 断 was pressed: no small image was being read ahead at any copy";
     }
     QElapsedTimer stoppedAt;     // since 中 断 was pressed
-    quint64 takenAtTheStop = 0;  // the decodes that had taken their share by then
+    quint64 takenAtTheStop = 0;  // the decodes that had taken their share when the run ended
     std::function<void()> afterTheStop;
     // The decodes that took their share after the stop (the read-ahead's threads done).
     quint64 decodedAfterTheStop() const
