@@ -298,10 +298,20 @@ void noteAnswered(const QString& library, const QString& key)
         qCWarning(lcLayout).noquote() << "cannot note the answer in" << answeredNote(library) << ":" << f.errorString();
 }
 
+// A picture copied as the file it is: read without following a link or waiting on a pipe, and
+// written whole under the new name (a file that is not a picture's never gets there).
+bool copyPicture(const QString& from, const QString& to)
+{
+    QByteArray bytes;
+    if (!ReadRegularFile(from, &bytes)) return false;
+    CWholeFileSave f(to);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() && f.commit();
+}
+
 bool sameFile(const QString& a, const QString& b)
 {
-    QFile x(a), y(b);
-    return x.open(QIODevice::ReadOnly) && y.open(QIODevice::ReadOnly) && x.size() == y.size() && x.readAll() == y.readAll();
+    QByteArray x, y;
+    return ReadRegularFile(a, &x) && ReadRegularFile(b, &y) && x == y;
 }
 
 // The ordinary files of a kept set's picture folder (a link is no file of ours).
@@ -717,7 +727,7 @@ std::optional<qint32> Layout::TakeBackKept(const KeptLayout& kept, QString* why)
                 for (int n = 2; beside.isEmpty() || QFileInfo::exists(beside); ++n)
                     beside = userFolder + QStringLiteral("/STPIC/") + QFileInfo(kept.name).completeBaseName() + QStringLiteral("_%1.").arg(n) +
                              QFileInfo(kept.name).suffix();
-                if (!QFile::copy(source.filePath(), beside)) throw db::DbError(db::ErrDiskIo, QStringLiteral("cannot copy %1").arg(source.filePath()));
+                if (!copyPicture(source.filePath(), beside)) throw db::DbError(db::ErrDiskIo, QStringLiteral("cannot copy %1").arg(source.filePath()));
                 copied << beside;
                 break;
             }
@@ -726,9 +736,9 @@ std::optional<qint32> Layout::TakeBackKept(const KeptLayout& kept, QString* why)
             const QString work = userFolder + QStringLiteral("/") + kTakeBackFolder;
             QDir(work).removeRecursively();
             const QString temp = work + QStringLiteral("/new"), aside = work + QStringLiteral("/before");
-            if (!QDir().mkpath(work) || !QFile::copy(source.filePath(), temp) || QFileInfo(temp).size() != source.size())
+            if (!QDir().mkpath(work) || !copyPicture(source.filePath(), temp))
                 throw db::DbError(db::ErrDiskIo, QStringLiteral("cannot copy %1").arg(source.filePath()));
-            if (QFileInfo::exists(target) && !QFile::copy(target, aside)) throw db::DbError(db::ErrDiskIo, QStringLiteral("cannot keep %1").arg(target));
+            if (QFileInfo::exists(target) && !copyPicture(target, aside)) throw db::DbError(db::ErrDiskIo, QStringLiteral("cannot keep %1").arg(target));
             if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(target).constData()) != 0)
                 throw db::DbError(db::ErrDiskIo, QStringLiteral("cannot replace %1").arg(target));
             replaced = target;
