@@ -1,4 +1,5 @@
 #include "compaction.h"
+#include "filehook.h"
 #include "regularfile.h"
 
 #include "connection.h"
@@ -86,7 +87,7 @@ void openSource(Handle& h, const QString& src, bool lockExclusive)
 {
     // A side file the engine would play into the file is set aside first, as every opening does.
     if (!detail::Connection::isOpenInProcess(src)) setAsideStraySideFiles(src);
-    int rc = sqlite3_open_v2(src.toUtf8().constData(), &h.db, SQLITE_OPEN_READWRITE, nullptr);
+    int rc = sqlite3_open_v2(src.toUtf8().constData(), &h.db, SQLITE_OPEN_READWRITE, fileLayerName());
     if (rc != SQLITE_OK) throw DbError::fromSqlite(h.db, rc, src);
     sqlite3_extended_result_codes(h.db, 1);
     sqlite3_busy_timeout(h.db, defaultBusyTimeout());
@@ -237,7 +238,7 @@ QByteArray rowsDigest(const QString& path)
     if (::lstat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode)) return {};
     Handle h;
     const QByteArray uri = "file:" + QUrl::fromLocalFile(path).toEncoded(QUrl::RemoveScheme) + "?mode=ro&immutable=1";
-    if (sqlite3_open_v2(uri.constData(), &h.db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) != SQLITE_OK) return {};
+    if (sqlite3_open_v2(uri.constData(), &h.db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, fileLayerName()) != SQLITE_OK) return {};
     QCryptographicHash all(QCryptographicHash::Blake2b_256);
     const auto rowsOf = [&](const QByteArray& sql, QCryptographicHash* into) {
         sqlite3_stmt* st = nullptr;
@@ -409,7 +410,7 @@ bool compactDatabaseFile(const QString& path, Compaction when)
     {
         // The copy must be a sound database before it replaces the original.
         Handle h;
-        int rc = sqlite3_open_v2(fresh.toUtf8().constData(), &h.db, SQLITE_OPEN_READONLY, nullptr);
+        int rc = sqlite3_open_v2(fresh.toUtf8().constData(), &h.db, SQLITE_OPEN_READONLY, fileLayerName());
         sqlite3_stmt* st = nullptr;
         QString result;
         if (rc == SQLITE_OK) rc = sqlite3_prepare_v2(h.db, "PRAGMA quick_check", -1, &st, nullptr);
@@ -487,7 +488,7 @@ void DatabaseCopies::add(const QString& src, const QString& dst)
         Handle from;
         openSource(from, src, false);
         Handle to;
-        int rc = sqlite3_open_v2(tmp.toUtf8().constData(), &to.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+        int rc = sqlite3_open_v2(tmp.toUtf8().constData(), &to.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, fileLayerName());
         // The copy has no name of its own until it is whole and flushed by finish(): the engine's
         // journal and flushes for it would guard nothing a kill could leave behind.
         if (rc == SQLITE_OK) rc = sqlite3_exec(to.db, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);

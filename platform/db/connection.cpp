@@ -8,6 +8,7 @@
 #include "filehook.h"
 #include "jetsql.h"
 #include "ownjournal.h"
+#include "regularfile.h"
 #include "values.h"
 
 #include <QFile>
@@ -170,7 +171,7 @@ std::shared_ptr<Connection> Connection::openFile(const QString& path, int flags)
     checkFileBeforeOpen(path);
     std::shared_ptr<Connection> c(new Connection);
     const int f = ((flags & OpenReadOnly) ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | kOpenFlags;
-    const char* vfs = testing::hasFileHook() ? testing::hookVfsName() : nullptr;
+    const char* vfs = fileLayerName();
     const int rc = sqlite3_open_v2(fileUri(path, flags).toUtf8().constData(), &c->m_db, f, vfs);
     if (rc != SQLITE_OK) {
         DbError e = DbError::fromSqlite(c->m_db, rc, path);
@@ -195,7 +196,7 @@ std::shared_ptr<Connection> Connection::openAnchor(const QString& anchorPath)
     c->m_workspace = true;
     c->m_anchorPath = anchorPath;
     const int f = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | kOpenFlags;
-    const char* vfs = testing::hasFileHook() ? testing::hookVfsName() : nullptr;
+    const char* vfs = fileLayerName();
     const int rc = sqlite3_open_v2(fileUri(anchorPath, 0).replace(QLatin1String("mode=rw"), QLatin1String("mode=rwc")).toUtf8().constData(),
                                    &c->m_db, f, vfs);
     if (rc != SQLITE_OK) throw DbError::fromSqlite(c->m_db, rc, anchorPath);
@@ -1044,6 +1045,41 @@ bool renameUnlessTaken(const QString& from, const QString& to)
     return (errno == EPERM || errno == ENOTSUP) && ::lstat(t.constData(), &st) != 0 && ::rename(f.constData(), t.constData()) == 0;
 }
 
+// A journal of the file that nobody plays now (a kill left it) which this user may read but not
+// write (an earlier build left it in its maker's own group): the engine would refuse to open the
+// file. Given the group's rights by a copy of this user's put at its name, where the folder lets
+// this user write; the engine then plays it as the file's own.
+void takeOverJournal(const QString& journal)
+{
+    const QByteArray name = QFile::encodeName(journal);
+    if (::access(name.constData(), W_OK) == 0 || errno != EACCES) return;
+    const int from = ::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (from < 0) return;
+    struct stat st {};
+    QByteArray temp = name + ".take-XXXXXX";
+    int to = -1;
+    if (::fstat(from, &st) == 0 && S_ISREG(st.st_mode)) to = ::mkostemp(temp.data(), O_CLOEXEC);
+    bool whole = to >= 0;
+    if (whole) TakeModeAndGroupOf(to, QFileInfo(journal).absolutePath());
+    char buffer[65536];
+    for (off_t at = 0; whole;) {
+        const ssize_t n = ::pread(from, buffer, sizeof buffer, at);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            whole = n == 0 && at == st.st_size;
+            break;
+        }
+        whole = ::write(to, buffer, size_t(n)) == n;
+        at += n;
+    }
+    struct stat now {};
+    // Still the journal looked at: nobody played or replaced it meanwhile.
+    whole = whole && ::fsync(to) == 0 && ::lstat(name.constData(), &now) == 0 && now.st_ino == st.st_ino && now.st_dev == st.st_dev;
+    if (to >= 0) ::close(to);
+    ::close(from);
+    if (to >= 0 && !(whole && ::rename(temp.constData(), name.constData()) == 0)) ::unlink(temp.constData());
+}
+
 // A journal of the file that was set aside (by a build that judged it otherwise, or while
 // another file stood at the name) is the file's all the same: put back at the journal's name,
 // where the engine rolls it back as it would have. Judged as a journal at its name is; the
@@ -1090,6 +1126,7 @@ QStringList setAsideStraySideFiles(const QString& path)
     // copied in) or anything else at its name (a folder, a pipe the engine would wait on) is set
     // aside unplayed. A writer of another program that holds the file now keeps its journal.
     const detail::JournalLook look = detail::lookAtJournal(path);
+    if (look == detail::JournalLook::OfTheFile && !detail::Connection::isOpenInProcess(path) && !lockedElsewhere(path)) takeOverJournal(journal);
     if ((look == detail::JournalLook::Foreign || look == detail::JournalLook::NotAFile) && !detail::Connection::isOpenInProcess(path) &&
         !lockedElsewhere(path))
         aside << journal;

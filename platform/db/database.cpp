@@ -1,4 +1,5 @@
 #include "database.h"
+#include "filehook.h"
 #include "regularfile.h"
 
 #include "compaction.h"
@@ -108,7 +109,7 @@ void Database::create(const QString& path)
     if (QFileInfo::exists(path))
         throw DbError(ErrDatabaseExists, QStringLiteral("Database \"%1\" already exists.").arg(path));
     sqlite3* h = nullptr;
-    int rc = sqlite3_open_v2(path.toUtf8().constData(), &h, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    int rc = sqlite3_open_v2(path.toUtf8().constData(), &h, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, fileLayerName());
     if (rc == SQLITE_OK) rc = sqlite3_exec(h, "PRAGMA journal_mode=DELETE; PRAGMA user_version=1;", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) {
         DbError e = DbError::fromSqlite(h, rc, path);

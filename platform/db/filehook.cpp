@@ -1,8 +1,16 @@
 #include "filehook.h"
 
+#include "regularfile.h"
+
+#include <QFile>
+#include <QFileInfo>
 #include <sqlite3.h>
 
+#include <cerrno>
+#include <algorithm>
 #include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace db::testing {
 namespace {
@@ -20,8 +28,12 @@ struct HookFile {
     const char* name;
 };
 
-// Under it, the engine's default layer.
-sqlite3_vfs* realVfs() { return sqlite3_vfs_find(nullptr); }
+// Under it, the engine's own default layer (taken before this one becomes the default).
+sqlite3_vfs* realVfs()
+{
+    static sqlite3_vfs* const real = sqlite3_vfs_find(nullptr);
+    return real;
+}
 
 WriteFault& writeFault()
 {
@@ -66,11 +78,44 @@ int xFileControl(sqlite3_file* f, int op, void* a) { return REAL(f)->pMethods->x
 int xSectorSize(sqlite3_file* f) { return REAL(f)->pMethods->xSectorSize(REAL(f)); }
 int xDeviceCharacteristics(sqlite3_file* f) { return REAL(f)->pMethods->xDeviceCharacteristics(REAL(f)); }
 
-// Version 1 methods only: no shared memory, so the hooked layer serves rollback journals alone.
-const sqlite3_io_methods kMethods = {1,         xClose,     xRead,       xWrite,       xTruncate,
-                                     xSync,     xFileSize,  xLock,       xUnlock,      xCheckReservedLock,
-                                     xFileControl, xSectorSize, xDeviceCharacteristics, nullptr, nullptr,
-                                     nullptr,   nullptr,    nullptr,     nullptr};
+// Shared memory and mapping passed on as the layer beneath has them: a file someone left in
+// write-ahead mode still opens (to be put back to rollback journals).
+int xShmMap(sqlite3_file* f, int pg, int sz, int extend, void volatile** p) { return REAL(f)->pMethods->xShmMap(REAL(f), pg, sz, extend, p); }
+int xShmLock(sqlite3_file* f, int off, int n, int flags) { return REAL(f)->pMethods->xShmLock(REAL(f), off, n, flags); }
+void xShmBarrier(sqlite3_file* f) { REAL(f)->pMethods->xShmBarrier(REAL(f)); }
+int xShmUnmap(sqlite3_file* f, int del) { return REAL(f)->pMethods->xShmUnmap(REAL(f), del); }
+int xFetch(sqlite3_file* f, sqlite3_int64 off, int n, void** p) { return REAL(f)->pMethods->xFetch(REAL(f), off, n, p); }
+int xUnfetch(sqlite3_file* f, sqlite3_int64 off, void* p) { return REAL(f)->pMethods->xUnfetch(REAL(f), off, p); }
+
+const sqlite3_io_methods kMethods[3] = {
+    {1, xClose, xRead, xWrite, xTruncate, xSync, xFileSize, xLock, xUnlock, xCheckReservedLock, xFileControl, xSectorSize,
+     xDeviceCharacteristics, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+    {2, xClose, xRead, xWrite, xTruncate, xSync, xFileSize, xLock, xUnlock, xCheckReservedLock, xFileControl, xSectorSize,
+     xDeviceCharacteristics, xShmMap, xShmLock, xShmBarrier, xShmUnmap, nullptr, nullptr},
+    {3, xClose, xRead, xWrite, xTruncate, xSync, xFileSize, xLock, xUnlock, xCheckReservedLock, xFileControl, xSectorSize,
+     xDeviceCharacteristics, xShmMap, xShmLock, xShmBarrier, xShmUnmap, xFetch, xUnfetch},
+};
+
+// What the engine makes beside a database in a shared folder (its journal, a super-journal of a
+// commit across files, a write-ahead log, the database itself) is made here first, empty, and
+// given the folder's group and mode before the engine opens it: else it bears the maker's own
+// group and umask, and a journal a kill left is one the group's next opening cannot play back.
+// The engine then gives a journal its database's mode, as it always does. -1 when it could not
+// be made (errno says why; EEXIST when something is at the name), else 1 made, 0 left to the
+// engine (no name, or a file it removes itself on closing).
+int makeInFoldersGroup(const char* name, int flags)
+{
+    constexpr int kMade = SQLITE_OPEN_MAIN_DB | SQLITE_OPEN_MAIN_JOURNAL | SQLITE_OPEN_SUPER_JOURNAL | SQLITE_OPEN_WAL;
+    if (!name || !(flags & SQLITE_OPEN_CREATE) || (flags & SQLITE_OPEN_DELETEONCLOSE) || !(flags & kMade)) return 0;
+    int fd;
+    do {
+        fd = ::open(name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0644);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) return -1;
+    TakeModeAndGroupOf(fd, QFileInfo(QFile::decodeName(name)).absolutePath());
+    ::close(fd);
+    return 1;
+}
 
 int vOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* f, int flags, int* outFlags)
 {
@@ -79,7 +124,14 @@ int vOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* f, int flags, int* 
     h->real = static_cast<sqlite3_file*>(sqlite3_malloc(realVfs()->szOsFile));
     if (!h->real) return SQLITE_NOMEM;
     std::memset(h->real, 0, realVfs()->szOsFile);
-    int rc = realVfs()->xOpen(realVfs(), name, h->real, flags, outFlags);
+    const int made = makeInFoldersGroup(name, flags);
+    if (made < 0 && errno == EEXIST && (flags & SQLITE_OPEN_EXCLUSIVE)) {
+        sqlite3_free(h->real);
+        h->real = nullptr;
+        return SQLITE_CANTOPEN;
+    }
+    // Made here with the same exclusion the engine asked for: the engine opens what was made.
+    int rc = realVfs()->xOpen(realVfs(), name, h->real, made > 0 ? flags & ~SQLITE_OPEN_EXCLUSIVE : flags, outFlags);
     if (rc != SQLITE_OK) {
         sqlite3_free(h->real);
         h->real = nullptr;
@@ -87,7 +139,8 @@ int vOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* f, int flags, int* 
     }
     h->flags = flags;
     h->name = name;
-    h->base.pMethods = &kMethods;
+    const int version = h->real->pMethods ? h->real->pMethods->iVersion : 1;
+    h->base.pMethods = &kMethods[std::clamp(version, 1, 3) - 1];
     return SQLITE_OK;
 }
 int vDelete(sqlite3_vfs*, const char* name, int syncDir)
@@ -105,14 +158,18 @@ int vRandomness(sqlite3_vfs*, int n, char* o) { return realVfs()->xRandomness(re
 int vSleep(sqlite3_vfs*, int us) { return realVfs()->xSleep(realVfs(), us); }
 int vCurrentTime(sqlite3_vfs*, double* t) { return realVfs()->xCurrentTime(realVfs(), t); }
 int vGetLastError(sqlite3_vfs*, int n, char* m) { return realVfs()->xGetLastError ? realVfs()->xGetLastError(realVfs(), n, m) : 0; }
+int vCurrentTimeInt64(sqlite3_vfs*, sqlite3_int64* t) { return realVfs()->xCurrentTimeInt64(realVfs(), t); }
 
 }  // namespace
+}  // namespace db::testing
 
-const char* hookVfsName()
+namespace db {
+const char* fileLayerName()
 {
+    using namespace testing;
     static sqlite3_vfs vfs = [] {
         sqlite3_vfs v{};
-        v.iVersion = 1;
+        v.iVersion = realVfs()->iVersion >= 2 && realVfs()->xCurrentTimeInt64 ? 2 : 1;
         v.szOsFile = sizeof(HookFile);
         v.mxPathname = realVfs()->mxPathname;
         v.zName = "rz-filehook";
@@ -128,12 +185,19 @@ const char* hookVfsName()
         v.xSleep = vSleep;
         v.xCurrentTime = vCurrentTime;
         v.xGetLastError = vGetLastError;
+        v.xCurrentTimeInt64 = vCurrentTimeInt64;
         return v;
     }();
-    static const bool registered = sqlite3_vfs_register(&vfs, 0) == SQLITE_OK;
+    // The default: whatever in the process opens a database without naming a layer (the tools,
+    // a compaction, a lock's look) makes its files as the programs' connections do.
+    static const bool registered = sqlite3_vfs_register(&vfs, 1) == SQLITE_OK;
     (void)registered;
     return vfs.zName;
 }
+}  // namespace db
+
+namespace db::testing {
+const char* hookVfsName() { return fileLayerName(); }
 
 void setFileHook(FileHook h) { hook() = std::move(h); }
 void setWriteFault(WriteFault f) { writeFault() = std::move(f); }

@@ -1,9 +1,15 @@
 #pragma once
-// Test seam: a hook called by the engine's file layer before it writes, syncs or deletes a file,
-// so that a test can stop a process at an exact point of a commit (no timing involved).
-// Connections opened while a hook is set go through it; others run on the default file layer.
+// The engine's file layer of every connection of the process (made the default on first use):
+// what the engine makes beside a database takes the group and mode of its folder (filehook.cpp).
+// Besides, a test seam: a hook called by that layer before it writes, syncs or deletes a file, so
+// that a test can stop a process at an exact point of a commit (no timing involved).
 // Not thread-safe: set it before opening and leave it while the connection is in use.
 #include <functional>
+
+namespace db {
+// The name of that layer, registered (as the default) on first use.
+const char* fileLayerName();
+}  // namespace db
 
 namespace db::testing {
 
@@ -17,7 +23,7 @@ void setFileHook(FileHook hook);  // an empty hook removes it
 using WriteFault = std::function<bool(FileEvent event, const char* path)>;
 void setWriteFault(WriteFault fault);  // an empty fault removes it
 bool hasFileHook();  // a hook or a write fault is set
-// The name of the hooking file layer, registered on first use.
+// The name of the hooking file layer (the same layer), registered on first use.
 const char* hookVfsName();
 
 }  // namespace db::testing

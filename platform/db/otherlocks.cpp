@@ -1,4 +1,5 @@
 #include "otherlocks.h"
+#include "filehook.h"
 
 #include "workspace.h"
 
@@ -41,7 +42,7 @@ bool everyLockFree(const QString& path)
     if (::lstat(QFile::encodeName(path + QStringLiteral("-wal")).constData(), &journal) == 0) return false;
     sqlite3* h = nullptr;
     bool free = false;
-    if (sqlite3_open_v2(path.toUtf8().constData(), &h, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) == SQLITE_OK) {
+    if (sqlite3_open_v2(path.toUtf8().constData(), &h, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, fileLayerName()) == SQLITE_OK) {
         // A connection of this process that holds the file makes this fail too: the table then
         // tells whose the lock is.
         sqlite3_busy_timeout(h, 0);
