@@ -404,11 +404,17 @@ int CVidavuDoc::StartFileStore(const QString& folder) { return CDaoDatabasePool:
 namespace {
 // The owner's read and write bits (and a folder's search bit) on one entry of an open folder;
 // nothing is written when the mode has them already.
-bool MakeEntryWritable(int folderFd, const char* name, const struct stat& st)
+// The group of a folder shared by a group gets back its rights on what an earlier build left
+// without them, also files written in place (the databases) that no whole-file save replaces.
+bool MakeEntryWritable(int folderFd, const char* name, const struct stat& st, const struct stat& folder)
 {
     const mode_t old = st.st_mode & 07777;
     const mode_t mode = old | S_IWUSR | S_IRUSR | (S_ISDIR(st.st_mode) ? S_IXUSR : 0);
-    return mode == old || ::fchmodat(folderFd, name, mode, 0) == 0;
+    if (mode != old && ::fchmodat(folderFd, name, mode, 0) != 0) return false;
+    struct stat now = st;
+    now.st_mode = (st.st_mode & ~07777) | mode;
+    GiveFolderGroupItsRights(folderFd, name, now, folder);
+    return true;
 }
 
 // Everything below an open folder (the descriptor is taken over), one status call per entry and
@@ -422,6 +428,8 @@ bool MakeWritableBelow(int folderFd)
         return true;
     }
     bool ok = true;
+    struct stat folder {};
+    if (::fstat(::dirfd(dir), &folder) != 0) folder.st_mode = 0;
     while (ok) {
         const dirent* e = ::readdir(dir);
         if (!e) break;
@@ -432,7 +440,7 @@ bool MakeWritableBelow(int folderFd)
             break;
         }
         if (S_ISLNK(st.st_mode)) continue;
-        ok = MakeEntryWritable(::dirfd(dir), e->d_name, st);
+        ok = MakeEntryWritable(::dirfd(dir), e->d_name, st, folder);
         if (ok && S_ISDIR(st.st_mode)) {
             const int sub = ::openat(::dirfd(dir), e->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
             if (sub >= 0) ok = MakeWritableBelow(sub);
@@ -454,8 +462,15 @@ int CVidavuDoc::MakeAlbumWritable(const QString& folder, const QString& infoFile
         if (::statvfs(place.constData(), &medium) == 0 && (medium.f_flag & ST_RDONLY)) return 0;
     }
     struct stat st;
+    struct stat holder {};
+    if (::stat(QFile::encodeName(QFileInfo(folder).absolutePath()).constData(), &holder) != 0) holder.st_mode = 0;
+    // Beside the album folder: its settings and its contents' note.
+    for (const QString& beside : {infoFile, folder + QStringLiteral(".zaz")}) {
+        const QByteArray name = QFile::encodeName(beside);
+        if (::lstat(name.constData(), &st) == 0 && S_ISREG(st.st_mode)) GiveFolderGroupItsRights(AT_FDCWD, name.constData(), st, holder);
+    }
     if (::lstat(native.constData(), &st) == 0 && !S_ISLNK(st.st_mode)) {
-        if (!MakeEntryWritable(AT_FDCWD, native.constData(), st)) return 0;
+        if (!MakeEntryWritable(AT_FDCWD, native.constData(), st, holder)) return 0;
         if (S_ISDIR(st.st_mode)) {
             const int fd = ::open(native.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
             if (fd >= 0 && !MakeWritableBelow(fd)) return 0;
@@ -534,10 +549,28 @@ bool CVidavuDoc::OnOpenDocument(const QString& path)
     // is made once the work's files are known to read: nothing is made on disk while the
     // damaged-file question is up.
     const bool leftover = QFileInfo(backupFolder).isDir();
-    const int writable = MakeAlbumWritable(folder, infoFile);
+    int writable = MakeAlbumWritable(folder, infoFile);
+    // The work's databases (written in place) and its folder this user cannot write (another's,
+    // without the group's write right): named now, with their owner, and the work opens for
+    // reading, rather than refusing the first change typed.
+    if (writable) {
+        QStringList unwritable;
+        if (const QString note = UnwritableNote(folder); !note.isEmpty()) unwritable << note;
+        for (const QString& name : QDir(folder).entryList({QStringLiteral("*.mdb")}, QDir::Files | QDir::NoSymLinks, QDir::Name))
+            if (const QString note = UnwritableNote(QDir(folder).filePath(name)); !note.isEmpty()) unwritable << note;
+        if (!unwritable.isEmpty()) {
+            MessageBoxEx(unwritable.join(u'\n') + QStringLiteral("\nこの工事は読み取り専用で開きます。書き込めるようにしてから、もう一度開いてください。"),
+                         MB_OK | MB_ICONEXCLAMATION);
+            writable = 0;
+        }
+    }
     if (leftover) {
         if (CDaoDatabasePool::RepairFileStore(m_fileStore, folder) != 1) {
-            ShowAlbumRoomShort(IDS_ALBUM_REPAIR_FAILED, folder, true);
+            // What could not be written is named: only its owner may give it back.
+            if (const QStringList unwritable = UnwritableNotes({folder, backupFolder}); !unwritable.isEmpty())
+                MessageBoxEx(StringTable::text(IDS_ALBUM_REPAIR_FAILED) + u'\n' + unwritable.join(u'\n'), MB_OK | MB_ICONERROR);
+            else
+                ShowAlbumRoomShort(IDS_ALBUM_REPAIR_FAILED, folder, true);
             UnlockAlbumFolder();
             return false;
         }

@@ -9,6 +9,7 @@
 #include "deliveryitemtree.h"
 #include "deliverystage.h"
 #include "fileoperation.h"
+#include "regularfile.h"
 #include "fileutils.h"
 #include "formatcategoryquery.h"
 #include "forbiddentextrules.h"
@@ -567,6 +568,8 @@ QString CDeliveryXmlWriter::ReplaceVolumes(const QString& outputFolder, const st
                                            const QString& killPrefix)
 {
     const QDir out(outputFolder);
+    // Built in a stage its writer alone opens: the set takes what the output folder gives.
+    for (int n = 1; n <= count; ++n) TakeFolderModeAndGroupBeneath(newVolume(n), outputFolder);
     const QStringList old = VolumeFolders(outputFolder);
     const QString aside = out.filePath(kPreviousFolder);
     const PlacingLock placing(outputFolder);

@@ -1,9 +1,11 @@
 #include "regularfile.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <atomic>
+#include <dirent.h>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -12,6 +14,7 @@
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/xattr.h>
+#include <pwd.h>
 #include <unistd.h>
 #include <utility>
 
@@ -629,4 +632,95 @@ bool MakeWorkFolder(const QString& path)
         ::close(fd);
     }
     return QFileInfo(target).isDir();
+}
+
+namespace {
+mode_t processUmask()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly))
+        for (const QByteArray& line : status.readAll().split('\n'))
+            if (line.startsWith("Umask:")) return mode_t(line.mid(6).trimmed().toUInt(nullptr, 8) & 0777);
+    return 022;
+}
+
+void takeBeneath(int dir, const struct stat& like, bool shared, mode_t umask)
+{
+    struct stat st {};
+    if (::fstat(dir, &st) != 0 || !S_ISDIR(st.st_mode)) return;
+    if (shared) (void)::fchown(dir, uid_t(-1), like.st_gid);
+    ::fchmod(dir, shared ? like.st_mode & 02777 : 0777 & ~umask);
+    const int listing = ::dup(dir);
+    DIR* entries = listing >= 0 ? ::fdopendir(listing) : nullptr;
+    if (!entries) {
+        if (listing >= 0) ::close(listing);
+        return;
+    }
+    while (const dirent* e = ::readdir(entries)) {
+        if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
+        const int fd = ::openat(dir, e->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+        if (fd < 0) continue;
+        struct stat entry {};
+        if (::fstat(fd, &entry) == 0) {
+            if (S_ISDIR(entry.st_mode)) {
+                takeBeneath(fd, like, shared, umask);
+            } else if (S_ISREG(entry.st_mode)) {
+                if (shared) (void)::fchown(fd, uid_t(-1), like.st_gid);
+                ::fchmod(fd, shared ? like.st_mode & 0666 : 0666 & ~umask);
+            }
+        }
+        ::close(fd);
+    }
+    ::closedir(entries);
+}
+}  // namespace
+
+void TakeFolderModeAndGroupBeneath(const QString& tree, const QString& folder)
+{
+    struct stat like {};
+    if (::stat(QFile::encodeName(folder).constData(), &like) != 0 || !S_ISDIR(like.st_mode)) return;
+    const int fd = ::open(QFile::encodeName(tree).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return;
+    takeBeneath(fd, like, !(like.st_mode & S_ISVTX), processUmask());
+    ::close(fd);
+}
+
+void GiveFolderGroupItsRights(int folderFd, const char* name, const struct stat& entry, const struct stat& folder)
+{
+    if (entry.st_uid != ::geteuid() || S_ISLNK(entry.st_mode) || !(S_ISREG(entry.st_mode) || S_ISDIR(entry.st_mode))) return;
+    if (!(folder.st_mode & S_IWGRP) || (folder.st_mode & S_ISVTX)) return;
+    gid_t group = entry.st_gid;
+    if (group != folder.st_gid && ::fchownat(folderFd, name, uid_t(-1), folder.st_gid, AT_SYMLINK_NOFOLLOW) == 0) group = folder.st_gid;
+    if (group != folder.st_gid) return;
+    const mode_t given = folder.st_mode & (S_ISDIR(entry.st_mode) ? (S_IRGRP | S_IWGRP | S_IXGRP | S_ISGID) : (S_IRGRP | S_IWGRP));
+    const mode_t old = entry.st_mode & 07777;
+    // A change of group takes the set-group bit off: put back what it had.
+    if ((old | given) != old || group != entry.st_gid) ::fchmodat(folderFd, name, old | given, 0);
+}
+
+QString UnwritableNote(const QString& path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    struct stat st {};
+    if (::lstat(name.constData(), &st) != 0 || S_ISLNK(st.st_mode)) return {};
+    if (::access(name.constData(), W_OK | (S_ISDIR(st.st_mode) ? X_OK : 0)) == 0) return {};
+    const int error = errno;
+    QString owner = QString::number(st.st_uid);
+    struct passwd entry {};
+    struct passwd* found = nullptr;
+    char buffer[1024];
+    if (::getpwuid_r(st.st_uid, &entry, buffer, sizeof buffer, &found) == 0 && found) owner = QString::fromLocal8Bit(found->pw_name);
+    return QStringLiteral("「%1」に書き込めません（%2。所有者: %3）。").arg(QDir::toNativeSeparators(path), WriteErrorText(error), owner);
+}
+
+QStringList UnwritableNotes(const QStringList& folders)
+{
+    QStringList notes;
+    for (const QString& folder : folders) {
+        if (const QString note = UnwritableNote(folder); !note.isEmpty()) notes << note;
+        const QDir dir(folder);
+        for (const QString& entry : dir.entryList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot | QDir::NoSymLinks, QDir::Name))
+            if (const QString note = UnwritableNote(dir.filePath(entry)); !note.isEmpty()) notes << note;
+    }
+    return notes;
 }

@@ -12,9 +12,12 @@
 #include <QFile>
 #include <QSaveFile>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
+
+struct stat;
 
 enum class FileRefusal {
     None,
@@ -152,6 +155,24 @@ void ClearLastWriteFailure();
 void NoteWriteFailure(const QString& path, const QString& why);
 // Why a write failed (errno), in the user's words.
 QString WriteErrorText(int error);
+// Why this user cannot write the file or folder at path (a folder: add to it), as a message line
+// naming it, its owner and the cause in the user's words; empty when it can, or nothing is there.
+QString UnwritableNote(const QString& path);
+// UnwritableNote of each folder given and of every file and folder it holds (not beneath).
+QStringList UnwritableNotes(const QStringList& folders);
+
+// What a writer built in a stage of its own (made for its writer alone) and is about to rename
+// into folder, given what folder gives what is made there: each folder beneath tree (tree too)
+// the mode and group MakeWorkFolder gives, each file those TakeModeAndGroupOf gives. A folder
+// everyone adds to (sticky) shares nothing: the umask's modes then. No link is followed.
+void TakeFolderModeAndGroupBeneath(const QString& tree, const QString& folder);
+
+// Gives back to the group of a folder its rights on an entry of it that an earlier writer made
+// without them (under a narrower umask, in its own group): where the folder lets its group write
+// (and is no folder everyone adds to), the entry takes the folder's group and the group's read
+// and write (a folder: its search and set-group bits as the folder has them). Only the entry's
+// owner can: another's entry, a link, and what the system refuses stay as they are.
+void GiveFolderGroupItsRights(int folderFd, const char* name, const struct stat& entry, const struct stat& folder);
 
 // QDir::mkpath for a folder the program adds to a work (a backup, a session's copies, small
 // images): each folder it makes takes the mode (read, write, search and set-group bits) and the

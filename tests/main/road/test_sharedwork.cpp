@@ -647,3 +647,143 @@ TEST_F(SharedWork, AFailedSaveFromTheCloseQuestionIsNamedAndNeverEndsTheProgram)
     ASSERT_TRUE(startOnTheWork()) << messages.join(u'|').toStdString();
     EXPECT_EQ(photoRows(), rows + 1);
 }
+
+// The second user's importfolder killed while the engine writes the work's photo database (its
+// journal valid beside it), in a work shared without the set-group bit, under umask 022 and
+// 002: the journal bears the work's group, and the first user's start plays it back and opens
+// the work as it was. One an earlier build left in its maker's own group is taken over by that
+// start all the same.
+struct KilledJournal {
+    const char* name;
+    const char* umask;
+    bool earlierBuild;
+};
+class KilledImport : public SharedWork, public ::testing::WithParamInterface<KilledJournal> {};
+
+TEST_P(KilledImport, LeavesAJournalTheOtherUsersStartPlaysBack)
+{
+    const KilledJournal way = GetParam();
+    ASSERT_NO_FATAL_FAILURE(shareTheWork([](const QString& holder) {
+        ASSERT_EQ(ExitCodeOf(QStringLiteral("chgrp"), {QStringLiteral("-R"), QString::fromLatin1(kGroup), holder}), 0);
+        ASSERT_EQ(ExitCodeOf(QStringLiteral("chmod"), {QStringLiteral("-R"), QStringLiteral("g+rwX,g-s"), holder}), 0);
+    }));
+    if (IsSkipped()) return;
+    ASSERT_NO_FATAL_FAILURE(letTheUsersKeepTheirSettings());
+    const gid_t shared = ::getgrnam(kGroup)->gr_gid;
+    const QString pictures = TestEnv::makeFolder(QStringLiteral("pictures-killed"));
+    ASSERT_TRUE(cameraPicture(QSize(320, 240)).save(pictures + QStringLiteral("IMG_0001.JPG"), "JPG"));
+    ASSERT_EQ(ExitCodeOf(QStringLiteral("chmod"), {QStringLiteral("-R"), QStringLiteral("a+rX"), pictures}), 0);
+    const QString journal = work + QStringLiteral("Photo.mdb-journal");
+    qputenv("RZ_KILL_POINT", "writing:Photo.mdb");
+    QString output;
+    watchdog.arm(QStringLiteral("importfolder"), 150);
+    const int code = runAs(kUsers[1], QString::fromLatin1(way.umask), tool, {QStringLiteral("--program-folder"), TestEnv::programFolder(), work, pictures}, &output);
+    watchdog.disarm();
+    qunsetenv("RZ_KILL_POINT");
+    ASSERT_NE(code, 0) << output.toStdString();
+    ASSERT_TRUE(QFileInfo(journal).isFile()) << "no journal left: " << output.toStdString();
+    struct stat st {};
+    ASSERT_EQ(::lstat(QFile::encodeName(journal).constData(), &st), 0);
+    EXPECT_EQ(st.st_uid, ::getpwnam(kUsers[1])->pw_uid);
+    if (way.earlierBuild) {
+        ASSERT_EQ(::chown(QFile::encodeName(journal).constData(), uid_t(-1), ::getpwnam(kUsers[1])->pw_gid), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(journal).constData(), 0644), 0);
+    } else {
+        EXPECT_EQ(st.st_gid, shared);
+        EXPECT_TRUE(st.st_mode & S_IWGRP) << std::oct << (st.st_mode & 07777);
+    }
+    ASSERT_NO_FATAL_FAILURE(asUser(kUsers[0], 022, [&] {
+        EXPECT_EQ(photoRows(), rows);
+        EXPECT_TRUE(messages.filter(QStringLiteral("読み込めません")).isEmpty()) << messages.join(u'|').toStdString();
+    }));
+    EXPECT_FALSE(QFileInfo::exists(journal));
+    EXPECT_EQ(notWritableBy(kUsers[1], QFileInfo(QDir::cleanPath(work)).absolutePath()), QStringList());
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, KilledImport,
+                         ::testing::Values(KilledJournal{"umask022", "022", false}, KilledJournal{"umask002", "002", false},
+                                           KilledJournal{"leftByAnEarlierBuild", "022", true}),
+                         [](const ::testing::TestParamInfo<KilledJournal>& info) { return std::string(info.param.name); });
+
+// The first user delivers the shared work (tools/deliver) into the group's output folder (set
+// group bit, umask 002) and into one of the user's own (0755, umask 022): every folder and file
+// of the set takes what its output folder gives; the colleague reads and writes the set in the
+// group's folder as any other file there.
+TEST_F(SharedWork, TheDeliverySetTakesItsOutputFoldersModeAndGroup)
+{
+    ASSERT_NO_FATAL_FAILURE(shareTheWork([](const QString& holder) {
+        ASSERT_EQ(ExitCodeOf(QStringLiteral("chgrp"), {QStringLiteral("-R"), QString::fromLatin1(kGroup), holder}), 0);
+        ASSERT_EQ(ExitCodeOf(QStringLiteral("chmod"), {QStringLiteral("-R"), QStringLiteral("g+rwX"), holder}), 0);
+    }));
+    if (IsSkipped()) return;
+    ASSERT_NO_FATAL_FAILURE(letTheUsersKeepTheirSettings());
+    const QString deliver = TestEnv::copyForOtherUsers(QStringLiteral(DELIVER_EXE), TestEnv::root());
+    ASSERT_FALSE(deliver.isEmpty());
+    const gid_t shared = ::getgrnam(kGroup)->gr_gid;
+    const gid_t own = ::getpwnam(kUsers[0])->pw_gid;
+    struct Output {
+        const char* name;
+        mode_t mode;
+        gid_t group;
+        const char* umask;
+    };
+    for (const Output& o : {Output{"group", 02775, shared, "002"}, Output{"own", 0755, own, "022"}}) {
+        SCOPED_TRACE(o.name);
+        const QString out = TestEnv::makeFolder(QStringLiteral("delivered-%1").arg(QLatin1String(o.name)));
+        ASSERT_EQ(::chown(QFile::encodeName(out).constData(), ::getpwnam(kUsers[0])->pw_uid, o.group), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(out).constData(), o.mode), 0);
+        QString output;
+        watchdog.arm(QStringLiteral("deliver"), 300);
+        const int code = runAs(kUsers[0], QString::fromLatin1(o.umask), deliver, {QStringLiteral("--program-folder"), TestEnv::programFolder(), work, out}, &output);
+        watchdog.disarm();
+        ASSERT_EQ(code, 0) << output.toStdString();
+        int files = 0;
+        QDirIterator entries(out, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+        while (entries.hasNext()) {
+            const QString made = entries.next();
+            struct stat st {};
+            ASSERT_EQ(::lstat(QFile::encodeName(made).constData(), &st), 0);
+            const mode_t wanted = S_ISDIR(st.st_mode) ? o.mode : o.mode & 0666;
+            EXPECT_EQ(st.st_mode & 07777, wanted) << made.toStdString();
+            EXPECT_EQ(st.st_gid, o.group) << made.toStdString();
+            files += S_ISREG(st.st_mode) && made.endsWith(QStringLiteral(".XML"), Qt::CaseInsensitive);
+        }
+        EXPECT_GT(files, 0);
+        if (o.group == shared) EXPECT_EQ(notWritableBy(kUsers[1], out), QStringList());
+    }
+}
+
+// A work an earlier build wrote under umask 022 without the set-group bit (every file and folder
+// without the group's write right, the photo database in its writer's own group), whose folder
+// and the folder holding it were then given to the group: the owner's next start gives the
+// group its rights on all of it (the databases written in place, Backup/, small/, the settings
+// beside the folder), and the colleague's importfolder then takes it.
+TEST_F(SharedWork, TheOwnersStartGivesTheGroupBackWhatAnEarlierBuildLeft)
+{
+    ASSERT_NO_FATAL_FAILURE(shareTheWork([this](const QString& holder) {
+        ASSERT_EQ(ExitCodeOf(QStringLiteral("chgrp"), {QStringLiteral("-R"), QString::fromLatin1(kGroup), holder}), 0);
+        ASSERT_EQ(ExitCodeOf(QStringLiteral("chmod"), {QStringLiteral("-R"), QStringLiteral("g-w,g-s"), holder}), 0);
+        ASSERT_EQ(ExitCodeOf(QStringLiteral("chgrp"), {QString::fromLatin1(kUsers[0]), work + QStringLiteral("Photo.mdb")}), 0);
+        ASSERT_EQ(ExitCodeOf(QStringLiteral("chmod"), {QStringLiteral("g+w"), holder, work}), 0);
+    }));
+    if (IsSkipped()) return;
+    ASSERT_NO_FATAL_FAILURE(letTheUsersKeepTheirSettings());
+    const QString holder = QFileInfo(QDir::cleanPath(work)).absolutePath();
+    ASSERT_TRUE(QFileInfo(work + QStringLiteral("small")).isDir());
+    ASSERT_FALSE(notWritableBy(kUsers[1], holder).isEmpty());
+    ASSERT_NO_FATAL_FAILURE(asUser(kUsers[0], 022, [] {}));
+    EXPECT_EQ(notWritableBy(kUsers[1], holder), QStringList());
+    const gid_t shared = ::getgrnam(kGroup)->gr_gid;
+    EXPECT_EQ(groupOf(work + QStringLiteral("Photo.mdb")), shared);
+    const QString pictures = TestEnv::makeFolder(QStringLiteral("pictures-after-update"));
+    ASSERT_TRUE(cameraPicture(QSize(320, 240)).save(pictures + QStringLiteral("IMG_0001.JPG"), "JPG"));
+    ASSERT_EQ(ExitCodeOf(QStringLiteral("chmod"), {QStringLiteral("-R"), QStringLiteral("a+rX"), pictures}), 0);
+    QString output;
+    watchdog.arm(QStringLiteral("importfolder"), 150);
+    EXPECT_EQ(runAs(kUsers[1], QStringLiteral("022"), tool, {QStringLiteral("--program-folder"), TestEnv::programFolder(), work, pictures}, &output), 0)
+        << output.toStdString();
+    watchdog.disarm();
+    EXPECT_FALSE(output.contains(QStringLiteral("に書き込めません"))) << output.toStdString();
+    ASSERT_TRUE(startOnTheWork()) << messages.join(u'|').toStdString();
+    EXPECT_EQ(photoRows(), rows + 1);
+}
