@@ -564,13 +564,17 @@ bool CVidavuDoc::OnOpenDocument(const QString& path)
             writable = 0;
         }
     }
+    // A repair or backup that failed names what this user could not write (only its owner may
+    // give it back), else the room it lacked.
+    const auto showFailure = [&](int messageId) {
+        if (const QStringList unwritable = UnwritableNotes({folder, backupFolder, folder + QStringLiteral("$BA_")}); !unwritable.isEmpty())
+            MessageBoxEx(StringTable::text(messageId) + u'\n' + unwritable.join(u'\n'), MB_OK | MB_ICONERROR);
+        else
+            ShowAlbumRoomShort(messageId, folder, true);
+    };
     if (leftover) {
         if (CDaoDatabasePool::RepairFileStore(m_fileStore, folder) != 1) {
-            // What could not be written is named: only its owner may give it back.
-            if (const QStringList unwritable = UnwritableNotes({folder, backupFolder}); !unwritable.isEmpty())
-                MessageBoxEx(StringTable::text(IDS_ALBUM_REPAIR_FAILED) + u'\n' + unwritable.join(u'\n'), MB_OK | MB_ICONERROR);
-            else
-                ShowAlbumRoomShort(IDS_ALBUM_REPAIR_FAILED, folder, true);
+            showFailure(IDS_ALBUM_REPAIR_FAILED);
             UnlockAlbumFolder();
             return false;
         }
@@ -635,7 +639,7 @@ bool CVidavuDoc::OnOpenDocument(const QString& path)
     // The backup of the album folder, of the files as they read now (a damaged one replaced by its
     // copy included).
     if (writable && !StartFileStore(folder)) {
-        ShowAlbumRoomShort(IDS_ALBUM_BACKUP_FAILED, folder, true);
+        showFailure(IDS_ALBUM_BACKUP_FAILED);
         return fail(0);
     }
     m_readOnly = writable ? 0 : 1;

@@ -787,3 +787,62 @@ TEST_F(SharedWork, TheOwnersStartGivesTheGroupBackWhatAnEarlierBuildLeft)
     ASSERT_TRUE(startOnTheWork()) << messages.join(u'|').toStdString();
     EXPECT_EQ(photoRows(), rows + 1);
 }
+
+// The colleague's start on a work whose photo database only its owner may write (an earlier
+// build's, without the group's write right): the start names the file, its owner and why, and
+// the work opens for reading, leaving nothing behind that the owner's start must repair.
+TEST_F(SharedWork, AStartThatCannotWriteTheWorksDatabaseNamesItAndOpensForReading)
+{
+    ASSERT_NO_FATAL_FAILURE(shareTheWork([](const QString& holder) {
+        ASSERT_EQ(ExitCodeOf(QStringLiteral("chgrp"), {QStringLiteral("-R"), QString::fromLatin1(kGroup), holder}), 0);
+        ASSERT_EQ(ExitCodeOf(QStringLiteral("chmod"), {QStringLiteral("-R"), QStringLiteral("g+rwX,g-s"), holder}), 0);
+    }));
+    if (IsSkipped()) return;
+    ASSERT_NO_FATAL_FAILURE(letTheUsersKeepTheirSettings());
+    const QString database = work + QStringLiteral("Photo.mdb");
+    ASSERT_EQ(ExitCodeOf(QStringLiteral("chmod"), {QStringLiteral("g-w"), database}), 0);
+    const QString leftover = QDir::cleanPath(work) + QStringLiteral("$BA$");
+    ASSERT_NO_FATAL_FAILURE(asUser(kUsers[1], 022, [&] {
+        const QStringList named = messages.filter(QStringLiteral("「%1」に書き込めません（書き込む権限がありません。所有者: %2）").arg(QDir::cleanPath(database), QLatin1String(kUsers[0])));
+        EXPECT_EQ(named.size(), 1) << messages.join(u'|').toStdString();
+        EXPECT_EQ(doc()->IsReadOnly(), 1);
+        EXPECT_EQ(photoRows(), rows);
+        EXPECT_FALSE(QFileInfo::exists(leftover));
+    }));
+    EXPECT_FALSE(QFileInfo::exists(leftover));
+}
+
+// A repair the colleague's start cannot make (the run left unsaved left its copies in a folder
+// only the owner writes, as an earlier build made it): the start names what it could not write
+// and its owner; the owner's start repairs it, and the colleague's next start opens the work.
+TEST_F(SharedWork, ARepairThatCannotWriteNamesWhatAndWhose)
+{
+    ASSERT_NO_FATAL_FAILURE(shareTheWork([](const QString& holder) {
+        ASSERT_EQ(ExitCodeOf(QStringLiteral("chgrp"), {QStringLiteral("-R"), QString::fromLatin1(kGroup), holder}), 0);
+        ASSERT_EQ(ExitCodeOf(QStringLiteral("chmod"), {QStringLiteral("-R"), QStringLiteral("g+rwX,g-s"), holder}), 0);
+    }));
+    if (IsSkipped()) return;
+    ASSERT_NO_FATAL_FAILURE(letTheUsersKeepTheirSettings());
+    const QString leftover = QDir::cleanPath(work) + QStringLiteral("$BA$");
+    ASSERT_TRUE(QDir().mkdir(leftover));
+    ASSERT_TRUE(QFile::copy(work + QStringLiteral("Photo.mdb"), leftover + QStringLiteral("/Photo.mdb")));
+    ASSERT_EQ(ExitCodeOf(QStringLiteral("chown"), {QStringLiteral("-R"), QStringLiteral("%1:%2").arg(QLatin1String(kUsers[0]), QLatin1String(kGroup)), leftover}), 0);
+    ASSERT_EQ(ExitCodeOf(QStringLiteral("chmod"), {QStringLiteral("-R"), QStringLiteral("go-w"), leftover}), 0);
+    {
+        AsUser as(kUsers[1], 022);
+        ASSERT_TRUE(as.ok());
+        EXPECT_FALSE(startOnTheWork());
+        // The repair put the files back but cannot take its copies away (under the name a
+        // repair gives them): the backup fails.
+        const QStringList failed = messages.filter(StringTable::text(IDS_ALBUM_BACKUP_FAILED)) + messages.filter(StringTable::text(IDS_ALBUM_REPAIR_FAILED));
+        ASSERT_EQ(failed.size(), 1) << messages.join(u'|').toStdString();
+        const QRegularExpression named(QStringLiteral("「%1\\$BA[$_]」に書き込めません（書き込む権限がありません。所有者: %2）")
+                                           .arg(QRegularExpression::escape(QDir::cleanPath(work)), QLatin1String(kUsers[0])));
+        EXPECT_TRUE(failed[0].contains(named)) << failed[0].toStdString();
+        if (app) endProgram();
+    }
+    ASSERT_NO_FATAL_FAILURE(asUser(kUsers[0], 022, [&] { EXPECT_EQ(photoRows(), rows); }));
+    EXPECT_FALSE(QFileInfo::exists(leftover));
+    EXPECT_FALSE(QFileInfo::exists(QDir::cleanPath(work) + QStringLiteral("$BA_")));
+    ASSERT_NO_FATAL_FAILURE(asUser(kUsers[1], 022, [&] { EXPECT_EQ(photoRows(), rows); }));
+}
