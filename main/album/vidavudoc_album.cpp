@@ -24,6 +24,7 @@
 #include "standardselectdlg.h"
 #include "stringtable.h"
 #include "waitcursor.h"
+#include "worklock.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -312,16 +313,20 @@ int CVidavuDoc::LockAlbumFolder(const QString& folder)
     // crashed holds nothing any more.
     if (fd < 0 || ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         if (fd >= 0) ::close(fd);
-        MessageBoxId(IDS_ALBUM_IN_USE, MB_OK | MB_ICONINFORMATION);
+        const QString holder = WorkLockHolder(QFile::decodeName(name));
+        MessageBoxEx(StringTable::text(IDS_ALBUM_IN_USE) + (holder.isEmpty() ? QString() : QStringLiteral("\n%1が開いています。").arg(holder)),
+                     MB_OK | MB_ICONINFORMATION);
         return 0;
     }
     m_lockFd = fd;
+    NoteWorkLockHolder(fd);
     return 1;
 }
 
 void CVidavuDoc::UnlockAlbumFolder()
 {
     if (m_lockFd < 0) return;
+    ForgetWorkLockHolder(m_lockFd);
     ::close(m_lockFd);
     m_lockFd = -1;
 }

@@ -298,13 +298,18 @@ QString CVidavuDoc::WorkFailureCause() const
         return full + QStringLiteral("\n空き容量を確保してから、もう一度お試しください。");
     if (const QString unwritable = UnwritableFolderNote(m_albumFolder); !unwritable.isEmpty())
         return unwritable + QStringLiteral("\nフォルダに書き込めるようにしてから、もう一度お試しください。");
-    for (const QString& path : paths)
-        if (QFileInfo(path).isFile() && ::access(QFile::encodeName(path).constData(), W_OK) != 0)
-            return QStringLiteral("「%1」に書き込めません（%2）。\nファイルに書き込めるようにしてから、もう一度お試しください。")
-                .arg(QFileInfo(path).fileName(), WriteErrorText(errno));
-    // Another file of the work the save wrote (its settings, a text), named by its failed write.
-    if (const QString failed = LastWriteFailure(); !failed.isEmpty())
-        return failed + QStringLiteral("\nファイルに書き込めるようにしてから、もう一度お試しください。");
+    // Every file of the work a save writes that this user cannot write, with its owner, at once:
+    // the databases, the settings and its copy; and another the save wrote (a text), named by its
+    // failed write.
+    QStringList unwritable;
+    for (const QString& path : paths + QStringList{SettingsCopyPath(), m_pathName})
+        if (!path.isEmpty() && QFileInfo(path).isFile())
+            if (const QString note = UnwritableNote(path); !note.isEmpty() && !unwritable.contains(note)) unwritable << note;
+    if (const QString failed = LastWriteFailure(); !failed.isEmpty()) {
+        const QString named = failed.section(u'」', 0, 0) + u'」';
+        if (unwritable.filter(named).isEmpty()) unwritable.prepend(failed);
+    }
+    if (!unwritable.isEmpty()) return unwritable.join(u'\n') + QStringLiteral("\nファイルに書き込めるようにしてから、もう一度お試しください。");
     return {};
 }
 

@@ -2,6 +2,7 @@
 // close, save, save as and the recent albums; and the rest of album creation and switching
 // (batch creation's new album, the album-use marks of the work's photos).
 #include "vidavudoc.h"
+#include "worklock.h"
 #include "regularfile.h"
 #include "wholefilewrite.h"
 
@@ -490,7 +491,9 @@ int CVidavuDoc::CheckAlbumToImport(const QString& path)
         return 0;
     }
     if (!CanOpenExclusively(CFilePath(QDir(folder).filePath(QStringLiteral("album.pck"))))) {
-        MessageBoxId(IDS_ALBUM_IN_USE, MB_OK | MB_ICONINFORMATION);
+        const QString holder = WorkLockHolder(QDir(folder).filePath(QStringLiteral("album.pck")));
+        MessageBoxEx(StringTable::text(IDS_ALBUM_IN_USE) + (holder.isEmpty() ? QString() : QStringLiteral("\n%1が開いています。").arg(holder)),
+                     MB_OK | MB_ICONINFORMATION);
         return 0;
     }
     bool master = false;

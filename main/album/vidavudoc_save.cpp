@@ -1,5 +1,6 @@
 // The album document: saving in place or elsewhere, the close question and the final close.
 #include "vidavudoc.h"
+#include "worklock.h"
 #include "regularfile.h"
 #include "wholefilewrite.h"
 
@@ -318,7 +319,9 @@ int CVidavuDoc::SaveAlbum(const QString& path)
     if (elsewhere) WaitForSafetyCopies();
 
     if (elsewhere && !CanOpenExclusively(CFilePath(QDir(newFolder).filePath(QStringLiteral("album.pck"))))) {
-        MessageBoxId(IDS_ALBUM_IN_USE, MB_OK | MB_ICONINFORMATION);
+        const QString holder = WorkLockHolder(QDir(newFolder).filePath(QStringLiteral("album.pck")));
+        MessageBoxEx(StringTable::text(IDS_ALBUM_IN_USE) + (holder.isEmpty() ? QString() : QStringLiteral("\n%1が開いています。").arg(holder)),
+                     MB_OK | MB_ICONINFORMATION);
         return 0;
     }
     // Room where the album is written: elsewhere the whole album goes there.

@@ -12,9 +12,35 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+void NoteWorkLockHolder(int fd)
+{
+    struct passwd entry {};
+    struct passwd* found = nullptr;
+    char buffer[1024];
+    QByteArray user = QByteArray::number(::geteuid());
+    if (::getpwuid_r(::geteuid(), &entry, buffer, sizeof buffer, &found) == 0 && found) user = found->pw_name;
+    char host[256] = {};
+    ::gethostname(host, sizeof host - 1);
+    const QByteArray text = user + '\n' + QByteArray(host) + '\n';
+    if (::ftruncate(fd, 0) == 0) (void)!::pwrite(fd, text.constData(), size_t(text.size()), 0);
+}
+
+void ForgetWorkLockHolder(int fd) { (void)!::ftruncate(fd, 0); }
+
+QString WorkLockHolder(const QString& lockPath)
+{
+    QByteArray text;
+    if (!ReadRegularFile(lockPath, &text) || text.size() > 1024) return {};
+    const QStringList lines = QString::fromLocal8Bit(text).split(u'\n');
+    const QString user = lines.value(0).trimmed(), host = lines.value(1).trimmed();
+    if (user.isEmpty()) return {};
+    return host.isEmpty() ? QStringLiteral("「%1」").arg(user) : QStringLiteral("「%1」（%2）").arg(user, host);
+}
 
 QString CWorkFolderLock::Take(const QString& folder)
 {
@@ -36,7 +62,9 @@ QString CWorkFolderLock::Take(const QString& folder)
     if (!existed) TakeModeAndGroupOf(fd, dir);
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         ::close(fd);
-        return QStringLiteral("the work %1 is open in another program (it holds %2); close the work there first; nothing was changed").arg(dir, lockPath);
+        const QString holder = WorkLockHolder(lockPath);
+        return QStringLiteral("the work %1 is open in another program%3 (it holds %2); close the work there first; nothing was changed")
+            .arg(dir, lockPath, holder.isEmpty() ? QString() : QStringLiteral(" by ") + holder);
     }
     // A program that has the work open although its lock file was removed under it still holds
     // the work's files.
@@ -50,12 +78,14 @@ QString CWorkFolderLock::Take(const QString& folder)
         return QStringLiteral("the work %1 is open in another program (%2); close the work there first; nothing was changed").arg(dir, QString(held).replace(u'\n', u' '));
     }
     m_fd = fd;
+    NoteWorkLockHolder(fd);
     return {};
 }
 
 void CWorkFolderLock::Release()
 {
     if (m_fd < 0) return;
+    ForgetWorkLockHolder(m_fd);
     ::close(m_fd);
     m_fd = -1;
 }

@@ -7,6 +7,15 @@
 // run left unsaved, no compaction, no journal dropped. UI thread.
 #include <QString>
 
+// Who holds a work's lock, to be told to whoever finds it held: the holder writes its user and
+// computer into the lock file while it holds the lock (and empties it on letting go). Only told,
+// never judged: the lock alone keeps others out.
+void NoteWorkLockHolder(int fd);
+void ForgetWorkLockHolder(int fd);
+// The holder the lock file at path names, as messages name it (「user」（computer）); empty when
+// it names none.
+QString WorkLockHolder(const QString& lockPath);
+
 class CWorkFolderLock {
 public:
     CWorkFolderLock() = default;

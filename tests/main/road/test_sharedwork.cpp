@@ -459,8 +459,9 @@ INSTANTIATE_TEST_SUITE_P(Ways, UnwritableBackup, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& info) { return std::string(info.param ? "unchangeable" : "withoutTheGroupsRight"); });
 
 // Files of the work the second user cannot write (as an earlier build under umask 022 left the
-// first user's photos and settings copy): 右90 names the photo and why, and so does 保存 the
-// settings copy; nothing was changed, and the program goes on.
+// first user's photos, settings and settings copy): 右90 names the photo and why, and 保存 names
+// the settings and its copy at once, with their owner; nothing was changed, and the program goes
+// on.
 TEST_F(SharedWork, AnEditOrSaveThatCannotWriteAFileNamesItAndWhy)
 {
     ASSERT_NO_FATAL_FAILURE(shareTheWork([](const QString& holder) {
@@ -471,11 +472,13 @@ TEST_F(SharedWork, AnEditOrSaveThatCannotWriteAFileNamesItAndWhy)
     ASSERT_NO_FATAL_FAILURE(letTheUsersKeepTheirSettings());
     const QString settingsCopy = work + QStringLiteral("Velmora.pex");
     ASSERT_TRUE(QFileInfo(settingsCopy).isFile());
+    const QString settings = QDir::cleanPath(work) + QStringLiteral(".pex");
+    ASSERT_EQ(ExitCodeOf(QStringLiteral("chmod"), {QStringLiteral("g-w"), settings}), 0);
     ASSERT_EQ(ExitCodeOf(QStringLiteral("find"), {work, QStringLiteral("-maxdepth"), QStringLiteral("1"), QStringLiteral("("), QStringLiteral("-iname"),
                                             QStringLiteral("*.jpg"), QStringLiteral("-o"), QStringLiteral("-name"), QStringLiteral("*.pex"), QStringLiteral(")"),
                                             QStringLiteral("-exec"), QStringLiteral("chmod"), QStringLiteral("g-w"), QStringLiteral("{}"), QStringLiteral("+")}),
               0);
-    const QString cause = QStringLiteral("に書き込めません（書き込む権限がありません）");
+    const QString cause = QStringLiteral("に書き込めません（書き込む権限がありません");
     ASSERT_NO_FATAL_FAILURE(asUser(kUsers[1], 022, [&] {
         doc()->SetExifWarningOff(1);
         CAPhotoViewEx* list = frame()->photoList(0);
@@ -496,7 +499,9 @@ TEST_F(SharedWork, AnEditOrSaveThatCannotWriteAFileNamesItAndWhy)
         ASSERT_NO_FATAL_FAILURE(save());
         const QStringList failed = messages.filter(StringTable::text(IDS_ALBUM_SAVE_FAILED));
         ASSERT_EQ(failed.size(), 1) << messages.join(u'|').toStdString();
-        EXPECT_TRUE(failed[0].contains(QStringLiteral("「%1」").arg(QDir::cleanPath(settingsCopy)) + cause)) << failed[0].toStdString();
+        for (const QString& file : {settingsCopy, settings})
+            EXPECT_TRUE(failed[0].contains(QStringLiteral("「%1」").arg(QDir::cleanPath(file)) + cause + QStringLiteral("。所有者: %1）").arg(QLatin1String(kUsers[0]))))
+                << failed[0].toStdString();
         ASSERT_TRUE(frame() && frame()->isVisible());
     }));
     // The first user's next save of the settings gives the copy back to the group: the second
@@ -844,5 +849,34 @@ TEST_F(SharedWork, ARepairThatCannotWriteNamesWhatAndWhose)
     ASSERT_NO_FATAL_FAILURE(asUser(kUsers[0], 022, [&] { EXPECT_EQ(photoRows(), rows); }));
     EXPECT_FALSE(QFileInfo::exists(leftover));
     EXPECT_FALSE(QFileInfo::exists(QDir::cleanPath(work) + QStringLiteral("$BA_")));
+    ASSERT_NO_FATAL_FAILURE(asUser(kUsers[1], 022, [&] { EXPECT_EQ(photoRows(), rows); }));
+}
+
+// The work open by one user (held as a run of the other program holds it): the colleague's start
+// is refused and told who has it open; once let go, the colleague's start opens it.
+TEST_F(SharedWork, AWorkOpenElsewhereNamesWhoHasIt)
+{
+    ASSERT_NO_FATAL_FAILURE(shareTheWork([](const QString& holder) {
+        ASSERT_EQ(ExitCodeOf(QStringLiteral("chgrp"), {QStringLiteral("-R"), QString::fromLatin1(kGroup), holder}), 0);
+        ASSERT_EQ(ExitCodeOf(QStringLiteral("chmod"), {QStringLiteral("-R"), QStringLiteral("g+rwX,g-s"), holder}), 0);
+    }));
+    if (IsSkipped()) return;
+    ASSERT_NO_FATAL_FAILURE(letTheUsersKeepTheirSettings());
+    auto held = std::make_unique<CWorkFolderLock>();
+    {
+        AsUser as(kUsers[0], 022);
+        ASSERT_TRUE(as.ok());
+        ASSERT_EQ(held->Take(work), QString());
+    }
+    {
+        AsUser as(kUsers[1], 022);
+        ASSERT_TRUE(as.ok());
+        EXPECT_FALSE(startOnTheWork());
+        const QStringList refused = messages.filter(StringTable::text(IDS_ALBUM_IN_USE));
+        ASSERT_EQ(refused.size(), 1) << messages.join(u'|').toStdString();
+        EXPECT_TRUE(refused[0].contains(QStringLiteral("「%1」").arg(QLatin1String(kUsers[0])))) << refused[0].toStdString();
+        if (app) endProgram();
+    }
+    held.reset();
     ASSERT_NO_FATAL_FAILURE(asUser(kUsers[1], 022, [&] { EXPECT_EQ(photoRows(), rows); }));
 }
