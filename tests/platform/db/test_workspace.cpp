@@ -11,6 +11,7 @@
 #include <csignal>
 #include <sqlite3.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -135,6 +136,48 @@ TEST(Workspace, SaveWithEveryFileClosedAndReopened)
     expectAll(QStringLiteral("saved"));
     // The anchor sits beside the files, where the super-journal must survive a restart.
     EXPECT_TRUE(QDir(TestEnv::root()).entryList({QStringLiteral(".rzws-*")}, QDir::Files | QDir::Hidden).isEmpty());
+}
+
+// In a folder a group shares without the set-group bit, under umask 022: what the engine makes
+// beside the files during a commit across them (each journal, the super-journal, the anchor)
+// bears the folder's group and the group's write right from the moment it is made, whoever
+// commits: a kill leaves nothing the group's next opening cannot play back.
+TEST(Workspace, WhatTheEngineMakesBesideTheFilesTakesTheFoldersGroupAndMode)
+{
+    const QByteArray folder = QFile::encodeName(TestEnv::root());
+    const gid_t group = ::getegid() == 100 ? 101 : 100;
+    ASSERT_EQ(::chown(folder.constData(), uid_t(-1), group), 0);
+    ASSERT_EQ(::chmod(folder.constData(), 0775), 0);
+    const mode_t umask = ::umask(022);
+    makeThree();
+    struct Made {
+        QByteArray path;
+        gid_t group;
+        mode_t mode;
+    };
+    std::vector<Made> made;
+    db::testing::setFileHook([&](db::testing::FileEvent e, const char* name) {
+        if (e != db::testing::FileEvent::WriteJournal || !name) return;
+        struct stat st {};
+        if (::lstat(name, &st) == 0) made.push_back({QByteArray(name), st.st_gid, mode_t(st.st_mode & 07777)});
+    });
+    {
+        Workspace ws;
+        auto dbs = openThree(ws);
+        ws.begin();
+        changeAll(dbs, QStringLiteral("saved"));
+        ws.commit();
+    }
+    db::testing::setFileHook({});
+    ::umask(umask);
+    expectAll(QStringLiteral("saved"));
+    bool superJournal = false;
+    for (const Made& m : made) {
+        superJournal = superJournal || m.path.contains("-mj");
+        EXPECT_EQ(m.group, group) << m.path.constData();
+        EXPECT_EQ(m.mode, 0664u) << m.path.constData();
+    }
+    EXPECT_TRUE(superJournal);
 }
 
 TEST(Workspace, SameFileTwiceIsOneFile)
