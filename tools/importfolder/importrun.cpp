@@ -125,6 +125,19 @@ ImportRunResult RunFolderImport(const ImportRunOptions& o, QTextStream& out)
     }
     const QString standardFolder = ProgramFolder() + QStringLiteral("/XML/MakerDB/国/国土交通省/デジタル写真管理情報基準/") + o.edition;
     const QString standard = kStandardName + o.edition;
+    // Databases of the work this user cannot write (another's, without the group's write right):
+    // refused before anything is made, as the program's start opens such a work for reading; no
+    // copies are left that only their owner could take away.
+    QStringList unwritable, notes;
+    for (const QString& name : QDir(album).entryList({QStringLiteral("*.mdb")}, QDir::Files | QDir::NoSymLinks, QDir::Name))
+        if (const QString note = IsWorkDatabaseName(name) ? UnwritableNote(album + name) : QString(); !note.isEmpty()) {
+            unwritable << name;
+            notes << note;
+        }
+    if (!unwritable.isEmpty()) {
+        r.error = QStringLiteral("this user cannot write %1 in %2; nothing was changed: %3").arg(unwritable.join(QStringLiteral(", ")), album, notes.join(u' '));
+        return r;
+    }
     // The file store first: a run that was killed is put back to its last save before the
     // databases are opened.
     CPhotoSaveAsideStore files;

@@ -564,7 +564,8 @@ TEST(SharedWorkFiles, EachRoadGivesANewFileTheFoldersModeAndGroup)
 }
 
 // A run that cannot open the work's photo database says why: the database is one this user
-// cannot write (another user's, without the group's write right).
+// cannot write (another user's, without the group's write right), named with its owner; the run
+// leaves no copies behind.
 TEST_F(SharedWork, AnImportThatCannotWriteTheWorksDatabaseSaysWhy)
 {
     ASSERT_NO_FATAL_FAILURE(shareTheWork([](const QString& holder) {
@@ -583,6 +584,9 @@ TEST_F(SharedWork, AnImportThatCannotWriteTheWorksDatabaseSaysWhy)
     EXPECT_NE(code, 0) << output.toStdString();
     EXPECT_TRUE(output.contains(QStringLiteral("Photo.mdb"))) << output.toStdString();
     EXPECT_TRUE(output.contains(QStringLiteral("cannot write"))) << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("所有者: %1").arg(QLatin1String(kUsers[0])))) << output.toStdString();
+    // Nothing is left that only the owner's start could take away.
+    EXPECT_FALSE(QFileInfo::exists(QDir::cleanPath(work) + QStringLiteral("$BA$")));
     // Nothing was taken: the first user's next run imports into the work as it was.
     output.clear();
     EXPECT_EQ(runAs(kUsers[0], QStringLiteral("022"), tool, {QStringLiteral("--program-folder"), TestEnv::programFolder(), work, pictures}, &output), 0)
