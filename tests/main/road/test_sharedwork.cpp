@@ -658,23 +658,28 @@ TEST_F(SharedWork, AFailedSaveFromTheCloseQuestionIsNamedAndNeverEndsTheProgram)
 }
 
 // The second user's importfolder killed while the engine writes the work's photo database (its
-// journal valid beside it), in a work shared without the set-group bit, under umask 022 and
-// 002: the journal bears the work's group, and the first user's start plays it back and opens
-// the work as it was. One an earlier build left in its maker's own group is taken over by that
-// start all the same.
+// journal valid beside it), in a work shared without the set-group bit under umask 022 and 002,
+// and with it: the journal bears the work's group, and the first user's start plays it back and
+// opens the work as it was. One an earlier build left in its maker's own group is taken over by
+// that start all the same.
 struct KilledJournal {
     const char* name;
     const char* umask;
     bool earlierBuild;
+    bool setGroupBit;
 };
 class KilledImport : public SharedWork, public ::testing::WithParamInterface<KilledJournal> {};
 
 TEST_P(KilledImport, LeavesAJournalTheOtherUsersStartPlaysBack)
 {
     const KilledJournal way = GetParam();
-    ASSERT_NO_FATAL_FAILURE(shareTheWork([](const QString& holder) {
+    ASSERT_NO_FATAL_FAILURE(shareTheWork([&](const QString& holder) {
         ASSERT_EQ(ExitCodeOf(QStringLiteral("chgrp"), {QStringLiteral("-R"), QString::fromLatin1(kGroup), holder}), 0);
         ASSERT_EQ(ExitCodeOf(QStringLiteral("chmod"), {QStringLiteral("-R"), QStringLiteral("g+rwX,g-s"), holder}), 0);
+        if (way.setGroupBit)
+            ASSERT_EQ(ExitCodeOf(QStringLiteral("find"), {holder, QStringLiteral("-type"), QStringLiteral("d"), QStringLiteral("-exec"), QStringLiteral("chmod"),
+                                                    QStringLiteral("g+s"), QStringLiteral("{}"), QStringLiteral("+")}),
+                      0);
     }));
     if (IsSkipped()) return;
     ASSERT_NO_FATAL_FAILURE(letTheUsersKeepTheirSettings());
@@ -710,8 +715,8 @@ TEST_P(KilledImport, LeavesAJournalTheOtherUsersStartPlaysBack)
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, KilledImport,
-                         ::testing::Values(KilledJournal{"umask022", "022", false}, KilledJournal{"umask002", "002", false},
-                                           KilledJournal{"leftByAnEarlierBuild", "022", true}),
+                         ::testing::Values(KilledJournal{"umask022", "022", false, false}, KilledJournal{"umask002", "002", false, false},
+                                           KilledJournal{"setGroupBit", "022", false, true}, KilledJournal{"leftByAnEarlierBuild", "022", true, false}),
                          [](const ::testing::TestParamInfo<KilledJournal>& info) { return std::string(info.param.name); });
 
 // The first user delivers the shared work (tools/deliver) into the group's output folder (set

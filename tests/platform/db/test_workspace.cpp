@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QStandardPaths>
 #include <csignal>
+#include <cstring>
 #include <sqlite3.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -158,8 +159,15 @@ TEST(Workspace, WhatTheEngineMakesBesideTheFilesTakesTheFoldersGroupAndMode)
     std::vector<Made> made;
     db::testing::setFileHook([&](db::testing::FileEvent e, const char* name) {
         if (e != db::testing::FileEvent::WriteJournal || !name) return;
-        struct stat st {};
-        if (::lstat(name, &st) == 0) made.push_back({QByteArray(name), st.st_gid, mode_t(st.st_mode & 07777)});
+        // Each journal as it is written; at the super-journal, the workspace's anchor too.
+        QList<QByteArray> names{QByteArray(name)};
+        if (std::strstr(name, "-mj"))
+            for (const QString& f : QDir(TestEnv::root()).entryList({QStringLiteral(".rzws-*.db")}, QDir::Files | QDir::Hidden))
+                names << QFile::encodeName(QDir(TestEnv::root()).filePath(f));
+        for (const QByteArray& n : names) {
+            struct stat st {};
+            if (::lstat(n.constData(), &st) == 0) made.push_back({n, st.st_gid, mode_t(st.st_mode & 07777)});
+        }
     });
     {
         Workspace ws;
@@ -171,13 +179,15 @@ TEST(Workspace, WhatTheEngineMakesBesideTheFilesTakesTheFoldersGroupAndMode)
     db::testing::setFileHook({});
     ::umask(umask);
     expectAll(QStringLiteral("saved"));
-    bool superJournal = false;
+    bool superJournal = false, anchor = false;
     for (const Made& m : made) {
         superJournal = superJournal || m.path.contains("-mj");
+        anchor = anchor || (m.path.contains("/.rzws-") && m.path.endsWith(".db"));
         EXPECT_EQ(m.group, group) << m.path.constData();
         EXPECT_EQ(m.mode, 0664u) << m.path.constData();
     }
     EXPECT_TRUE(superJournal);
+    EXPECT_TRUE(anchor);
 }
 
 TEST(Workspace, SameFileTwiceIsOneFile)
