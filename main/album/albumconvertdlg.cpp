@@ -1,5 +1,6 @@
 #include "albumconvertdlg.h"
 
+#include "regularfile.h"
 #include "appcontext.h"
 #include "fileoperation.h"
 #include "filepath.h"
@@ -461,8 +462,7 @@ int COldAlbumConvertDlg::ConvertAlbum(const QString& destination, const QString&
         return 0;
     }
     for (const QString& marker : {QStringLiteral("album.pck"), QStringLiteral("album.chk")}) {
-        QFile f(Join(album, marker));
-        if (!f.open(QIODevice::WriteOnly)) {
+        if (!CreateRegularFile(Join(album, marker))) {
             MessageBoxId(IDS_ALBUM_INFO_CREATE_FAILED, MB_OK | MB_ICONERROR, {}, this);
             MessageBoxId(IDS_ALBUM_CONVERT_FAILED, MB_OK | MB_ICONERROR, {}, this);
             return 0;

@@ -390,10 +390,9 @@ int CVidavuDoc::CreateAlbumAt(const QString& infoFile)
     if (!CreateFirstPage(layoutCode, IDS_ALBUM_CREATE_FAILED)) return fail();
     if (!CloseAlbumDatabase(1, IDS_ALBUM_CREATE_FAILED, 0)) return fail();
     ResetAlbumState();
-    for (const QString& lock : {QStringLiteral("album.pck"), QStringLiteral("album.chk")}) {
-        QFile f(QDir(folder).filePath(lock));
-        if (!f.open(QIODevice::WriteOnly)) return 0;
-    }
+    // Taken by whoever of the folder's group opens the work next, as the work's other files.
+    for (const QString& lock : {QStringLiteral("album.pck"), QStringLiteral("album.chk")})
+        if (!CreateRegularFile(QDir(folder).filePath(lock))) return 0;
     // The work's databases were made for the chosen standard and saved above: the settings keep
     // that standard with them from the start, so that a first session which ends unsaved neither
     // asks for it again nor opens the databases under another one.

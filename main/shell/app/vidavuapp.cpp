@@ -1,4 +1,5 @@
 #include "vidavuapp.h"
+#include "regularfile.h"
 #include "sessionendwatch.h"
 #include "recentalbumnames.h"
 #include "argtext.h"
@@ -494,8 +495,7 @@ int CVidavuApp::ConvertOldAlbumData(const QString& folder, const QString& name)
         return 0;
     }
     for (const QString& infoName : {QStringLiteral("album.pck"), QStringLiteral("album.chk")}) {
-        QFile f(Combine(albumFolder, infoName));
-        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        if (!CreateRegularFile(Combine(albumFolder, infoName))) {
             MessageBoxId(IDS_ALBUM_CONVERT_FAILED, MB_OK | MB_ICONERROR);
             return 0;
         }
