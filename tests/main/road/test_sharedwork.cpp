@@ -9,6 +9,7 @@
 #include "rtftext.h"
 #include "svgpreviewdlg.h"
 #include "worklock.h"
+#include "killpoint.h"
 #include "photodetaildlg.h"
 #include "photopreviewpane.h"
 #include "resourcestrings.h"
@@ -888,4 +889,42 @@ TEST_F(SharedWork, AWorkOpenElsewhereNamesWhoHasIt)
     }
     held.reset();
     ASSERT_NO_FATAL_FAILURE(asUser(kUsers[1], 022, [&] { EXPECT_EQ(photoRows(), rows); }));
+}
+
+// The other user's 保存 from the menu in a work shared without the set-group bit, seen at the
+// moment the engine writes the work's photo database (where a kill or a power cut would leave
+// them): the journal and the workspace's anchor it made (and any super-journal) bear the work's
+// group and the group's write right.
+TEST_F(SharedWork, TheOtherUsersSaveMakesWhatItLeavesBesideTheFilesTheGroups)
+{
+    ASSERT_NO_FATAL_FAILURE(shareTheWork([](const QString& holder) {
+        ASSERT_EQ(ExitCodeOf(QStringLiteral("chgrp"), {QStringLiteral("-R"), QString::fromLatin1(kGroup), holder}), 0);
+        ASSERT_EQ(ExitCodeOf(QStringLiteral("chmod"), {QStringLiteral("-R"), QStringLiteral("g+rwX,g-s"), holder}), 0);
+    }));
+    if (IsSkipped()) return;
+    ASSERT_NO_FATAL_FAILURE(letTheUsersKeepTheirSettings());
+    const QString holder = QFileInfo(QDir::cleanPath(work)).absolutePath();
+    const gid_t shared = ::getgrnam(kGroup)->gr_gid;
+    QStringList seen, wrong;
+    ASSERT_NO_FATAL_FAILURE(asUser(kUsers[1], 022, [&] {
+        ASSERT_NO_FATAL_FAILURE(switchMode(ID_VIEW_SORT_ONE_TIER));
+        ASSERT_NO_FATAL_FAILURE(importPictures(1));
+        db::testing::setKillPoint(QStringLiteral("writing:Photo.mdb"), [&] {
+            for (const QString& place : {work, holder + u'/'}) {
+                for (const QString& name : QDir(place).entryList(QDir::Files | QDir::Hidden)) {
+                    if (!name.contains(QStringLiteral("-journal")) && !name.contains(QStringLiteral("-mj")) && !name.startsWith(QStringLiteral(".rzws-"))) continue;
+                    struct stat st {};
+                    if (::lstat(QFile::encodeName(place + name).constData(), &st) != 0) continue;
+                    seen << name;
+                    if (st.st_gid != shared || !(st.st_mode & S_IWGRP)) wrong << QStringLiteral("%1 (%2 %3)").arg(name).arg(st.st_mode & 07777, 0, 8).arg(st.st_gid);
+                }
+            }
+        });
+        ASSERT_NO_FATAL_FAILURE(save());
+        db::testing::setKillPoint({});
+        EXPECT_EQ(photoRows(), rows + 1);
+    }));
+    EXPECT_TRUE(seen.filter(QStringLiteral("Photo.mdb-journal")).size() == 1) << seen.join(u' ').toStdString();
+    EXPECT_FALSE(seen.filter(QStringLiteral(".rzws-")).isEmpty()) << seen.join(u' ').toStdString();
+    EXPECT_EQ(wrong, QStringList());
 }
