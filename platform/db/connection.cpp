@@ -1090,6 +1090,10 @@ QStringList setAsideStraySideFiles(const QString& path)
     // copied in) or anything else at its name (a folder, a pipe the engine would wait on) is set
     // aside unplayed. A writer of another program that holds the file now keeps its journal.
     const detail::JournalLook look = detail::lookAtJournal(path);
+    // The file's own journal of a transaction over several files, the work's folder now at
+    // another path: its super-journal stands beside the work, not where the journal names it.
+    if (look == detail::JournalLook::OfTheFile && !detail::Connection::isOpenInProcess(path) && !lockedElsewhere(path))
+        detail::releaseFromMovedSuperJournal(path);
     if ((look == detail::JournalLook::Foreign || look == detail::JournalLook::NotAFile) && !detail::Connection::isOpenInProcess(path) &&
         !lockedElsewhere(path))
         aside << journal;

@@ -1,7 +1,10 @@
 #include "ownjournal.h"
 #include "regularfile.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QList>
 #include <QRandomGenerator>
 
 #include <cerrno>
@@ -198,7 +201,116 @@ bool ofTheFile(int journal, qint64 journalSize, int file, qint64 fileSize)
     return be32(first.data() + 24) == counter && be32(first.data() + 92) == counter;
 }
 
+// Where a journal names its super-journal, read as the engine reads it: at its end the record
+// page number, the name, its length, its checksum and the magic.
+struct SuperJournalName {
+    QByteArray name;  // up to its first zero byte; empty when none
+    qint64 at = 0;    // where the name's bytes begin
+    quint32 length = 0;
+};
+
+SuperJournalName superJournalOf(int fd, qint64 size)
+{
+    SuperJournalName none;
+    unsigned char head[kJournalHeader];
+    unsigned char tail[16];
+    if (size < kJournalHeader + 20 || !readAt(fd, head, kJournalHeader, 0) || std::memcmp(head, kMagic, 8) != 0) return none;
+    const quint32 pageSize = be32(head + 24);
+    if (!powerOfTwoIn(pageSize, 512, 65536) || !readAt(fd, tail, 16, size - 16) || std::memcmp(tail + 8, kMagic, 8) != 0) return none;
+    const quint32 length = be32(tail);
+    if (length == 0 || length > 4096 || qint64(length) + 20 > size - kJournalHeader) return none;
+    const qint64 at = size - 16 - qint64(length);
+    unsigned char page[4];
+    if (!readAt(fd, page, 4, at - 4) || be32(page) != kLockingByte / pageSize + 1) return none;
+    QByteArray name(qsizetype(length), '\0');
+    if (!readAt(fd, reinterpret_cast<unsigned char*>(name.data()), length, at)) return none;
+    // The engine sums the name's bytes as its char is.
+    quint32 sum = 0;
+    for (const char c : std::as_const(name)) sum += quint32(int(c));
+    if (sum != be32(tail + 4)) return none;
+    if (const qsizetype end = name.indexOf('\0'); end >= 0) name.truncate(end);
+    return {name, at, length};
+}
+
+// The names a super-journal holds (each journal of the transaction, zero-ended).
+QList<QByteArray> namesIn(const QString& superJournal)
+{
+    struct stat st {};
+    const int fd = OpenRegularFileDescriptor(superJournal, &st);
+    if (fd < 0) return {};
+    QList<QByteArray> names;
+    if (st.st_size > 0 && st.st_size <= (1 << 20)) {
+        QByteArray bytes(qsizetype(st.st_size), '\0');
+        if (readAt(fd, reinterpret_cast<unsigned char*>(bytes.data()), st.st_size, 0)) names = bytes.split('\0');
+    }
+    ::close(fd);
+    return names;
+}
+
+// The folder path and its parents, nearest first, up to levels of them.
+QStringList foldersUp(QString folder, int levels)
+{
+    QStringList up;
+    for (int i = 0; i <= levels && !folder.isEmpty(); ++i) {
+        up << folder;
+        if (folder == QLatin1String("/")) break;
+        folder = QFileInfo(folder).path();
+    }
+    return up;
+}
+
+// The super-journal beside the work that stands where the one named stood, the work's folder
+// taken to another path: the same name at the same place relative to the journal, and listing the
+// journal at its old place. Empty when there is none.
+QString movedSuperJournal(const QString& journalPath, const QString& oldPath)
+{
+    const QStringList oldRoots = foldersUp(QFileInfo(oldPath).path(), 4);
+    QStringList journalForms{QFileInfo(journalPath).absoluteFilePath()};
+    const QString canonicalFolder = QFileInfo(QFileInfo(journalPath).absolutePath()).canonicalFilePath();
+    if (!canonicalFolder.isEmpty()) journalForms << QDir(canonicalFolder).filePath(QFileInfo(journalPath).fileName());
+    journalForms.removeDuplicates();
+    for (const QString& journal : std::as_const(journalForms)) {
+        for (const QString& newRoot : foldersUp(QFileInfo(journal).path(), 4)) {
+            const QString below = QDir(newRoot).relativeFilePath(journal);
+            for (const QString& oldRoot : oldRoots) {
+                const QString candidate = QDir::cleanPath(QDir(newRoot).filePath(QDir(oldRoot).relativeFilePath(oldPath)));
+                if (candidate == oldPath) continue;
+                struct stat st;
+                if (::lstat(QFile::encodeName(candidate).constData(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+                const QByteArray oldJournal = QFile::encodeName(QDir::cleanPath(QDir(oldRoot).filePath(below)));
+                if (namesIn(candidate).contains(oldJournal)) return candidate;
+            }
+        }
+    }
+    return {};
+}
+
 }  // namespace
+
+bool releaseFromMovedSuperJournal(const QString& databasePath)
+{
+    const QString journalPath = databasePath + QStringLiteral("-journal");
+    const int fd = ::open(QFile::encodeName(journalPath).constData(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return false;
+    struct stat st;
+    bool released = false;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        const SuperJournalName super = superJournalOf(fd, qint64(st.st_size));
+        struct stat there;
+        // A super-journal that stands where it was named decides as the engine reads it.
+        if (!super.name.isEmpty() && ::lstat(super.name.constData(), &there) != 0 && (errno == ENOENT || errno == ENOTDIR) &&
+            !movedSuperJournal(journalPath, QFile::decodeName(super.name)).isEmpty()) {
+            // The transaction never reached its commit point (its super-journal stands): its
+            // journal names none from now on, and is played as one of the file alone. A write
+            // torn here leaves a name the engine's checksum refuses, with the same effect.
+            const std::vector<char> zeros(super.length + 4, 0);
+            released = ::pwrite(fd, zeros.data(), super.length, super.at) == ssize_t(super.length) &&
+                       ::pwrite(fd, zeros.data(), 4, super.at + super.length + 4) == 4 && ::fsync(fd) == 0;
+        }
+    }
+    ::close(fd);
+    return released;
+}
 
 bool giveFileIdentity(const QString& path)
 {

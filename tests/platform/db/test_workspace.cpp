@@ -7,8 +7,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <QStandardPaths>
 #include <csignal>
+#include <cstring>
 #include <sqlite3.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -236,6 +239,122 @@ TEST_P(KilledInCommit, FilesStayAtOneSave)
         d.open(path(f));
         EXPECT_EQ(d.checkIntegrity(), QString());
         EXPECT_EQ(d.scalar(QStringLiteral("SELECT count(*) FROM T")).toInt(), kp.expectNew ? 303 : 3);
+    }
+}
+
+namespace {
+
+// A child process opens files in one workspace, changes them all, and is killed at kp inside the
+// commit; true when it got there.
+bool killedInCommit(const KillPoint& kp, const QStringList& files, pid_t* dead)
+{
+    int toParent[2];
+    if (::pipe(toParent) != 0) return false;
+    const pid_t pid = ::fork();
+    if (pid < 0) return false;
+    if (pid == 0) {
+        ::close(toParent[0]);
+        int seen = 0;
+        bool armed = false;
+        db::testing::setFileHook([&](db::testing::FileEvent e, const char* p) {
+            if (!armed || e != kp.event || !p || !std::strstr(p, kp.pathPart)) return;
+            if (++seen < kp.occurrence) return;
+            const char c = 'K';
+            (void)!::write(toParent[1], &c, 1);
+            for (;;) ::pause();
+        });
+        try {
+            Workspace ws;
+            std::vector<std::unique_ptr<Database>> dbs;
+            for (const QString& f : files) dbs.push_back(ws.openDatabase(f));
+            ws.begin();
+            changeAll(dbs, QStringLiteral("new"));
+            armed = true;
+            ws.commit();
+        } catch (...) {
+        }
+        const char c = 'D';
+        (void)!::write(toParent[1], &c, 1);
+        ::_exit(0);
+    }
+    ::close(toParent[1]);
+    char c = 0;
+    const bool read = ::read(toParent[0], &c, 1) == 1;
+    ::close(toParent[0]);
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    *dead = pid;
+    return read && c == 'K' && WIFSIGNALED(status);
+}
+
+// The engine's whole integrity check (tables and their indexes agree), read as a tool reads it.
+QString wholeIntegrity(const QString& file)
+{
+    sqlite3* h = nullptr;
+    sqlite3_stmt* st = nullptr;
+    QStringList said;
+    if (sqlite3_open_v2(QFile::encodeName(file).constData(), &h, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
+        sqlite3_prepare_v2(h, "PRAGMA integrity_check", -1, &st, nullptr) == SQLITE_OK)
+        while (sqlite3_step(st) == SQLITE_ROW) said << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+    else said << QString::fromUtf8(sqlite3_errmsg(h));
+    sqlite3_finalize(st);
+    sqlite3_close(h);
+    return said.join(u'|');
+}
+
+}  // namespace
+
+// The same kill, the work's folder then reached at another path: moved there, or copied there
+// (the copy opened after the folder at the old path was, its super-journal gone with that
+// opening). Every file is rolled back whole (or kept whole past the commit point) wherever the
+// folder went, and whole by the engine's own check.
+TEST_P(KilledInCommit, FilesStayAtOneSaveWhereverTheFolderWent)
+{
+    const KillPoint kp = GetParam();
+    for (const bool moved : {true, false}) {
+        SCOPED_TRACE(moved ? "moved" : "copied");
+        const QString work = TestEnv::makeFolder(moved ? QStringLiteral("tomove") : QStringLiteral("tocopy"));
+        QStringList files;
+        for (const QString& f : kFiles) {
+            files << work + f;
+            makeKvFile(work + f, 3, QStringLiteral("old"));
+        }
+        pid_t pid = 0;
+        ASSERT_TRUE(killedInCommit(kp, files, &pid)) << "the commit never reached " << kp.name;
+        const QString there = TestEnv::root() + (moved ? QStringLiteral("/moved/") : QStringLiteral("/copied/"));
+        if (moved) {
+            ASSERT_TRUE(QDir().rename(work.chopped(1), there.chopped(1)));
+        } else {
+            QProcess cp;
+            cp.start(QStringLiteral("cp"), {QStringLiteral("-a"), work.chopped(1), there.chopped(1)});
+            ASSERT_TRUE(cp.waitForFinished(60000) && cp.exitCode() == 0);
+            // At the old path first: rolled back there, its super-journal gone.
+            Workspace old;
+            for (const QString& f : files) old.openDatabase(f);
+        }
+        QStringList moves;
+        for (const QString& f : kFiles) moves << there + f;
+        {
+            Workspace next;
+            for (const QString& f : moves) next.openDatabase(f);
+        }
+        {
+            Workspace after;
+            for (const QString& f : moves) after.openDatabase(f);
+        }
+        for (const QString& f : moves) {
+            SCOPED_TRACE(f.toStdString());
+            EXPECT_EQ(readV(f, 1).toString(), kp.expectNew ? QStringLiteral("new") : QStringLiteral("old1"));
+            EXPECT_EQ(wholeIntegrity(f), QStringLiteral("ok"));
+            Database d;
+            d.open(f);
+            EXPECT_EQ(d.scalar(QStringLiteral("SELECT count(*) FROM T")).toInt(), kp.expectNew ? 303 : 3);
+        }
+        if (!moved)
+            for (const QString& f : files) EXPECT_EQ(wholeIntegrity(f), QStringLiteral("ok")) << f.toStdString();
+        EXPECT_TRUE(QDir(there).entryList({QStringLiteral(".rzws-%1-*").arg(pid)}, QDir::Files | QDir::Hidden).isEmpty())
+            << QDir(there).entryList(QDir::Files | QDir::Hidden).join(u' ').toStdString();
     }
 }
 
