@@ -6,6 +6,9 @@
 #include <QFileInfo>
 #include <QList>
 #include <QRandomGenerator>
+#include <QTemporaryDir>
+
+#include <sqlite3.h>
 
 #include <cerrno>
 #include <cstring>
@@ -127,7 +130,12 @@ bool readJournal(int fd, qint64 size, JournalPages* out)
 // original end (the file grew), and the last for the commit once page 1 is held. Another copy's
 // journal differs from this file only where that copy's file and this one parted, not segment by
 // segment as its writer wrote.
-bool pagesTellOfTheFile(const JournalPages& j, int journal, int file, qint64 filePages, bool commitHeld)
+// What the judgement finds: the journal's, not the journal's, or not told by the pages (a
+// segment without a page that differs: another copy's pages, or a page its writer journaled and
+// wrote back at a spill unchanged, which the file holds as the journal does).
+enum class Verdict { Not, Own, Untold };
+
+Verdict pagesTellOfTheFile(const JournalPages& j, int journal, int file, qint64 filePages, bool commitHeld)
 {
     std::vector<unsigned char> page(j.pageSize), held(j.pageSize);
     bool allStand = true;
@@ -160,7 +168,7 @@ bool pagesTellOfTheFile(const JournalPages& j, int journal, int file, qint64 fil
         }
     }
     closeSegment();
-    return allStand || everySegmentWritten;
+    return allStand || everySegmentWritten ? Verdict::Own : Verdict::Untold;
 }
 
 // Whether the journal is one of a transaction on the file as it stands. A transaction's journal
@@ -172,33 +180,33 @@ bool pagesTellOfTheFile(const JournalPages& j, int journal, int file, qint64 fil
 // the original end show that pages were spilled early), or the file's first page is its
 // successor. A journal that does not hold the first page began on the file as its first page
 // stands now: the original size it gives is the file's, and its other pages tell it.
-bool ofTheFile(int journal, qint64 journalSize, int file, qint64 fileSize)
+Verdict ofTheFile(int journal, qint64 journalSize, int file, qint64 fileSize)
 {
     JournalPages j;
-    if (!readJournal(journal, journalSize, &j)) return false;
+    if (!readJournal(journal, journalSize, &j)) return Verdict::Not;
     std::vector<unsigned char> first(j.pageSize);
-    if (fileSize < qint64(j.pageSize) || !readAt(file, first.data(), j.pageSize, 0)) return false;
-    if (std::memcmp(first.data(), "SQLite format 3", 16) != 0 || pageSizeOf(first.data()) != j.pageSize) return false;
+    if (fileSize < qint64(j.pageSize) || !readAt(file, first.data(), j.pageSize, 0)) return Verdict::Not;
+    if (std::memcmp(first.data(), "SQLite format 3", 16) != 0 || pageSizeOf(first.data()) != j.pageSize) return Verdict::Not;
     const qint64 filePages = fileSize / j.pageSize;
     if (j.firstPage.empty()) {
         const quint32 pages = pagesInHeader(first.data());
-        return (pages == 0 || pages == j.originalPages) && filePages >= qint64(j.originalPages) &&
-               pagesTellOfTheFile(j, journal, file, filePages, false);
+        if ((pages != 0 && pages != j.originalPages) || filePages < qint64(j.originalPages)) return Verdict::Not;
+        return pagesTellOfTheFile(j, journal, file, filePages, false);
     }
     const unsigned char* image = j.firstPage.data();
-    if (std::memcmp(image, "SQLite format 3", 16) != 0 || pageSizeOf(image) != j.pageSize) return false;
-    if (const quint32 pages = pagesInHeader(image); pages != 0 && pages != j.originalPages) return false;
+    if (std::memcmp(image, "SQLite format 3", 16) != 0 || pageSizeOf(image) != j.pageSize) return Verdict::Not;
+    if (const quint32 pages = pagesInHeader(image); pages != 0 && pages != j.originalPages) return Verdict::Not;
     if (j.firstPage == first) {
-        if (filePages > qint64(j.originalPages)) return true;
+        if (filePages > qint64(j.originalPages)) return Verdict::Own;
         return pagesTellOfTheFile(j, journal, file, filePages, true);
     }
     // The commit wrote the file's first page: what no transaction changes there (the format,
     // the page size, the encoding, the file's identity) is the journal's, and the counter its
     // successor.
     for (const auto& [from, to] : kUnchangedByTransactions)
-        if (std::memcmp(first.data() + from, image + from, std::size_t(to - from)) != 0) return false;
+        if (std::memcmp(first.data() + from, image + from, std::size_t(to - from)) != 0) return Verdict::Not;
     const quint32 counter = be32(image + 24) + 1;
-    return be32(first.data() + 24) == counter && be32(first.data() + 92) == counter;
+    return be32(first.data() + 24) == counter && be32(first.data() + 92) == counter ? Verdict::Own : Verdict::Not;
 }
 
 // Where a journal names its super-journal, read as the engine reads it: at its end the record
@@ -285,6 +293,57 @@ QString movedSuperJournal(const QString& journalPath, const QString& oldPath)
     return {};
 }
 
+// What the engine's whole check says of a database file: true when whole.
+bool wholeByTheEngine(const QString& path)
+{
+    sqlite3* h = nullptr;
+    sqlite3_stmt* st = nullptr;
+    bool whole = false;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &h, SQLITE_OPEN_READWRITE, "unix") == SQLITE_OK &&
+        sqlite3_prepare_v2(h, "PRAGMA integrity_check(1)", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+        whole = std::strcmp(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), "ok") == 0;
+    sqlite3_finalize(st);
+    sqlite3_close(h);
+    return whole;
+}
+
+// Copies what fd holds into path; false when it could not.
+bool copyInto(int fd, qint64 size, const QString& path)
+{
+    QFile out(path);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+    std::vector<unsigned char> chunk(1 << 20);
+    for (qint64 at = 0; at < size;) {
+        const qint64 n = qMin<qint64>(qint64(chunk.size()), size - at);
+        if (!readAt(fd, chunk.data(), n, at) || out.write(reinterpret_cast<const char*>(chunk.data()), n) != n) return false;
+        at += n;
+    }
+    return out.flush();
+}
+
+// Where the pages do not tell, the engine does, on a copy of each in a folder of this process's
+// own: the journal is the file's where the file as it stands is not whole (a transaction's pages
+// written into it) and the journal played into it makes it whole. A file whole as it stands keeps
+// what it holds; another copy's journal played into it would take its saved pages back.
+bool playingMakesItWhole(int journal, qint64 journalSize, int file, qint64 fileSize)
+{
+    const QTemporaryDir folder;
+    if (!folder.isValid()) return false;
+    const QString copy = folder.filePath(QStringLiteral("trial.db"));
+    if (!copyInto(file, fileSize, copy) || wholeByTheEngine(copy)) return false;
+    const QString copiedJournal = copy + QStringLiteral("-journal");
+    if (!copyInto(journal, journalSize, copiedJournal)) return false;
+    // The copy names no super-journal: the trial reads and deletes nothing outside its folder.
+    const int fd = ::open(QFile::encodeName(copiedJournal).constData(), O_RDWR | O_CLOEXEC);
+    if (fd < 0) return false;
+    const SuperJournalName super = superJournalOf(fd, journalSize);
+    const std::vector<char> zeros(super.length + 4, 0);
+    const bool freed = super.name.isEmpty() || (::pwrite(fd, zeros.data(), super.length, super.at) == ssize_t(super.length) &&
+                                                ::pwrite(fd, zeros.data(), 4, super.at + super.length + 4) == 4);
+    ::close(fd);
+    return freed && wholeByTheEngine(copy) && !QFileInfo::exists(copiedJournal);
+}
+
 }  // namespace
 
 bool releaseFromMovedSuperJournal(const QString& databasePath)
@@ -349,7 +408,11 @@ JournalLook lookAtJournal(const QString& databasePath, const QString& journalNam
     }
     qint64 fileSize = 0;
     const int file = openRegular(QFile::encodeName(databasePath), &fileSize);
-    const bool own = file >= 0 && ofTheFile(journal, journalSize, file, fileSize);
+    bool own = false;
+    if (file >= 0) {
+        const Verdict verdict = ofTheFile(journal, journalSize, file, fileSize);
+        own = verdict == Verdict::Own || (verdict == Verdict::Untold && playingMakesItWhole(journal, journalSize, file, fileSize));
+    }
     if (file >= 0) ::close(file);
     ::close(journal);
     return own ? JournalLook::OfTheFile : JournalLook::Foreign;

@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <csignal>
 #include <cstring>
 #include <functional>
@@ -119,7 +120,61 @@ QString contentOf(const QString& file)
     return rows;
 }
 
+// The sqlite3 tool on file, killed inside the transaction its script began, once the script ran.
+bool toolKilledInside(const QString& file, const QByteArray& script)
+{
+    QProcess tool;
+    tool.setProcessChannelMode(QProcess::MergedChannels);
+    tool.start(QStringLiteral("sqlite3"), {file});
+    if (!tool.waitForStarted(30000)) return false;
+    tool.write(script + "\nSELECT 'changed';\n");
+    QByteArray out;
+    while (!out.contains("changed") && tool.waitForReadyRead(30000)) out += tool.readAll();
+    ::kill(pid_t(tool.processId()), SIGKILL);
+    tool.waitForFinished(30000);
+    return out.contains("changed");
+}
+
 }  // namespace
+
+// A database tool's transaction (the sqlite3 tool, a small cache) that first empties a table
+// holding no rows, its page journaled and written back unchanged when the cache spilled, then
+// changes others: the file's own journal all the same, rolled back whole, nothing set aside.
+TEST(OwnJournal, AToolsTransactionThatWroteAPageBackUnchangedIsRolledBack)
+{
+    const QByteArray scripts[] = {
+        "PRAGMA cache_size = 2; BEGIN; DELETE FROM E; DELETE FROM T;",
+        "PRAGMA cache_size = 2; BEGIN; DELETE FROM E; DELETE FROM T WHERE k % 3 = 0;",
+        "PRAGMA cache_size = 2; BEGIN; DELETE FROM E; UPDATE T SET v = upper(v) WHERE k > 1000;",
+        "PRAGMA cache_size = 2; BEGIN; DELETE FROM E; INSERT INTO T (k, v) SELECT k + 5000, v FROM T;",
+        "PRAGMA cache_size = 2; BEGIN; DELETE FROM E; DELETE FROM T WHERE k > 2; DELETE FROM E;",
+    };
+    int round = 0;
+    for (const QByteArray& script : scripts) {
+        SCOPED_TRACE(script.toStdString());
+        const QString file = path(QStringLiteral("unchanged%1.db").arg(++round));
+        makeKvFile(file, 3000, QStringLiteral("old"));
+        sqlite3* h = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(file).constData(), &h), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(h, "CREATE TABLE E (x INTEGER); CREATE INDEX TV ON T (v);", nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(h);
+        db::compactDatabaseFile(file);
+        const QString before = contentOf(file);
+        ASSERT_TRUE(toolKilledInside(file, script));
+        ASSERT_GT(QFileInfo(file + QStringLiteral("-journal")).size(), 0);
+        EXPECT_EQ(db::detail::lookAtJournal(file), JournalLook::OfTheFile);
+        (void)db::takeSetAsideSideFiles();
+        QString after;
+        try {
+            after = contentOf(file);
+        } catch (const db::DbError& e) {
+            after = e.message();
+        }
+        EXPECT_EQ(after, before);
+        EXPECT_TRUE(db::takeSetAsideSideFiles().isEmpty());
+        EXPECT_EQ(wholeIntegrity(file), QStringLiteral("ok"));
+    }
+}
 
 // The file's own stopped transaction, whoever left it: rolled back, the file whole, nothing set aside.
 TEST(OwnJournal, TheFilesOwnStoppedTransactionIsRolledBackWhoeverLeftIt)

@@ -288,21 +288,6 @@ bool killedInCommit(const KillPoint& kp, const QStringList& files, pid_t* dead)
     return read && c == 'K' && WIFSIGNALED(status);
 }
 
-// The engine's whole integrity check (tables and their indexes agree), read as a tool reads it.
-QString wholeIntegrity(const QString& file)
-{
-    sqlite3* h = nullptr;
-    sqlite3_stmt* st = nullptr;
-    QStringList said;
-    if (sqlite3_open_v2(QFile::encodeName(file).constData(), &h, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
-        sqlite3_prepare_v2(h, "PRAGMA integrity_check", -1, &st, nullptr) == SQLITE_OK)
-        while (sqlite3_step(st) == SQLITE_ROW) said << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
-    else said << QString::fromUtf8(sqlite3_errmsg(h));
-    sqlite3_finalize(st);
-    sqlite3_close(h);
-    return said.join(u'|');
-}
-
 }  // namespace
 
 // The same kill, the work's folder then reached at another path: moved there, or copied there
