@@ -395,6 +395,67 @@ TEST(Workspace, DeadSuperJournalGoesUnlessAJournalMayNameIt)
     }
 }
 
+// A workspace's anchor goes with the next workspace over the folder once its process is dead,
+// also killed and not yet reaped; it stays while its process lives, whatever number its name
+// gives (another computer's process has numbers of its own).
+TEST(Workspace, AnAnchorGoesWithItsDeadProcessAndStaysWithALiveOne)
+{
+    makeThree();
+    const QDir dir(TestEnv::root());
+    const auto anchorsOf = [&](qint64 pid) { return dir.entryList({QStringLiteral(".rzws-%1-*").arg(pid)}, QDir::Files | QDir::Hidden); };
+    // A child holding a workspace over the folder, stopped there until killed.
+    const auto holder = [] {
+        int toParent[2];
+        if (::pipe(toParent) != 0) return pid_t(-1);
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ::close(toParent[0]);
+            Workspace ws;
+            auto a = ws.openDatabase(path(kFiles[0]));
+            const char c = 'K';
+            (void)!::write(toParent[1], &c, 1);
+            for (;;) ::pause();
+        }
+        ::close(toParent[1]);
+        char c = 0;
+        const bool ready = ::read(toParent[0], &c, 1) == 1;
+        ::close(toParent[0]);
+        return ready ? pid : pid_t(-1);
+    };
+    const auto openOnce = [] {
+        Workspace ws;
+        auto a = ws.openDatabase(path(kFiles[0]));
+    };
+
+    // Killed, not yet reaped: its number still answers.
+    const pid_t killed = holder();
+    ASSERT_GT(killed, 0);
+    ASSERT_EQ(anchorsOf(killed).size(), 1);
+    ::kill(killed, SIGKILL);
+    siginfo_t info{};
+    ASSERT_EQ(::waitid(P_PID, id_t(killed), &info, WEXITED | WNOWAIT), 0);
+    ASSERT_EQ(::kill(killed, 0), 0);
+    openOnce();
+    EXPECT_TRUE(anchorsOf(killed).isEmpty()) << anchorsOf(killed).join(u' ').toStdString();
+    ::waitpid(killed, nullptr, 0);
+
+    // A live one, its anchor under a number no process here has.
+    const pid_t gone = ::fork();
+    if (gone == 0) ::_exit(0);
+    ::waitpid(gone, nullptr, 0);
+    const pid_t live = holder();
+    ASSERT_GT(live, 0);
+    ASSERT_EQ(anchorsOf(live).size(), 1);
+    const QString elsewhere = QStringLiteral(".rzws-%1-1.db").arg(gone);
+    ASSERT_TRUE(QFile::rename(dir.filePath(anchorsOf(live).first()), dir.filePath(elsewhere)));
+    openOnce();
+    EXPECT_TRUE(dir.exists(elsewhere));
+    ::kill(live, SIGKILL);
+    ::waitpid(live, nullptr, 0);
+    openOnce();
+    EXPECT_FALSE(dir.exists(elsewhere));
+}
+
 TEST(Workspace, FullDiskDuringCommitLeavesLastSave)
 {
     makeThree();
