@@ -91,8 +91,7 @@ public:
     int userVersion() const;
     void setUserVersion(int value);
 
-    // Reads the whole file and reports what is damaged (each index against its table too): empty
-    // when sound. Slow on big files.
+    // Reads the whole file and reports what is damaged: empty when sound. Slow on big files.
     QString checkIntegrity() const;
 
     // Whether the file's write lock can be had now (waiting as long as a statement waits for a
