@@ -129,11 +129,17 @@ bool readJournal(int fd, qint64 size, JournalPages* out)
 // longer holds as the journal does; only the first may have been closed for a page beyond the
 // original end (the file grew), and the last for the commit once page 1 is held. Another copy's
 // journal differs from this file only where that copy's file and this one parted, not segment by
-// segment as its writer wrote.
+// segment as its writer wrote. A page the writer wrote back as it was tells nothing either way:
+// the engine does so with the empty page of a table or index holding no rows that a statement
+// empties (its header set anew to what it was), so a segment holding such a page, standing, may
+// have been closed for it.
 // What the judgement finds: the journal's, not the journal's, or not told by the pages (a
-// segment without a page that differs: another copy's pages, or a page its writer journaled and
-// wrote back at a spill unchanged, which the file holds as the journal does).
+// segment without a page that differs: another copy's pages, or another page its writer
+// journaled and wrote back unchanged, which the file holds as the journal does).
 enum class Verdict { Not, Own, Untold };
+
+// Whether a page (not the first) is an empty leaf of a table or an index.
+bool emptyLeaf(const unsigned char* page) { return (page[0] == 0x0d || page[0] == 0x0a) && page[3] == 0 && page[4] == 0; }
 
 Verdict pagesTellOfTheFile(const JournalPages& j, int journal, int file, qint64 filePages, bool commitHeld)
 {
@@ -164,6 +170,8 @@ Verdict pagesTellOfTheFile(const JournalPages& j, int journal, int file, qint64 
         }
         if (page != held) {
             allStand = false;
+            written = true;
+        } else if (emptyLeaf(held.data())) {
             written = true;
         }
     }

@@ -206,14 +206,37 @@ TEST_F(WorkFileCopies, ADatabaseToolsStatementOfAnyKindKilledIsRolledBack)
     const int rows = countIn(path);
     const int titled = countIn(path, rowsText);
     ASSERT_GT(titled, 1);
-    const char* statements[] = {
+    // A table of the file that holds no rows: emptied first, its page is journaled and written
+    // back unchanged when the small cache spills.
+    QByteArray empty;
+    {
+        sqlite3* h = nullptr;
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_open_v2(QFile::encodeName(path).constData(), &h, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
+            sqlite3_prepare_v2(h, "SELECT name FROM sqlite_schema WHERE type = 'table' AND name NOT LIKE 'sqlite%' ORDER BY name", -1, &st, nullptr) == SQLITE_OK)
+            while (empty.isEmpty() && sqlite3_step(st) == SQLITE_ROW) {
+                const QByteArray table = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+                sqlite3_stmt* rows = nullptr;
+                if (sqlite3_prepare_v2(h, "SELECT COUNT(*) FROM \"" + table + "\"", -1, &rows, nullptr) == SQLITE_OK && sqlite3_step(rows) == SQLITE_ROW &&
+                    sqlite3_column_int(rows, 0) == 0)
+                    empty = table;
+                sqlite3_finalize(rows);
+            }
+        sqlite3_finalize(st);
+        sqlite3_close(h);
+    }
+    ASSERT_FALSE(empty.isEmpty());
+    const QByteArray emptyIt = "DELETE FROM \"" + empty + "\"; ";
+    const QByteArray statements[] = {
         "DELETE FROM TBL_PHOTO_MAIN WHERE PhotoID > 1",
         "INSERT INTO TBL_PHOTO_MAIN (PhotoID, ID_4) WITH RECURSIVE n(i) AS (SELECT 1001 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
         "SELECT i, printf('%.200c', 'x') FROM n",
         "UPDATE TBL_PHOTO_MAIN SET ID_4 = ID_4 || '!'",
+        emptyIt + "DELETE FROM TBL_PHOTO_MAIN",
+        emptyIt + "UPDATE TBL_PHOTO_MAIN SET ID_4 = ID_4 || '!'",
     };
-    for (const char* statement : statements) {
-        SCOPED_TRACE(statement);
+    for (const QByteArray& statement : statements) {
+        SCOPED_TRACE(statement.toStdString());
         ASSERT_NO_FATAL_FAILURE(killToolInside(path, QByteArray("PRAGMA cache_size = 2;\nBEGIN;\n") + statement + ";"));
         QFile journal(path + QStringLiteral("-journal"));
         ASSERT_TRUE(journal.open(QIODevice::ReadOnly));
@@ -225,6 +248,8 @@ TEST_F(WorkFileCopies, ADatabaseToolsStatementOfAnyKindKilledIsRolledBack)
         EXPECT_EQ(photoRows(), rows);
         EXPECT_EQ(countIn(path, rowsText), titled);
         EXPECT_TRUE(QDir(work).entryList({QStringLiteral("*.stray*")}, QDir::Files | QDir::Hidden).isEmpty());
+        for (const QString& name : QDir(work).entryList({QStringLiteral("*.mdb")}, QDir::Files))
+            EXPECT_EQ(wholeByTheEngine(work + name), QStringLiteral("ok")) << name.toStdString();
         ASSERT_NO_FATAL_FAILURE(endWithoutSaving());
     }
 }

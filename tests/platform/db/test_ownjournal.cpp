@@ -176,6 +176,48 @@ TEST(OwnJournal, AToolsTransactionThatWroteAPageBackUnchangedIsRolledBack)
     }
 }
 
+// A journal whose pages do not tell: the file's own, a segment of it closed for pages its writer
+// wrote back as they were (here: as the journal holds them), which are no empty pages. Played
+// where the file as it stands fails the engine's whole check and the journal played makes it
+// whole; a file whole as it stands keeps what it holds (another copy's journal, above).
+TEST(OwnJournal, AJournalWhosePagesDoNotTellIsTheFilesWhereOnlyItMakesTheFileWhole)
+{
+    const QString file = path(QStringLiteral("untold.db"));
+    makeKvFile(file, 3000, QStringLiteral("old"));
+    sqlite3* h = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(file).constData(), &h), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(h, "CREATE INDEX TV ON T (v);", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(h);
+    db::compactDatabaseFile(file);
+    const QString before = contentOf(file);
+    ASSERT_TRUE(killedIn(file, 0, toolsStatement(file, "UPDATE T SET v = upper(v) WHERE k > 1000")));
+    // The first segment's pages as the file held them.
+    const QByteArray journal = readBytes(file + QStringLiteral("-journal"));
+    ASSERT_GT(journal.size(), 28);
+    const auto be32 = [&](qsizetype at) { return quint32(uchar(journal[at])) << 24 | quint32(uchar(journal[at + 1])) << 16 | quint32(uchar(journal[at + 2])) << 8 | uchar(journal[at + 3]); };
+    const quint32 records = be32(8), sector = be32(20), pageSize = be32(24);
+    ASSERT_GT(records, 0u);
+    ASSERT_LT(records, 1000u);
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        for (quint32 i = 0; i < records; ++i) {
+            const qsizetype at = qsizetype(sector) + qsizetype(i) * (pageSize + 8);
+            ASSERT_LE(at + qsizetype(pageSize) + 8, journal.size());
+            const quint32 page = be32(at);
+            if (page == 1) continue;
+            ASSERT_TRUE(f.seek(qint64(page - 1) * pageSize));
+            ASSERT_EQ(f.write(journal.mid(at + 4, pageSize)), qint64(pageSize));
+        }
+    }
+    ASSERT_NE(wholeIntegrity(file), QStringLiteral("ok"));
+    EXPECT_EQ(db::detail::lookAtJournal(file), JournalLook::OfTheFile);
+    (void)db::takeSetAsideSideFiles();
+    EXPECT_EQ(contentOf(file), before);
+    EXPECT_TRUE(db::takeSetAsideSideFiles().isEmpty());
+    EXPECT_EQ(wholeIntegrity(file), QStringLiteral("ok"));
+}
+
 // The file's own stopped transaction, whoever left it: rolled back, the file whole, nothing set aside.
 TEST(OwnJournal, TheFilesOwnStoppedTransactionIsRolledBackWhoeverLeftIt)
 {
