@@ -62,6 +62,9 @@ bool hasNonAscii(const QString& s)
     return false;
 }
 
+// The anchor's byte its connection locks: below the engine's lock bytes, which start at 1 GiB.
+constexpr off_t kAnchorLockByte = 0x3fff0000;
+
 QString fileUri(const QString& path, int flags)
 {
     const QString abs = QFileInfo(path).absoluteFilePath();
@@ -202,7 +205,35 @@ std::shared_ptr<Connection> Connection::openAnchor(const QString& anchorPath)
     if (rc != SQLITE_OK) throw DbError::fromSqlite(c->m_db, rc, anchorPath);
     c->configure();
     c->execRaw(QStringLiteral("PRAGMA main.journal_mode=DELETE"));
+    // A lock of the open file itself (never dropped by another descriptor's close in this
+    // process), on a byte the engine never locks: held as long as this process lives.
+    c->m_anchorLock = ::open(QFile::encodeName(anchorPath).constData(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (c->m_anchorLock >= 0) {
+        struct flock lock {};
+        lock.l_type = F_WRLCK;
+        lock.l_whence = SEEK_SET;
+        lock.l_start = kAnchorLockByte;
+        lock.l_len = 1;
+        if (::fcntl(c->m_anchorLock, F_OFD_SETLK, &lock) != 0) {
+            ::close(c->m_anchorLock);
+            c->m_anchorLock = -1;
+        }
+    }
     return c;
+}
+
+bool Connection::anchorInUse(const QString& anchorPath)
+{
+    const int fd = ::open(QFile::encodeName(anchorPath).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return false;
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = kAnchorLockByte;
+    lock.l_len = 1;
+    const bool held = ::fcntl(fd, F_OFD_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
+    ::close(fd);
+    return held;
 }
 
 Connection::~Connection()
@@ -215,6 +246,7 @@ Connection::~Connection()
     }
     if (m_workspace && !m_anchorPath.isEmpty()) {
         QFile::remove(m_anchorPath);
+        if (m_anchorLock >= 0) ::close(m_anchorLock);
         QFile::remove(m_anchorPath + QStringLiteral("-journal"));
     }
 }
@@ -1126,7 +1158,13 @@ QStringList setAsideStraySideFiles(const QString& path)
     // copied in) or anything else at its name (a folder, a pipe the engine would wait on) is set
     // aside unplayed. A writer of another program that holds the file now keeps its journal.
     const detail::JournalLook look = detail::lookAtJournal(path);
-    if (look == detail::JournalLook::OfTheFile && !detail::Connection::isOpenInProcess(path) && !lockedElsewhere(path)) takeOverJournal(journal);
+    if (look == detail::JournalLook::OfTheFile && !detail::Connection::isOpenInProcess(path) && !lockedElsewhere(path)) {
+        // Taken over first: the release below writes into the journal, which must be ours to write.
+        takeOverJournal(journal);
+        // The file's own journal of a transaction over several files, the work's folder now at
+        // another path: its super-journal stands beside the work, not where the journal names it.
+        detail::releaseFromMovedSuperJournal(path);
+    }
     if ((look == detail::JournalLook::Foreign || look == detail::JournalLook::NotAFile) && !detail::Connection::isOpenInProcess(path) &&
         !lockedElsewhere(path))
         aside << journal;

@@ -58,8 +58,12 @@ public:
     static constexpr qsizetype kStatementCacheSize = 400;
     // A database file on its own connection. Throws DbError (3024, 3343, 3049, 3045, 3051).
     static std::shared_ptr<Connection> openFile(const QString& path, int flags);
-    // A workspace connection over a new empty anchor file at anchorPath (deleted on close).
+    // A workspace connection over a new empty anchor file at anchorPath (deleted on close). The
+    // connection holds a lock of its own on the anchor while it lives (anchorInUse tells it).
     static std::shared_ptr<Connection> openAnchor(const QString& anchorPath);
+    // Whether a live connection, of any process on any computer that shares the folder, holds the
+    // anchor at anchorPath: a process that died (killed, or killed and not yet reaped) holds none.
+    static bool anchorInUse(const QString& anchorPath);
     ~Connection();
 
     sqlite3* handle() const { return m_db; }
@@ -151,6 +155,7 @@ private:
     sqlite3* m_db = nullptr;
     bool m_workspace = false;
     QString m_anchorPath;
+    int m_anchorLock = -1;  // the descriptor holding the anchor's lock
     int m_nextSchema = 1;
     std::vector<Attachment> m_attachments;
     // Each statement with the schema generation it was made in: SQLite makes a statement again

@@ -419,7 +419,9 @@ namespace db {
 QString Database::checkIntegrity() const
 {
     checkOpen();
-    sqlite3_stmt* st = m_conn->prepare(QStringLiteral("PRAGMA %1.quick_check").arg(quoteName(m_schema)));
+    // The whole check: each index against its table too (a file half written by a stopped
+    // transaction whose journal went unplayed passes the quick one).
+    sqlite3_stmt* st = m_conn->prepare(QStringLiteral("PRAGMA %1.integrity_check").arg(quoteName(m_schema)));
     detail::StmtUse use(st);
     QStringList problems;
     while (m_conn->step(st)) {

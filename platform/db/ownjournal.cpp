@@ -1,8 +1,14 @@
 #include "ownjournal.h"
 #include "regularfile.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QList>
 #include <QRandomGenerator>
+#include <QTemporaryDir>
+
+#include <sqlite3.h>
 
 #include <cerrno>
 #include <cstring>
@@ -123,8 +129,19 @@ bool readJournal(int fd, qint64 size, JournalPages* out)
 // longer holds as the journal does; only the first may have been closed for a page beyond the
 // original end (the file grew), and the last for the commit once page 1 is held. Another copy's
 // journal differs from this file only where that copy's file and this one parted, not segment by
-// segment as its writer wrote.
-bool pagesTellOfTheFile(const JournalPages& j, int journal, int file, qint64 filePages, bool commitHeld)
+// segment as its writer wrote. A page the writer wrote back as it was tells nothing either way:
+// the engine does so with the empty page of a table or index holding no rows that a statement
+// empties (its header set anew to what it was), so a segment holding such a page, standing, may
+// have been closed for it.
+// What the judgement finds: the journal's, not the journal's, or not told by the pages (a
+// segment without a page that differs: another copy's pages, or another page its writer
+// journaled and wrote back unchanged, which the file holds as the journal does).
+enum class Verdict { Not, Own, Untold };
+
+// Whether a page (not the first) is an empty leaf of a table or an index.
+bool emptyLeaf(const unsigned char* page) { return (page[0] == 0x0d || page[0] == 0x0a) && page[3] == 0 && page[4] == 0; }
+
+Verdict pagesTellOfTheFile(const JournalPages& j, int journal, int file, qint64 filePages, bool commitHeld)
 {
     std::vector<unsigned char> page(j.pageSize), held(j.pageSize);
     bool allStand = true;
@@ -154,10 +171,12 @@ bool pagesTellOfTheFile(const JournalPages& j, int journal, int file, qint64 fil
         if (page != held) {
             allStand = false;
             written = true;
+        } else if (emptyLeaf(held.data())) {
+            written = true;
         }
     }
     closeSegment();
-    return allStand || everySegmentWritten;
+    return allStand || everySegmentWritten ? Verdict::Own : Verdict::Untold;
 }
 
 // Whether the journal is one of a transaction on the file as it stands. A transaction's journal
@@ -169,36 +188,196 @@ bool pagesTellOfTheFile(const JournalPages& j, int journal, int file, qint64 fil
 // the original end show that pages were spilled early), or the file's first page is its
 // successor. A journal that does not hold the first page began on the file as its first page
 // stands now: the original size it gives is the file's, and its other pages tell it.
-bool ofTheFile(int journal, qint64 journalSize, int file, qint64 fileSize)
+Verdict ofTheFile(int journal, qint64 journalSize, int file, qint64 fileSize)
 {
     JournalPages j;
-    if (!readJournal(journal, journalSize, &j)) return false;
+    if (!readJournal(journal, journalSize, &j)) return Verdict::Not;
     std::vector<unsigned char> first(j.pageSize);
-    if (fileSize < qint64(j.pageSize) || !readAt(file, first.data(), j.pageSize, 0)) return false;
-    if (std::memcmp(first.data(), "SQLite format 3", 16) != 0 || pageSizeOf(first.data()) != j.pageSize) return false;
+    if (fileSize < qint64(j.pageSize) || !readAt(file, first.data(), j.pageSize, 0)) return Verdict::Not;
+    if (std::memcmp(first.data(), "SQLite format 3", 16) != 0 || pageSizeOf(first.data()) != j.pageSize) return Verdict::Not;
     const qint64 filePages = fileSize / j.pageSize;
     if (j.firstPage.empty()) {
         const quint32 pages = pagesInHeader(first.data());
-        return (pages == 0 || pages == j.originalPages) && filePages >= qint64(j.originalPages) &&
-               pagesTellOfTheFile(j, journal, file, filePages, false);
+        if ((pages != 0 && pages != j.originalPages) || filePages < qint64(j.originalPages)) return Verdict::Not;
+        return pagesTellOfTheFile(j, journal, file, filePages, false);
     }
     const unsigned char* image = j.firstPage.data();
-    if (std::memcmp(image, "SQLite format 3", 16) != 0 || pageSizeOf(image) != j.pageSize) return false;
-    if (const quint32 pages = pagesInHeader(image); pages != 0 && pages != j.originalPages) return false;
+    if (std::memcmp(image, "SQLite format 3", 16) != 0 || pageSizeOf(image) != j.pageSize) return Verdict::Not;
+    if (const quint32 pages = pagesInHeader(image); pages != 0 && pages != j.originalPages) return Verdict::Not;
     if (j.firstPage == first) {
-        if (filePages > qint64(j.originalPages)) return true;
+        if (filePages > qint64(j.originalPages)) return Verdict::Own;
         return pagesTellOfTheFile(j, journal, file, filePages, true);
     }
     // The commit wrote the file's first page: what no transaction changes there (the format,
     // the page size, the encoding, the file's identity) is the journal's, and the counter its
     // successor.
     for (const auto& [from, to] : kUnchangedByTransactions)
-        if (std::memcmp(first.data() + from, image + from, std::size_t(to - from)) != 0) return false;
+        if (std::memcmp(first.data() + from, image + from, std::size_t(to - from)) != 0) return Verdict::Not;
     const quint32 counter = be32(image + 24) + 1;
-    return be32(first.data() + 24) == counter && be32(first.data() + 92) == counter;
+    return be32(first.data() + 24) == counter && be32(first.data() + 92) == counter ? Verdict::Own : Verdict::Not;
+}
+
+// Where a journal names its super-journal, read as the engine reads it: at its end the record
+// page number, the name, its length, its checksum and the magic.
+struct SuperJournalName {
+    QByteArray name;  // up to its first zero byte; empty when none
+    qint64 at = 0;    // where the name's bytes begin
+    quint32 length = 0;
+};
+
+SuperJournalName superJournalOf(int fd, qint64 size)
+{
+    SuperJournalName none;
+    unsigned char head[kJournalHeader];
+    unsigned char tail[16];
+    if (size < kJournalHeader + 20 || !readAt(fd, head, kJournalHeader, 0) || std::memcmp(head, kMagic, 8) != 0) return none;
+    const quint32 pageSize = be32(head + 24);
+    if (!powerOfTwoIn(pageSize, 512, 65536) || !readAt(fd, tail, 16, size - 16) || std::memcmp(tail + 8, kMagic, 8) != 0) return none;
+    const quint32 length = be32(tail);
+    if (length == 0 || length > 4096 || qint64(length) + 20 > size - kJournalHeader) return none;
+    const qint64 at = size - 16 - qint64(length);
+    unsigned char page[4];
+    if (!readAt(fd, page, 4, at - 4) || be32(page) != kLockingByte / pageSize + 1) return none;
+    QByteArray name(qsizetype(length), '\0');
+    if (!readAt(fd, reinterpret_cast<unsigned char*>(name.data()), length, at)) return none;
+    // The engine sums the name's bytes as its char is.
+    quint32 sum = 0;
+    for (const char c : std::as_const(name)) sum += quint32(int(c));
+    if (sum != be32(tail + 4)) return none;
+    if (const qsizetype end = name.indexOf('\0'); end >= 0) name.truncate(end);
+    return {name, at, length};
+}
+
+// The names a super-journal holds (each journal of the transaction, zero-ended).
+QList<QByteArray> namesIn(const QString& superJournal)
+{
+    struct stat st {};
+    const int fd = OpenRegularFileDescriptor(superJournal, &st);
+    if (fd < 0) return {};
+    QList<QByteArray> names;
+    if (st.st_size > 0 && st.st_size <= (1 << 20)) {
+        QByteArray bytes(qsizetype(st.st_size), '\0');
+        if (readAt(fd, reinterpret_cast<unsigned char*>(bytes.data()), st.st_size, 0)) names = bytes.split('\0');
+    }
+    ::close(fd);
+    return names;
+}
+
+// The folder path and its parents, nearest first, up to levels of them.
+QStringList foldersUp(QString folder, int levels)
+{
+    QStringList up;
+    for (int i = 0; i <= levels && !folder.isEmpty(); ++i) {
+        up << folder;
+        if (folder == QLatin1String("/")) break;
+        folder = QFileInfo(folder).path();
+    }
+    return up;
+}
+
+// The super-journal beside the work that stands where the one named stood, the work's folder
+// taken to another path: the same name at the same place relative to the journal, and listing the
+// journal at its old place. Empty when there is none.
+QString movedSuperJournal(const QString& journalPath, const QString& oldPath)
+{
+    const QStringList oldRoots = foldersUp(QFileInfo(oldPath).path(), 4);
+    QStringList journalForms{QFileInfo(journalPath).absoluteFilePath()};
+    const QString canonicalFolder = QFileInfo(QFileInfo(journalPath).absolutePath()).canonicalFilePath();
+    if (!canonicalFolder.isEmpty()) journalForms << QDir(canonicalFolder).filePath(QFileInfo(journalPath).fileName());
+    journalForms.removeDuplicates();
+    for (const QString& journal : std::as_const(journalForms)) {
+        for (const QString& newRoot : foldersUp(QFileInfo(journal).path(), 4)) {
+            const QString below = QDir(newRoot).relativeFilePath(journal);
+            for (const QString& oldRoot : oldRoots) {
+                const QString candidate = QDir::cleanPath(QDir(newRoot).filePath(QDir(oldRoot).relativeFilePath(oldPath)));
+                if (candidate == oldPath) continue;
+                struct stat st;
+                if (::lstat(QFile::encodeName(candidate).constData(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+                const QByteArray oldJournal = QFile::encodeName(QDir::cleanPath(QDir(oldRoot).filePath(below)));
+                if (namesIn(candidate).contains(oldJournal)) return candidate;
+            }
+        }
+    }
+    return {};
+}
+
+// What the engine's whole check says of a database file: true when whole.
+bool wholeByTheEngine(const QString& path)
+{
+    sqlite3* h = nullptr;
+    sqlite3_stmt* st = nullptr;
+    bool whole = false;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &h, SQLITE_OPEN_READWRITE, "unix") == SQLITE_OK &&
+        sqlite3_prepare_v2(h, "PRAGMA integrity_check(1)", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+        whole = std::strcmp(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), "ok") == 0;
+    sqlite3_finalize(st);
+    sqlite3_close(h);
+    return whole;
+}
+
+// Copies what fd holds into path; false when it could not.
+bool copyInto(int fd, qint64 size, const QString& path)
+{
+    QFile out(path);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+    std::vector<unsigned char> chunk(1 << 20);
+    for (qint64 at = 0; at < size;) {
+        const qint64 n = qMin<qint64>(qint64(chunk.size()), size - at);
+        if (!readAt(fd, chunk.data(), n, at) || out.write(reinterpret_cast<const char*>(chunk.data()), n) != n) return false;
+        at += n;
+    }
+    return out.flush();
+}
+
+// Where the pages do not tell, the engine does, on a copy of each in a folder of this process's
+// own: the journal is the file's where the file as it stands is not whole (a transaction's pages
+// written into it) and the journal played into it makes it whole. A file whole as it stands keeps
+// what it holds; another copy's journal played into it would take its saved pages back.
+bool playingMakesItWhole(int journal, qint64 journalSize, int file, qint64 fileSize)
+{
+    const QTemporaryDir folder;
+    if (!folder.isValid()) return false;
+    const QString copy = folder.filePath(QStringLiteral("trial.db"));
+    if (!copyInto(file, fileSize, copy) || wholeByTheEngine(copy)) return false;
+    const QString copiedJournal = copy + QStringLiteral("-journal");
+    if (!copyInto(journal, journalSize, copiedJournal)) return false;
+    // The copy names no super-journal: the trial reads and deletes nothing outside its folder.
+    const int fd = ::open(QFile::encodeName(copiedJournal).constData(), O_RDWR | O_CLOEXEC);
+    if (fd < 0) return false;
+    const SuperJournalName super = superJournalOf(fd, journalSize);
+    const std::vector<char> zeros(super.length + 4, 0);
+    const bool freed = super.name.isEmpty() || (::pwrite(fd, zeros.data(), super.length, super.at) == ssize_t(super.length) &&
+                                                ::pwrite(fd, zeros.data(), 4, super.at + super.length + 4) == 4);
+    ::close(fd);
+    return freed && wholeByTheEngine(copy) && !QFileInfo::exists(copiedJournal);
 }
 
 }  // namespace
+
+bool releaseFromMovedSuperJournal(const QString& databasePath)
+{
+    const QString journalPath = databasePath + QStringLiteral("-journal");
+    const int fd = ::open(QFile::encodeName(journalPath).constData(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return false;
+    struct stat st;
+    bool released = false;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        const SuperJournalName super = superJournalOf(fd, qint64(st.st_size));
+        struct stat there;
+        // A super-journal that stands where it was named decides as the engine reads it.
+        if (!super.name.isEmpty() && ::lstat(super.name.constData(), &there) != 0 && (errno == ENOENT || errno == ENOTDIR) &&
+            !movedSuperJournal(journalPath, QFile::decodeName(super.name)).isEmpty()) {
+            // The transaction never reached its commit point (its super-journal stands): its
+            // journal names none from now on, and is played as one of the file alone. A write
+            // torn here leaves a name the engine's checksum refuses, with the same effect.
+            const std::vector<char> zeros(super.length + 4, 0);
+            released = ::pwrite(fd, zeros.data(), super.length, super.at) == ssize_t(super.length) &&
+                       ::pwrite(fd, zeros.data(), 4, super.at + super.length + 4) == 4 && ::fsync(fd) == 0;
+        }
+    }
+    ::close(fd);
+    return released;
+}
 
 bool giveFileIdentity(const QString& path)
 {
@@ -237,7 +416,11 @@ JournalLook lookAtJournal(const QString& databasePath, const QString& journalNam
     }
     qint64 fileSize = 0;
     const int file = openRegular(QFile::encodeName(databasePath), &fileSize);
-    const bool own = file >= 0 && ofTheFile(journal, journalSize, file, fileSize);
+    bool own = false;
+    if (file >= 0) {
+        const Verdict verdict = ofTheFile(journal, journalSize, file, fileSize);
+        own = verdict == Verdict::Own || (verdict == Verdict::Untold && playingMakesItWhole(journal, journalSize, file, fileSize));
+    }
     if (file >= 0) ::close(file);
     ::close(journal);
     return own ? JournalLook::OfTheFile : JournalLook::Foreign;

@@ -24,6 +24,15 @@ JournalLook lookAtJournal(const QString& databasePath);
 // The same of a journal under another name (one set aside): what it would be at the journal's name.
 JournalLook lookAtJournal(const QString& databasePath, const QString& journalPath);
 
+// A journal of a transaction over several files names the transaction's super-journal by the
+// path it had when written; the engine takes a journal whose super-journal is gone for one of a
+// committed transaction and drops it unplayed. The work's folder moved or copied elsewhere after
+// a stopped commit keeps that super-journal beside the files, under its own name but at another
+// path: there it still tells the transaction never committed. A journal of the file (judged
+// first) that names a super-journal gone, where the one beside the work lists this journal at its
+// old place, is made one of the file alone, which the engine then plays whole. True when it was.
+bool releaseFromMovedSuperJournal(const QString& databasePath);
+
 // Gives a database file that nobody has open, made to stand for another (a compacted copy), an
 // identity of its own in its first page (the header's application id, which no transaction
 // changes): a journal of another copy of the same file, written since the copies parted, is then

@@ -24,6 +24,20 @@ int& busyTimeout()
     return ms;
 }
 
+// Whether the process runs on this computer: neither gone nor dead and not yet reaped.
+bool runsHere(pid_t pid)
+{
+    if (::kill(pid, 0) != 0 && errno == ESRCH) return false;
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(rz::argText(qint64(pid))));
+    if (!stat.open(QIODevice::ReadOnly)) return true;
+    const QByteArray line = stat.read(1024);
+    // "pid (name) state ...": the name may hold anything, the state follows its last ')'.
+    const qsizetype end = line.lastIndexOf(')');
+    if (end < 0 || end + 2 >= line.size()) return true;
+    const char state = line.at(end + 2);
+    return state != 'Z' && state != 'X' && state != 'x';
+}
+
 bool writableFolder(const QString& folder)
 {
     const QFileInfo fi(folder);
@@ -86,7 +100,12 @@ void Workspace::ensureConnection(const QString& firstPath)
     };
     for (const QString& name : dir.entryList({QStringLiteral(".rzws-*")}, QDir::Files | QDir::Hidden)) {
         const qint64 pid = name.section(QLatin1Char('-'), 1, 1).toLongLong();
-        if (pid <= 0 || pid == ::getpid() || ::kill(pid_t(pid), 0) == 0 || errno != ESRCH) continue;
+        if (pid <= 0 || pid == ::getpid()) continue;
+        // Its owner lives while it holds its anchor's lock (a process id is no proof: a killed
+        // process not yet reaped still has one, and another computer gives the same numbers); an
+        // anchor of an earlier build, which took no lock, while its process runs here.
+        const QString anchor = dir.filePath(name.section(QStringLiteral(".db"), 0, 0) + QStringLiteral(".db"));
+        if (detail::Connection::anchorInUse(anchor) || runsHere(pid_t(pid))) continue;
         const bool superJournal = name.contains(QLatin1String(".db-mj"));
         if (superJournal && named(name)) continue;
         if (superJournal || name.endsWith(QLatin1String(".db"))) QFile::remove(dir.filePath(name));

@@ -2,7 +2,7 @@
 // header or as it comes, stands at the journal's name of a small database (a page of the input
 // may stand in for the database's first page too), or at the name a journal set aside takes. The
 // judgement reads it without a crash, a read past what it read or a wait, and gives one of its
-// answers.
+// answers; so does the look for the super-journal the journal names.
 #include "fuzzsupport.h"
 #include "ownjournal.h"
 
@@ -49,5 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QString journalPath = fuzz::writeFile(name, reinterpret_cast<const uint8_t*>(journal.constData()), size_t(journal.size()));
     const db::detail::JournalLook look = (how & 4) ? db::detail::lookAtJournal(path, journalPath) : db::detail::lookAtJournal(path);
     FUZZ_CHECK(look == db::detail::JournalLook::Idle || look == db::detail::JournalLook::OfTheFile || look == db::detail::JournalLook::Foreign);
+    // The name of a super-journal the journal gives, read and looked for beside the work.
+    if ((how & 8) && !(how & 4)) db::detail::releaseFromMovedSuperJournal(path);
     return 0;
 }

@@ -9,6 +9,7 @@
 #include "photodbtestutil.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <QDateTime>
 #include <QDir>
@@ -154,6 +155,25 @@ TEST(FilesLeftWhole, AFileOnlyOpenedStillTellsDamagedAndForeignFilesApart)
     EXPECT_EQ(CheckDatabaseFile(good, nullptr, false), DatabaseFileState::Readable);
     EXPECT_EQ(CheckDatabaseFile(foreign, nullptr, false), DatabaseFileState::NotADatabase);
     EXPECT_EQ(CheckDatabaseFile(foreign, nullptr, true), DatabaseFileState::NotADatabase);
+    // A file a stopped transaction half wrote, its journal gone unplayed: every page reads, but
+    // an index no longer agrees with its table. Damaged when read whole.
+    const QString half = path(QStringLiteral("half.mdb"));
+    {
+        sqlite3* h = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(good).constData(), &h), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(h,
+                               "CREATE TABLE K (k INTEGER PRIMARY KEY, v TEXT); CREATE INDEX KV ON K (v);"
+                               "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) INSERT INTO K SELECT i, 'v' || i FROM n;"
+                               "PRAGMA cache_size = 2; BEGIN; UPDATE K SET v = upper(v) WHERE k > 1000;",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        ASSERT_TRUE(QFile::copy(good, half));
+        sqlite3_close(h);
+    }
+    QString said;
+    EXPECT_EQ(CheckDatabaseFile(half, &said, true), DatabaseFileState::Damaged);
+    EXPECT_FALSE(said.isEmpty());
+    EXPECT_EQ(CheckDatabaseFile(half, nullptr, false), DatabaseFileState::Readable);
 }
 
 TEST(SafetyCopies, TheCopyOfTheLatestSaveIsOfferedAndPutBackWithTheFilesModeAndGroup)

@@ -17,6 +17,7 @@
 #include <QProcessEnvironment>
 
 #include <csignal>
+#include <sqlite3.h>
 
 using namespace road;
 
@@ -55,6 +56,22 @@ void killToolInside(const QString& path, const QByteArray& script)
     ASSERT_TRUE(out.contains("changed")) << out.toStdString();
     ASSERT_EQ(::kill(pid_t(tool.processId()), SIGKILL), 0);
     ASSERT_TRUE(tool.waitForFinished(30000));
+}
+
+// What the engine's whole check (each index against its table) says of a database file, read as
+// a database tool reads it: "ok" when whole.
+QString wholeByTheEngine(const QString& path)
+{
+    sqlite3* h = nullptr;
+    sqlite3_stmt* st = nullptr;
+    QStringList said;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &h, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
+        sqlite3_prepare_v2(h, "PRAGMA integrity_check", -1, &st, nullptr) == SQLITE_OK)
+        while (sqlite3_step(st) == SQLITE_ROW) said << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+    else said << QString::fromUtf8(sqlite3_errmsg(h));
+    sqlite3_finalize(st);
+    sqlite3_close(h);
+    return said.join(u'|');
 }
 
 const QString kNotLeft = QStringLiteral("前回この工事を閉じたときのファイルではありません");
@@ -189,14 +206,37 @@ TEST_F(WorkFileCopies, ADatabaseToolsStatementOfAnyKindKilledIsRolledBack)
     const int rows = countIn(path);
     const int titled = countIn(path, rowsText);
     ASSERT_GT(titled, 1);
-    const char* statements[] = {
+    // A table of the file that holds no rows: emptied first, its page is journaled and written
+    // back unchanged when the small cache spills.
+    QByteArray empty;
+    {
+        sqlite3* h = nullptr;
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_open_v2(QFile::encodeName(path).constData(), &h, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
+            sqlite3_prepare_v2(h, "SELECT name FROM sqlite_schema WHERE type = 'table' AND name NOT LIKE 'sqlite%' ORDER BY name", -1, &st, nullptr) == SQLITE_OK)
+            while (empty.isEmpty() && sqlite3_step(st) == SQLITE_ROW) {
+                const QByteArray table = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+                sqlite3_stmt* rows = nullptr;
+                if (sqlite3_prepare_v2(h, "SELECT COUNT(*) FROM \"" + table + "\"", -1, &rows, nullptr) == SQLITE_OK && sqlite3_step(rows) == SQLITE_ROW &&
+                    sqlite3_column_int(rows, 0) == 0)
+                    empty = table;
+                sqlite3_finalize(rows);
+            }
+        sqlite3_finalize(st);
+        sqlite3_close(h);
+    }
+    ASSERT_FALSE(empty.isEmpty());
+    const QByteArray emptyIt = "DELETE FROM \"" + empty + "\"; ";
+    const QByteArray statements[] = {
         "DELETE FROM TBL_PHOTO_MAIN WHERE PhotoID > 1",
         "INSERT INTO TBL_PHOTO_MAIN (PhotoID, ID_4) WITH RECURSIVE n(i) AS (SELECT 1001 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
         "SELECT i, printf('%.200c', 'x') FROM n",
         "UPDATE TBL_PHOTO_MAIN SET ID_4 = ID_4 || '!'",
+        emptyIt + "DELETE FROM TBL_PHOTO_MAIN",
+        emptyIt + "UPDATE TBL_PHOTO_MAIN SET ID_4 = ID_4 || '!'",
     };
-    for (const char* statement : statements) {
-        SCOPED_TRACE(statement);
+    for (const QByteArray& statement : statements) {
+        SCOPED_TRACE(statement.toStdString());
         ASSERT_NO_FATAL_FAILURE(killToolInside(path, QByteArray("PRAGMA cache_size = 2;\nBEGIN;\n") + statement + ";"));
         QFile journal(path + QStringLiteral("-journal"));
         ASSERT_TRUE(journal.open(QIODevice::ReadOnly));
@@ -208,6 +248,8 @@ TEST_F(WorkFileCopies, ADatabaseToolsStatementOfAnyKindKilledIsRolledBack)
         EXPECT_EQ(photoRows(), rows);
         EXPECT_EQ(countIn(path, rowsText), titled);
         EXPECT_TRUE(QDir(work).entryList({QStringLiteral("*.stray*")}, QDir::Files | QDir::Hidden).isEmpty());
+        for (const QString& name : QDir(work).entryList({QStringLiteral("*.mdb")}, QDir::Files))
+            EXPECT_EQ(wholeByTheEngine(work + name), QStringLiteral("ok")) << name.toStdString();
         ASSERT_NO_FATAL_FAILURE(endWithoutSaving());
     }
 }
@@ -266,6 +308,49 @@ TEST_F(WorkFileCopies, AJournalOfTheFileThePreviousBuildSetAsideIsRolledBack)
     EXPECT_TRUE(naming(QStringLiteral("Photo.mdb"), QString()).isEmpty()) << messages.join(u'|').toStdString();
     EXPECT_EQ(photoRows(), rows);
     EXPECT_TRUE(QDir(work).entryList({QStringLiteral("*.stray*")}, QDir::Files | QDir::Hidden).isEmpty());
+}
+
+// The import tool killed inside its save (Photo.mdb, TreeFrm.mdb and CustomTree.mdb in one
+// commit) at points across it, the work's folder then reached at another path: moved there, or
+// copied there by the user (the work at its old path opened first, as it stands there). The tool
+// started on the work where it now is finds the stopped import rolled back whole: every database
+// whole by the engine's own check, the rows of the last save, and its next photo added once.
+TEST_F(WorkFileCopies, AnImportKilledInsideItsSaveIsRolledBackWhereverTheWorkWent)
+{
+    ASSERT_NO_FATAL_FAILURE(save());
+    const int rows = photoRows();
+    ASSERT_GT(rows, 0);
+    const QString work = folder();
+    ASSERT_NO_FATAL_FAILURE(endWithoutSaving());
+    const QString pristine = TestEnv::root() + QStringLiteral("/pristine");
+    ASSERT_EQ(userCommand(QStringLiteral("cp -a %1 %2").arg(inQuotes(work), inQuotes(pristine))), QString());
+    const char* killPoints[] = {"writing:Photo.mdb@1", "writing:Photo.mdb@2", "writing:TreeFrm.mdb@1", "writing:CustomTree.mdb@1"};
+    int round = 0;
+    for (const char* killPoint : killPoints) {
+        for (const bool moved : {true, false}) {
+            SCOPED_TRACE(std::string(killPoint) + (moved ? ", moved" : ", copied"));
+            const QString parent = TestEnv::makeFolder(QStringLiteral("round%1").arg(++round));
+            const QString from = parent + QStringLiteral("work/"), to = parent + QStringLiteral("elsewhere/");
+            ASSERT_EQ(userCommand(QStringLiteral("cp -a %1 %2").arg(inQuotes(pristine), inQuotes(from))), QString());
+            ASSERT_NO_FATAL_FAILURE(importWithTool(from, 3, QString::fromLatin1(killPoint)));
+            ASSERT_FALSE(QDir(from).entryList({QStringLiteral("*.mdb-journal")}, QDir::Files).isEmpty());
+            if (moved) {
+                ASSERT_EQ(userCommand(QStringLiteral("mv %1 %2").arg(inQuotes(from), inQuotes(to))), QString());
+            } else {
+                ASSERT_EQ(userCommand(QStringLiteral("cp -a %1 %2").arg(inQuotes(from), inQuotes(to))), QString());
+                for (const QString& name : QDir(from).entryList({QStringLiteral("*.mdb")}, QDir::Files)) countIn(from + name, QStringLiteral("SELECT 1"));
+            }
+            QString output;
+            ASSERT_NO_FATAL_FAILURE(importWithTool(to, 1, {}, &output));
+            const QStringList databases = QDir(to).entryList({QStringLiteral("*.mdb")}, QDir::Files);
+            ASSERT_GE(databases.size(), 3);
+            for (const QString& name : databases) EXPECT_EQ(wholeByTheEngine(to + name), QStringLiteral("ok")) << name.toStdString();
+            EXPECT_EQ(countIn(to + QStringLiteral("Photo.mdb")), rows + 1) << output.toStdString();
+            if (!moved)
+                for (const QString& name : QDir(from).entryList({QStringLiteral("*.mdb")}, QDir::Files))
+                    EXPECT_EQ(wholeByTheEngine(from + name), QStringLiteral("ok")) << name.toStdString();
+        }
+    }
 }
 
 // The user's own files beside the work's databases: a file manager's copies of Photo.mdb

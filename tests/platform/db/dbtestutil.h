@@ -32,6 +32,9 @@ void writeBytes(const QString& file, const QByteArray& bytes);
 void makeKvFile(const QString& file, int rows, const QString& prefix);
 // v of row k (null when no such row), read on a connection of its own.
 QVariant readV(const QString& file, int k);
+// What the engine's whole integrity check (each index against its table) says of file, read as a
+// database tool reads it: "ok" when whole.
+QString wholeIntegrity(const QString& file);
 
 }  // namespace dbtest
 

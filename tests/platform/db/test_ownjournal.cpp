@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <csignal>
 #include <cstring>
 #include <functional>
@@ -119,7 +120,103 @@ QString contentOf(const QString& file)
     return rows;
 }
 
+// The sqlite3 tool on file, killed inside the transaction its script began, once the script ran.
+bool toolKilledInside(const QString& file, const QByteArray& script)
+{
+    QProcess tool;
+    tool.setProcessChannelMode(QProcess::MergedChannels);
+    tool.start(QStringLiteral("sqlite3"), {file});
+    if (!tool.waitForStarted(30000)) return false;
+    tool.write(script + "\nSELECT 'changed';\n");
+    QByteArray out;
+    while (!out.contains("changed") && tool.waitForReadyRead(30000)) out += tool.readAll();
+    ::kill(pid_t(tool.processId()), SIGKILL);
+    tool.waitForFinished(30000);
+    return out.contains("changed");
+}
+
 }  // namespace
+
+// A database tool's transaction (the sqlite3 tool, a small cache) that first empties a table
+// holding no rows, its page journaled and written back unchanged when the cache spilled, then
+// changes others: the file's own journal all the same, rolled back whole, nothing set aside.
+TEST(OwnJournal, AToolsTransactionThatWroteAPageBackUnchangedIsRolledBack)
+{
+    const QByteArray scripts[] = {
+        "PRAGMA cache_size = 2; BEGIN; DELETE FROM E; DELETE FROM T;",
+        "PRAGMA cache_size = 2; BEGIN; DELETE FROM E; DELETE FROM T WHERE k % 3 = 0;",
+        "PRAGMA cache_size = 2; BEGIN; DELETE FROM E; UPDATE T SET v = upper(v) WHERE k > 1000;",
+        "PRAGMA cache_size = 2; BEGIN; DELETE FROM E; INSERT INTO T (k, v) SELECT k + 5000, v FROM T;",
+        "PRAGMA cache_size = 2; BEGIN; DELETE FROM E; DELETE FROM T WHERE k > 2; DELETE FROM E;",
+    };
+    int round = 0;
+    for (const QByteArray& script : scripts) {
+        SCOPED_TRACE(script.toStdString());
+        const QString file = path(QStringLiteral("unchanged%1.db").arg(++round));
+        makeKvFile(file, 3000, QStringLiteral("old"));
+        sqlite3* h = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(file).constData(), &h), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(h, "CREATE TABLE E (x INTEGER); CREATE INDEX TV ON T (v);", nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(h);
+        db::compactDatabaseFile(file);
+        const QString before = contentOf(file);
+        ASSERT_TRUE(toolKilledInside(file, script));
+        ASSERT_GT(QFileInfo(file + QStringLiteral("-journal")).size(), 0);
+        EXPECT_EQ(db::detail::lookAtJournal(file), JournalLook::OfTheFile);
+        (void)db::takeSetAsideSideFiles();
+        QString after;
+        try {
+            after = contentOf(file);
+        } catch (const db::DbError& e) {
+            after = e.message();
+        }
+        EXPECT_EQ(after, before);
+        EXPECT_TRUE(db::takeSetAsideSideFiles().isEmpty());
+        EXPECT_EQ(wholeIntegrity(file), QStringLiteral("ok"));
+    }
+}
+
+// A journal whose pages do not tell: the file's own, a segment of it closed for pages its writer
+// wrote back as they were (here: as the journal holds them), which are no empty pages. Played
+// where the file as it stands fails the engine's whole check and the journal played makes it
+// whole; a file whole as it stands keeps what it holds (another copy's journal, above).
+TEST(OwnJournal, AJournalWhosePagesDoNotTellIsTheFilesWhereOnlyItMakesTheFileWhole)
+{
+    const QString file = path(QStringLiteral("untold.db"));
+    makeKvFile(file, 3000, QStringLiteral("old"));
+    sqlite3* h = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(file).constData(), &h), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(h, "CREATE INDEX TV ON T (v);", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(h);
+    db::compactDatabaseFile(file);
+    const QString before = contentOf(file);
+    ASSERT_TRUE(killedIn(file, 0, toolsStatement(file, "UPDATE T SET v = upper(v) WHERE k > 1000")));
+    // The first segment's pages as the file held them.
+    const QByteArray journal = readBytes(file + QStringLiteral("-journal"));
+    ASSERT_GT(journal.size(), 28);
+    const auto be32 = [&](qsizetype at) { return quint32(uchar(journal[at])) << 24 | quint32(uchar(journal[at + 1])) << 16 | quint32(uchar(journal[at + 2])) << 8 | uchar(journal[at + 3]); };
+    const quint32 records = be32(8), sector = be32(20), pageSize = be32(24);
+    ASSERT_GT(records, 0u);
+    ASSERT_LT(records, 1000u);
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        for (quint32 i = 0; i < records; ++i) {
+            const qsizetype at = qsizetype(sector) + qsizetype(i) * (pageSize + 8);
+            ASSERT_LE(at + qsizetype(pageSize) + 8, journal.size());
+            const quint32 page = be32(at);
+            if (page == 1) continue;
+            ASSERT_TRUE(f.seek(qint64(page - 1) * pageSize));
+            ASSERT_EQ(f.write(journal.mid(at + 4, pageSize)), qint64(pageSize));
+        }
+    }
+    ASSERT_NE(wholeIntegrity(file), QStringLiteral("ok"));
+    EXPECT_EQ(db::detail::lookAtJournal(file), JournalLook::OfTheFile);
+    (void)db::takeSetAsideSideFiles();
+    EXPECT_EQ(contentOf(file), before);
+    EXPECT_TRUE(db::takeSetAsideSideFiles().isEmpty());
+    EXPECT_EQ(wholeIntegrity(file), QStringLiteral("ok"));
+}
 
 // The file's own stopped transaction, whoever left it: rolled back, the file whole, nothing set aside.
 TEST(OwnJournal, TheFilesOwnStoppedTransactionIsRolledBackWhoeverLeftIt)

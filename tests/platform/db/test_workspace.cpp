@@ -7,6 +7,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <QStandardPaths>
 #include <csignal>
 #include <cstring>
@@ -292,6 +294,107 @@ TEST_P(KilledInCommit, FilesStayAtOneSave)
     }
 }
 
+namespace {
+
+// A child process opens files in one workspace, changes them all, and is killed at kp inside the
+// commit; true when it got there.
+bool killedInCommit(const KillPoint& kp, const QStringList& files, pid_t* dead)
+{
+    int toParent[2];
+    if (::pipe(toParent) != 0) return false;
+    const pid_t pid = ::fork();
+    if (pid < 0) return false;
+    if (pid == 0) {
+        ::close(toParent[0]);
+        int seen = 0;
+        bool armed = false;
+        db::testing::setFileHook([&](db::testing::FileEvent e, const char* p) {
+            if (!armed || e != kp.event || !p || !std::strstr(p, kp.pathPart)) return;
+            if (++seen < kp.occurrence) return;
+            const char c = 'K';
+            (void)!::write(toParent[1], &c, 1);
+            for (;;) ::pause();
+        });
+        try {
+            Workspace ws;
+            std::vector<std::unique_ptr<Database>> dbs;
+            for (const QString& f : files) dbs.push_back(ws.openDatabase(f));
+            ws.begin();
+            changeAll(dbs, QStringLiteral("new"));
+            armed = true;
+            ws.commit();
+        } catch (...) {
+        }
+        const char c = 'D';
+        (void)!::write(toParent[1], &c, 1);
+        ::_exit(0);
+    }
+    ::close(toParent[1]);
+    char c = 0;
+    const bool read = ::read(toParent[0], &c, 1) == 1;
+    ::close(toParent[0]);
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    *dead = pid;
+    return read && c == 'K' && WIFSIGNALED(status);
+}
+
+}  // namespace
+
+// The same kill, the work's folder then reached at another path: moved there, or copied there
+// (the copy opened after the folder at the old path was, its super-journal gone with that
+// opening). Every file is rolled back whole (or kept whole past the commit point) wherever the
+// folder went, and whole by the engine's own check.
+TEST_P(KilledInCommit, FilesStayAtOneSaveWhereverTheFolderWent)
+{
+    const KillPoint kp = GetParam();
+    for (const bool moved : {true, false}) {
+        SCOPED_TRACE(moved ? "moved" : "copied");
+        const QString work = TestEnv::makeFolder(moved ? QStringLiteral("tomove") : QStringLiteral("tocopy"));
+        QStringList files;
+        for (const QString& f : kFiles) {
+            files << work + f;
+            makeKvFile(work + f, 3, QStringLiteral("old"));
+        }
+        pid_t pid = 0;
+        ASSERT_TRUE(killedInCommit(kp, files, &pid)) << "the commit never reached " << kp.name;
+        const QString there = TestEnv::root() + (moved ? QStringLiteral("/moved/") : QStringLiteral("/copied/"));
+        if (moved) {
+            ASSERT_TRUE(QDir().rename(work.chopped(1), there.chopped(1)));
+        } else {
+            QProcess cp;
+            cp.start(QStringLiteral("cp"), {QStringLiteral("-a"), work.chopped(1), there.chopped(1)});
+            ASSERT_TRUE(cp.waitForFinished(60000) && cp.exitCode() == 0);
+            // At the old path first: rolled back there, its super-journal gone.
+            Workspace old;
+            for (const QString& f : files) old.openDatabase(f);
+        }
+        QStringList moves;
+        for (const QString& f : kFiles) moves << there + f;
+        {
+            Workspace next;
+            for (const QString& f : moves) next.openDatabase(f);
+        }
+        {
+            Workspace after;
+            for (const QString& f : moves) after.openDatabase(f);
+        }
+        for (const QString& f : moves) {
+            SCOPED_TRACE(f.toStdString());
+            EXPECT_EQ(readV(f, 1).toString(), kp.expectNew ? QStringLiteral("new") : QStringLiteral("old1"));
+            EXPECT_EQ(wholeIntegrity(f), QStringLiteral("ok"));
+            Database d;
+            d.open(f);
+            EXPECT_EQ(d.scalar(QStringLiteral("SELECT count(*) FROM T")).toInt(), kp.expectNew ? 303 : 3);
+        }
+        if (!moved)
+            for (const QString& f : files) EXPECT_EQ(wholeIntegrity(f), QStringLiteral("ok")) << f.toStdString();
+        EXPECT_TRUE(QDir(there).entryList({QStringLiteral(".rzws-%1-*").arg(pid)}, QDir::Files | QDir::Hidden).isEmpty())
+            << QDir(there).entryList(QDir::Files | QDir::Hidden).join(u' ').toStdString();
+    }
+}
+
 using db::testing::FileEvent;
 INSTANTIATE_TEST_SUITE_P(
     Points, KilledInCommit,
@@ -342,6 +445,67 @@ TEST(Workspace, DeadSuperJournalGoesUnlessAJournalMayNameIt)
         QFile::remove(journal);
         QFile::remove(dir.filePath(superJournal));
     }
+}
+
+// A workspace's anchor goes with the next workspace over the folder once its process is dead,
+// also killed and not yet reaped; it stays while its process lives, whatever number its name
+// gives (another computer's process has numbers of its own).
+TEST(Workspace, AnAnchorGoesWithItsDeadProcessAndStaysWithALiveOne)
+{
+    makeThree();
+    const QDir dir(TestEnv::root());
+    const auto anchorsOf = [&](qint64 pid) { return dir.entryList({QStringLiteral(".rzws-%1-*").arg(pid)}, QDir::Files | QDir::Hidden); };
+    // A child holding a workspace over the folder, stopped there until killed.
+    const auto holder = [] {
+        int toParent[2];
+        if (::pipe(toParent) != 0) return pid_t(-1);
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ::close(toParent[0]);
+            Workspace ws;
+            auto a = ws.openDatabase(path(kFiles[0]));
+            const char c = 'K';
+            (void)!::write(toParent[1], &c, 1);
+            for (;;) ::pause();
+        }
+        ::close(toParent[1]);
+        char c = 0;
+        const bool ready = ::read(toParent[0], &c, 1) == 1;
+        ::close(toParent[0]);
+        return ready ? pid : pid_t(-1);
+    };
+    const auto openOnce = [] {
+        Workspace ws;
+        auto a = ws.openDatabase(path(kFiles[0]));
+    };
+
+    // Killed, not yet reaped: its number still answers.
+    const pid_t killed = holder();
+    ASSERT_GT(killed, 0);
+    ASSERT_EQ(anchorsOf(killed).size(), 1);
+    ::kill(killed, SIGKILL);
+    siginfo_t info{};
+    ASSERT_EQ(::waitid(P_PID, id_t(killed), &info, WEXITED | WNOWAIT), 0);
+    ASSERT_EQ(::kill(killed, 0), 0);
+    openOnce();
+    EXPECT_TRUE(anchorsOf(killed).isEmpty()) << anchorsOf(killed).join(u' ').toStdString();
+    ::waitpid(killed, nullptr, 0);
+
+    // A live one, its anchor under a number no process here has.
+    const pid_t gone = ::fork();
+    if (gone == 0) ::_exit(0);
+    ::waitpid(gone, nullptr, 0);
+    const pid_t live = holder();
+    ASSERT_GT(live, 0);
+    ASSERT_EQ(anchorsOf(live).size(), 1);
+    const QString elsewhere = QStringLiteral(".rzws-%1-1.db").arg(gone);
+    ASSERT_TRUE(QFile::rename(dir.filePath(anchorsOf(live).first()), dir.filePath(elsewhere)));
+    openOnce();
+    EXPECT_TRUE(dir.exists(elsewhere));
+    ::kill(live, SIGKILL);
+    ::waitpid(live, nullptr, 0);
+    openOnce();
+    EXPECT_FALSE(dir.exists(elsewhere));
 }
 
 TEST(Workspace, FullDiskDuringCommitLeavesLastSave)
