@@ -686,11 +686,16 @@ void frmLayout::cmdMake_Click()
     setEnabled(true);
 }
 
-bool frmLayout::lockForChange(bool forEntry, bool* reread)
+bool frmLayout::lockForChange(bool forEntry, bool* reread, bool actsOnEntry)
 {
     const bool onEntry = m_current < m_count;
     Layout::ListEntry chosen;
     if (onEntry) chosen = m_layout.entries()[size_t(m_current)];
+    // What the chosen layout is on the copy it was chosen on: the same number on the server's
+    // copy read meanwhile may be another layout (another user's new one takes the next number too).
+    const bool user = onEntry && forEntry && actsOnEntry && chosen.LayoutCD >= layoutdb::kFirstUserCode;
+    const QByteArray print = user ? m_layout.EntryPrint(chosen.LayoutCD) : QByteArray();
+    const bool unsent = user && m_layout.EntryUnsent(chosen.LayoutCD);
     const bool locked = m_layout.SetLayoutDBLock();
     const bool anew = m_layout.takeLibraryReread();
     if (reread) *reread = anew;
@@ -701,22 +706,46 @@ bool frmLayout::lockForChange(bool forEntry, bool* reread)
         if (!onEntry && m_count > 1) pressEntry(m_count);
         return locked;
     }
+    const QString title = windowTitle();
+    // This computer's save that never reached the server went aside with the rest of it: what the
+    // server's copy holds under its number is not it.
+    const auto keptAside = [&] {
+        if (!locked) return false;
+        const QString set = m_layout.keptAsideNow();
+        MessageBoxEx(QStringLiteral("レイアウト「%1」は、このパソコンで保存した後にサーバーへ保存されていなかったため、").arg(chosen.LayoutNM) +
+                         (set.isEmpty() ? QStringLiteral("「未送信」フォルダーに残しています。")
+                                        : QStringLiteral("「未送信」フォルダー「%1」に残しました。").arg(set)) +
+                         QLatin1Char('\r') + QStringLiteral("選んだ操作は行いませんでした。「未送信から戻す」でレイアウトDBへ戻してから、もう一度操作して下さい。"),
+                     MB_OK | MB_ICONINFORMATION, title, this);
+        return false;
+    };
+    if (unsent && !m_layout.keptAsideNow().isEmpty()) return keptAside();
     for (int i = 0; i < m_count; ++i) {
         const Layout::ListEntry& e = m_layout.entries()[size_t(i)];
         if (e.LayoutCD != chosen.LayoutCD || e.LRType != chosen.LRType) continue;
         if (i > 8 && m_vsb->isEnabled()) m_vsb->setValue(std::min(i, m_vsb->maximum()));
         pressEntry(i);
-        return locked;
+        if (!user || m_layout.EntryPrint(chosen.LayoutCD) == print) return locked;
+        if (unsent) return keptAside();
+        // Changed on the server since this copy was read: the change asked for was chosen on what
+        // the layout was then, and is not made on what it is now.
+        if (locked)
+            MessageBoxEx(QStringLiteral("レイアウト「%1」は、他のユーザーが変更しています。").arg(chosen.LayoutNM) + QLatin1Char('\r') +
+                             QStringLiteral("選んだ操作は行いませんでした。変更後のレイアウトを確かめてから、もう一度操作して下さい。"),
+                         MB_OK | MB_ICONINFORMATION, title, this);
+        return false;
     }
+    if (unsent) return keptAside();
     if (locked)
         MessageBoxEx(QStringLiteral("レイアウト「%1」は、他のユーザーが削除しています。").arg(chosen.LayoutNM), MB_OK | MB_ICONINFORMATION,
-                     windowTitle(), this);
+                     title, this);
     return false;
 }
 
 void frmLayout::mnuL_New_Click()
 {
-    if (!lockForChange()) return;
+    // A new layout is made whatever became of the one chosen.
+    if (!lockForChange(true, nullptr, false)) return;
     m_editIndex = m_count;
     if (m_current < m_count) storeLayoutCode(m_current + 1);
     m_editName.clear();

@@ -115,6 +115,19 @@ QString layoutDatabaseProblem(const QString& path, const QString& local)
     }
 }
 
+// Where a set is made before it takes its name under "未送信" (never read as a set, never sent).
+QString keptSetStaging() { return userFile(QStringLiteral("未送信.making")); }
+
+// A picture copied as the regular file it is: a link at its name is not followed, a pipe not
+// waited on; the copy is written whole at its own name.
+bool copyRegularFile(const QString& from, const QString& to)
+{
+    QByteArray bytes;
+    if (!ReadRegularFile(from, &bytes, QFileInfo(from).absolutePath()) || QFileInfo(from).isSymLink()) return false;
+    CWholeFileSave f(to);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() && f.commit();
+}
+
 // A new folder's name under "未送信" for a set kept aside now: an earlier set of the same second is
 // never written into or removed.
 QString newKeptFolder(const QString& suffix = QString())
@@ -588,6 +601,7 @@ bool Layout::OpenLayoutDB()
     m_lockNotHeld = true;
     m_open = false;
     m_unsentTold = false;
+    m_keptAsideNow.clear();
     guardFolder();
     if (m_otherProgram.pid == 0) {
         putBackUnfinishedPictures();
@@ -682,6 +696,7 @@ bool Layout::catchUpWithServer()
     q.CloseDatabase(layoutdb::UserDatabase, 0);
     q.CloseDatabase(layoutdb::TemplateDatabase, 0);
     m_open = false;
+    m_keptAsideNow.clear();
     putBackUnfinishedPictures();
     putBackUnfinishedTakeBack();
     DownLoadLayoutFile();
@@ -1269,7 +1284,11 @@ bool Layout::serverHoldsLocal()
 
 bool Layout::setAside(int reason, QString* failure)
 {
-    const QString folder = newKeptFolder();
+    // The set is made whole in a folder of its own beside "未送信" and takes its place there in one
+    // step: a run killed meanwhile leaves no half-made set (one without the note of what the
+    // library held before the save could bring back what other users deleted since).
+    const QString folder = newKeptFolder(), staging = keptSetStaging() + QLatin1Char('/') + QFileInfo(folder).fileName();
+    QDir(keptSetStaging()).removeRecursively();
     QString why;
     // The library, and only the pictures this computer changed: the others are the server's.
     QStringList pictures;
@@ -1284,28 +1303,32 @@ bool Layout::setAside(int reason, QString* failure)
         pictureOrigin.emplace();
         for (const QString& p : std::as_const(pictures)) pictureOrigin->insert(p, base->value(p, QStringLiteral("-")));
     }
-    if (!QDir().mkpath(folder)) {
-        why = QStringLiteral("フォルダー「%1」を作れません。").arg(QDir::toNativeSeparators(folder));
-    } else if (!QFile::copy(userFile(kName), folder + QLatin1Char('/') + kName)) {
-        why = QStringLiteral("フォルダー「%1」へレイアウトDBを写せません。").arg(QDir::toNativeSeparators(folder));
-    } else if (const QString origin = userFile(kName + QStringLiteral(".origin")); QFileInfo(origin).isFile() && !NoteKeptOrigin(origin, folder, pictureOrigin)) {
+    const QString there = QDir::toNativeSeparators(folder);
+    why = [&]() -> QString {
+        if (!QDir().mkpath(staging) || !QDir().mkpath(QFileInfo(folder).absolutePath()))
+            return QStringLiteral("フォルダー「%1」を作れません。").arg(there);
+        if (!QFile::copy(userFile(kName), staging + QLatin1Char('/') + kName))
+            return QStringLiteral("フォルダー「%1」へレイアウトDBを写せません。").arg(there);
+        db::testing::killPoint(QStringLiteral("layout-kept-set-library"));
         // What the library held before the save, noted (not a second copy of it).
-        why = QStringLiteral("フォルダー「%1」へレイアウトDBを写せません。").arg(QDir::toNativeSeparators(folder));
-    } else {
+        if (const QString origin = userFile(kName + QStringLiteral(".origin")); QFileInfo(origin).isFile() && !NoteKeptOrigin(origin, staging, pictureOrigin))
+            return QStringLiteral("フォルダー「%1」へレイアウトDBを写せません。").arg(there);
         for (const QString& p : std::as_const(pictures)) {
-            const QString to = folder + QStringLiteral("/STPIC/") + p;
-            if (!QDir().mkpath(QFileInfo(to).absolutePath()) || !QFile::copy(stpic + QLatin1Char('/') + p, to)) {
-                why = QStringLiteral("フォルダー「%1」へ固定画像「%2」を写せません。").arg(QDir::toNativeSeparators(folder), p);
-                break;
-            }
+            const QString to = staging + QStringLiteral("/STPIC/") + p;
+            if (!QDir().mkpath(QFileInfo(to).absolutePath()) || !copyRegularFile(stpic + QLatin1Char('/') + p, to))
+                return QStringLiteral("フォルダー「%1」へ固定画像「%2」を写せません。").arg(there, p);
         }
-    }
+        return QString();
+    }();
+    if (why.isEmpty() && !QDir().rename(staging, folder))
+        why = QStringLiteral("フォルダー「%1」を作れません。").arg(QDir::toNativeSeparators(folder));
+    QDir(keptSetStaging()).removeRecursively();
     if (!why.isEmpty()) {
         qCWarning(lcLayout).noquote() << "cannot keep the unsent library aside in" << folder;
-        QDir(folder).removeRecursively();
         if (failure) *failure = why;
         return false;
     }
+    m_keptAsideNow = QFileInfo(folder).fileName();
     setUnsent(false);
     MessageBoxEx((reason == kOriginUnknown
                       ? QStringLiteral("前回保存したレイアウトDBは、サーバーのどのレイアウトDBから作られたか分からないため、サーバーへ保存しませんでした。")

@@ -87,6 +87,16 @@ public:
     // its copy then): what the chooser lists is read again. Asked once.
     bool takeLibraryReread() { return std::exchange(m_libraryReread, false); }
     bool isOpen() const { return m_open; }
+    // What an entry of the user library is apart from its key: a digest of its rows in every
+    // table keyed by it; empty when the library holds none. A choice made on one copy of the
+    // library is carried out on another only where the entry there is the same.
+    QByteArray EntryPrint(qint32 code, bool header = false) const;
+    // Whether the entry is this computer's own save not yet on the server (the library as it came
+    // from the server held it otherwise, or not at all); also when that is not known.
+    bool EntryUnsent(qint32 code, bool header = false) const;
+    // The "未送信" set the last reading of the server's copy kept this computer's unsent save in
+    // (its folder's name); empty when it kept none.
+    const QString& keptAsideNow() const { return m_keptAsideNow; }
 
     // What is kept aside in "User/未送信" (the sets of saves that could not go to the server) that
     // this computer changed (against the library as it came from the server before that save) and
@@ -357,6 +367,7 @@ private:
     bool m_libraryReread = false;
     bool m_catchingUp = false;  // catchUpWithServer is at work: the lock is asked once after it
     bool m_unsentTold = false;
+    QString m_keptAsideNow;
     // Why the lock is refused: the server's copy could neither be used nor kept aside (this start).
     QString m_serverCopyRefusal;
     // While the library is open: held, so that a second program started from the same folder

@@ -168,6 +168,39 @@ FileEntries readEntries(db::Database& file, const std::atomic<bool>* stop = null
     return out;
 }
 
+// The digest of one entry (readEntries' print of it), read by its key alone: empty when the file
+// holds no such entry.
+QByteArray printOf(db::Database& file, bool headers, qint32 key)
+{
+    const QString column = headers ? kGroup : kCode;
+    const QString main = file.findTable(headers ? kHeaderLibrary : kLayouts);
+    if (main.isEmpty() ||
+        file.scalar(QStringLiteral("SELECT COUNT(*) FROM [%1] WHERE [%2] = ?").arg(main, column), {key}).toInt() == 0)
+        return {};
+    QStringList texts;
+    for (const QString& t : tablesWith(file, column)) {
+        const db::TableDef def = file.tableDef(t);
+        QStringList names;
+        for (const db::FieldInfo& f : def.fields()) names << QLatin1Char('[') + f.name + QLatin1Char(']');
+        auto rs = file.openRecordset(QStringLiteral("SELECT %1 FROM [%2] WHERE [%3] = ?").arg(names.join(QLatin1Char(',')), t, column),
+                                     db::RecordsetType::Snapshot, 0, {key});
+        QStringList rows;
+        for (; !rs->isEOF(); rs->moveNext()) {
+            QStringList cells;
+            for (int i = 0; i < def.fields().size(); ++i) {
+                const db::FieldInfo& f = def.fields().at(i);
+                const QVariant v = rs->value(i);
+                if (f.name != column && !v.isNull()) cells << f.name + QLatin1Char('=') + v.toString();
+            }
+            rows << cells.join(QChar(0x1f));
+        }
+        if (rows.isEmpty()) continue;
+        rows.sort();
+        texts << t.toCaseFolded() + QLatin1Char(':') + rows.join(QChar(0x1e));
+    }
+    return QCryptographicHash::hash(texts.join(QChar(0x1d)).toUtf8(), QCryptographicHash::Sha1).toHex();
+}
+
 // What a set notes of the library it was kept from (as it came from the server before its save):
 // per layout ("L <code>") and header ("H <group>") its digest and name, in the note form of the
 // library's pictures. The library itself is not copied again.
@@ -516,6 +549,9 @@ void Layout::putBackUnfinishedTakeBack()
     const QString userFolder = LayoutQuorlan().GetUserFolder(), pictures = userFolder + QStringLiteral("/STPIC");
     // A take-back cut off (killed, power gone) leaves its work here: the picture has its name either way.
     QDir(userFolder + QStringLiteral("/") + kTakeBackFolder).removeRecursively();
+    // So does a set cut off while it was made: the save it held is still marked unsent, and is
+    // kept aside whole (or sent) by this start.
+    QDir(userFolder + QStringLiteral("/未送信.making")).removeRecursively();
     // An earlier build did that work inside the pictures' folder: its old picture is put back
     // where the new one never took the name, and nothing of it stays to be sent.
     for (const QFileInfo& f : QDir(pictures).entryInfoList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot)) {
@@ -580,6 +616,35 @@ bool Layout::NoteKeptOrigin(const QString& origin, const QString& set, const std
     } catch (const db::DbError& e) {
         qCWarning(lcLayout).noquote() << "the library before the unsent save" << origin << "cannot be read:" << e.message();
         return false;
+    }
+}
+
+QByteArray Layout::EntryPrint(qint32 code, bool header) const
+{
+    const std::shared_ptr<db::Database> library = LayoutQuorlan().database(layoutdb::UserDatabase);
+    if (!library) return {};
+    try {
+        return printOf(*library, header, code);
+    } catch (const db::DbError& e) {
+        qCWarning(lcLayout).noquote() << "the entry" << code << "cannot be read:" << e.message();
+        return {};
+    }
+}
+
+bool Layout::EntryUnsent(qint32 code, bool header) const
+{
+    if (!unsentLibrary()) return false;
+    const std::shared_ptr<db::Database> library = LayoutQuorlan().database(layoutdb::UserDatabase);
+    // The library as it came from the server before the first save not sent (noted beside it).
+    const QString origin = library ? library->path() + QStringLiteral(".origin") : QString();
+    if (origin.isEmpty() || !QFileInfo(origin).isFile() || QFileInfo(origin).isSymLink()) return true;  // not known: taken as this computer's
+    try {
+        db::Database from;
+        from.open(origin, db::Database::ReadOnly);
+        return printOf(from, header, code) != EntryPrint(code, header);
+    } catch (const db::DbError& e) {
+        qCWarning(lcLayout).noquote() << "the library before the unsent save" << origin << "cannot be read:" << e.message();
+        return true;
     }
 }
 

@@ -299,12 +299,12 @@ protected:
     // A run of the test's own program, its window up, whose start finds the server folder away
     // and which finds it there once the window is up; `inWindow` works in the chooser. The texts
     // shown (each message answered OK).
-    QStringList lateServerRun(const std::function<void(frmLayout&)>& inWindow)
+    QStringList lateServerRun(const std::function<void(frmLayout&)>& inWindow, int answer = IDOK)
     {
         const QString away = TestEnv::root() + QStringLiteral("/server-away");
         SetCmdLine(QStringLiteral(" 0,0,") + launchPath);
         MessageBoxScript::clearShown();
-        MessageBoxScript::set([](const ShownMessage&) { return IDOK; });
+        MessageBoxScript::set([answer](const ShownMessage&) { return answer; });
         Layout l;
         editing = &l;
         EXPECT_TRUE(QDir().rename(TestEnv::serverFolder(), away));
@@ -1821,4 +1821,104 @@ TEST_F(LayoutPrograms, AKeptSetIsReadOnceWhileItStaysAsItWas)
     layoutkept::testing::setReadHook() = {};
     EXPECT_EQ(reads.load(), 2);
     EXPECT_EQ(asked, (QStringList{QStringLiteral("Ａの保存"), QStringLiteral("Ａの保存"), QStringLiteral("あとから")}));
+}
+
+// 削除, 修正 and 参照作成 chosen on this computer's layout whose save never reached the server, in a
+// run that finds the server late, after another user's new layout took the same number there: the
+// unsent save goes aside, and the command is not carried out on the other user's layout (nor on
+// anything) but says where this computer's layout is.
+TEST_F(LayoutPrograms, ACommandChosenOnAnUnsentLayoutNeverActsOnAnotherUsersOfItsNumber)
+{
+    secondFolder();
+    ASSERT_NO_FATAL_FAILURE(saveFromB(QStringLiteral("600"), QStringLiteral("共有")));
+    ASSERT_NO_FATAL_FAILURE(startAndEnd());
+    int edits = 0;
+    SetLayoutEditorRunner([&edits](QWidget*, int&, QString&) { ++edits; });
+    const QString bad = userFile(QStringLiteral("STPIC/bad\x01name.png"));
+    const struct {
+        int code;
+        QAction* (frmLayout::*menu)() const;
+    } cases[] = {{601, &frmLayout::menuDelete}, {602, &frmLayout::menuEdit}, {603, &frmLayout::menuMake}};
+    QStringList expected{QStringLiteral("共有")};
+    for (const auto& c : cases) {
+        const QString mine = QStringLiteral("Ａの%1").arg(c.code), theirs = QStringLiteral("Ｂの%1").arg(c.code);
+        writeBytes(bad, "x");
+        {
+            auto a = start();
+            ASSERT_EQ(a->ask("open"), QStringLiteral("open"));
+            ASSERT_EQ(a->ask("lock"), QStringLiteral("locked"));
+            ASSERT_TRUE(a->ask(QStringLiteral("save %1 %2").arg(c.code).arg(mine).toUtf8()).startsWith(QStringLiteral("not-saved")));
+            ASSERT_TRUE(a->close());
+        }
+        ASSERT_TRUE(QFile::remove(bad));
+        // The other user's new layout takes the next number, the same as this computer's.
+        ASSERT_NO_FATAL_FAILURE(saveFromB(QString::number(c.code), theirs));
+        expected << theirs;
+        const QStringList told = lateServerRun(
+            [&](frmLayout& form) {
+                const int entry = entryOf(form, mine);
+                ASSERT_GE(entry, 0);
+                form.entry(entry)->click();
+                (form.*c.menu)()->trigger();
+            },
+            IDYES);
+        const QString all = told.join(u'|');
+        EXPECT_TRUE(all.contains(QStringLiteral("レイアウト「%1」は、このパソコンで保存した後にサーバーへ保存されていなかったため、「未送信」フォルダー「").arg(mine)))
+            << all.toStdString();
+        EXPECT_FALSE(all.contains(QStringLiteral("レイアウトデータを削除します。"))) << all.toStdString();
+        EXPECT_EQ(edits, 0) << mine.toStdString();
+        EXPECT_EQ(serverLayouts(), expected) << mine.toStdString();
+    }
+    SetLayoutEditorRunner({});
+    // What went aside comes back beside the other users' layouts.
+    takeBack();
+    EXPECT_EQ(serverLayouts(), (expected << QStringLiteral("Ａの601") << QStringLiteral("Ａの602") << QStringLiteral("Ａの603")));
+}
+
+// A start killed while it keeps an unsent save aside leaves no half-made set: the next start keeps
+// it whole, and a layout another user deletes later is never offered back.
+TEST_F(LayoutPrograms, AStartKilledWhileKeepingASaveAsideLeavesNoHalfMadeSet)
+{
+    secondFolder();
+    ASSERT_NO_FATAL_FAILURE(saveFromB(QStringLiteral("610"), QStringLiteral("Ｂの保存")));
+    ASSERT_NO_FATAL_FAILURE(startAndEnd());
+    const QString bad = userFile(QStringLiteral("STPIC/bad\x01name.png"));
+    writeBytes(bad, "x");
+    {
+        auto a = start();
+        ASSERT_EQ(a->ask("open"), QStringLiteral("open"));
+        ASSERT_EQ(a->ask("lock"), QStringLiteral("locked"));
+        ASSERT_TRUE(a->ask("save 611 Ａの保存").startsWith(QStringLiteral("not-saved")));
+        ASSERT_TRUE(a->close());
+    }
+    ASSERT_TRUE(QFile::remove(bad));
+    ASSERT_NO_FATAL_FAILURE(saveFromB(QStringLiteral("612"), QStringLiteral("Ｂの二")));
+    {
+        auto a = start();
+        ASSERT_EQ(a->ask("kill-at layout-kept-set-library"), QStringLiteral("done"));
+        EXPECT_EQ(a->ask("open"), QStringLiteral("(no answer)"));
+        a->process->waitForFinished(60000);
+        EXPECT_EQ(a->process->exitStatus(), QProcess::CrashExit);
+    }
+    {
+        auto a = start();
+        EXPECT_TRUE(a->ask("open").startsWith(QStringLiteral("open 前回保存したレイアウトDBは、その後に他のユーザーがサーバーへ保存したため")));
+        ASSERT_TRUE(a->close());
+    }
+    {
+        auto b = start(QStringLiteral("programB"));
+        ASSERT_EQ(b->ask("open"), QStringLiteral("open"));
+        ASSERT_EQ(b->ask("lock"), QStringLiteral("locked"));
+        ASSERT_EQ(b->ask("drop 610"), QStringLiteral("saved"));
+        ASSERT_TRUE(b->close());
+    }
+    QStringList asked;
+    takeBackAnswering([&asked](const QString& text) {
+        asked << text;
+        return IDYES;
+    });
+    ASSERT_EQ(asked.size(), 1) << asked.join(u'|').toStdString();
+    EXPECT_TRUE(asked[0].contains(QStringLiteral("レイアウト名　Ａの保存"))) << asked[0].toStdString();
+    EXPECT_FALSE(asked[0].contains(QStringLiteral("分かりません"))) << asked[0].toStdString();
+    EXPECT_EQ(serverLayouts(), (QStringList{QStringLiteral("Ａの保存"), QStringLiteral("Ｂの二")}));
 }
