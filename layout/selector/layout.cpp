@@ -118,16 +118,6 @@ QString layoutDatabaseProblem(const QString& path, const QString& local)
 // Where a set is made before it takes its name under "未送信" (never read as a set, never sent).
 QString keptSetStaging() { return userFile(QStringLiteral("未送信.making")); }
 
-// A picture copied as the regular file it is: a link at its name is not followed, a pipe not
-// waited on; the copy is written whole at its own name.
-bool copyRegularFile(const QString& from, const QString& to)
-{
-    QByteArray bytes;
-    if (!ReadRegularFile(from, &bytes, QFileInfo(from).absolutePath()) || QFileInfo(from).isSymLink()) return false;
-    CWholeFileSave f(to);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() && f.commit();
-}
-
 // A new folder's name under "未送信" for a set kept aside now: an earlier set of the same second is
 // never written into or removed.
 QString newKeptFolder(const QString& suffix = QString())
@@ -292,18 +282,33 @@ QString openFailureReason(int code)
     }
 }
 
-// Each picture of the folder (subfolders included, by relative path) with its size and time.
-PictureStates pictureStates(const QString& folder)
+// Each picture of the folder (a regular file, by name) with its size and time. A link is no
+// picture of ours (its target is never read, sent or compared) and a folder holds none (what is in
+// it is no picture the rows can name): each is named in notFiles, unless it is a folder the
+// server's copy holds files under (a stored folder of an earlier build, `stored`).
+PictureStates pictureStates(const QString& folder, QStringList* notFiles = nullptr, const std::optional<PictureStates>& stored = std::nullopt)
 {
     PictureStates states;
-    const QDir dir(folder);
-    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QFileInfo f(it.next());
-        states.insert(dir.relativeFilePath(f.filePath()),
-                      QString::number(f.size()) + QLatin1Char(':') + QString::number(f.lastModified().toMSecsSinceEpoch()));
+    QSet<QString> storedFolders;
+    if (stored)
+        for (auto it = stored->cbegin(); it != stored->cend(); ++it)
+            if (it.key().contains(QLatin1Char('/'))) storedFolders.insert(it.key().section(QLatin1Char('/'), 0, 0));
+    for (const QFileInfo& f : QDir(folder).entryInfoList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name)) {
+        if (!f.isSymLink() && f.isFile()) {
+            states.insert(f.fileName(), QString::number(f.size()) + QLatin1Char(':') + QString::number(f.lastModified().toMSecsSinceEpoch()));
+            continue;
+        }
+        if (notFiles && !(f.isDir() && !f.isSymLink() && storedFolders.contains(f.fileName()))) *notFiles << f.fileName();
     }
     return states;
+}
+
+// Whether what is at path is something other than a regular file (a link, also one to nothing, a
+// folder, a pipe): no picture is written there or through it.
+bool notAFile(const QString& path)
+{
+    const QFileInfo f(path);
+    return f.isSymLink() || (f.exists() && !f.isFile());
 }
 
 // The pictures as they stood when the local library last came from the server or went to it: a
@@ -873,7 +878,10 @@ void Layout::DownLoadLayoutFile()
         ZaVEFileUpLoad(kDb, ZAVE_TABLE_FILES, kName, local);
         if (ZaVECommit(kDb) == ZAVE_OK) setServerBase(serverStamp());
     }
-    if (connected && !downLoadPictures()) {
+    m_notPictures.clear();
+    const bool pictured = !connected || downLoadPictures();
+    if (!m_notPictures.isEmpty()) tellNotPictures(QStringLiteral("サーバーの固定画像を写しませんでした。"));
+    if (!pictured) {
         MessageBoxEx(QStringLiteral("サーバーの固定画像を、このパソコンのフォルダー「%1」へすべて写すことができませんでした。")
                              .arg(QDir::toNativeSeparators(userFile(QStringLiteral("STPIC")))) +
                          QStringLiteral("\r\nこのパソコンの固定画像をそのまま使います。"),
@@ -888,6 +896,7 @@ bool Layout::downLoadPictures()
     // apart from files only this computer has. A picture whose local file has the stored size
     // and time is not copied again.
     const QString pictures = userFile(QStringLiteral("STPIC")), incoming = userFile(QStringLiteral("STPIC.download"));
+    m_notPictures.clear();
     QDir(incoming).removeRecursively();
     QDir().mkpath(pictures);
     QList<ZaVEStoredFile> stored;
@@ -902,6 +911,11 @@ bool Layout::downLoadPictures()
             }
             names << f.name;
             const QFileInfo local(pictures + QLatin1Char('/') + f.name);
+            // A link or a folder at the name stays as it is, and nothing is written through it.
+            if (notAFile(local.filePath())) {
+                m_notPictures << f.name;
+                continue;
+            }
             if (local.isFile() && local.size() == f.size && local.lastModified() == f.modified) continue;
             const QString to = incoming + QLatin1Char('/') + f.name;
             if (ZaVEFileDownLoad(kDb, ZAVE_TABLE_FOLDER, f.name, to) != ZAVE_OK) {
@@ -922,8 +936,14 @@ bool Layout::downLoadPictures()
             continue;
         }
         const QString target = pictures + QLatin1Char('/') + f.fileName();
-        if ((QFileInfo::exists(target) && !QFile::remove(target)) || !QFile::rename(f.filePath(), target)) moved = false;
         if (!listed) names << f.fileName();
+        if (notAFile(target)) {
+            m_notPictures << f.fileName();
+            continue;
+        }
+        // Takes the name in one step, a file there included (a link put there since is replaced,
+        // never written through).
+        if (!replaceFile(f.filePath(), target)) moved = false;
     }
     QDir(incoming).removeRecursively();
     // A stored folder inside: taken as before, straight into the folder.
@@ -933,6 +953,7 @@ bool Layout::downLoadPictures()
     // local copy of one another user deleted is not sent back.
     PictureStates base = pictureBase().value_or(PictureStates());
     const PictureStates now = pictureStates(pictures);
+    m_notPictures.removeDuplicates();
     for (const ZaVEStoredFile& f : std::as_const(stored)) names << f.name;
     for (const QString& name : std::as_const(names)) {
         if (now.contains(name)) base.insert(name, now.value(name));
@@ -1094,7 +1115,14 @@ int Layout::sendLibrary()
     // Only the pictures this computer changed, added or deleted go up: a picture another user
     // stored or replaced stays as they left it, also when this computer's copy is old.
     const QString pictures = userFile(QStringLiteral("STPIC")), kept = userFile(QStringLiteral("STPIC_BACK"));
-    m_sentPictures = pictureStates(pictures);
+    // Regular files only: what stands at a picture's name otherwise (a link, a folder) neither goes
+    // up nor is taken for deleted, and is named.
+    QStringList notFiles;
+    const auto base = pictureBase();
+    m_sentPictures = pictureStates(pictures, &notFiles, base);
+    const QSet<QString> notFileNames(notFiles.cbegin(), notFiles.cend());
+    m_notPictures = notFiles;
+    if (!notFiles.isEmpty()) tellNotPictures(QStringLiteral("サーバーへ保存しませんでした。"));
     // A picture the layout editor replaced or took out since the layout's last save (a header saved
     // from inside the editor sends the library meanwhile) goes as it was saved: its copy in
     // STPIC_BACK. What the editor did not save reaches no other computer.
@@ -1104,11 +1132,13 @@ int Layout::sendLibrary()
     const QSet<QString> made = editorMadePictures();
     for (const QString& name : made) m_sentPictures.remove(name);
     QStringList changed, removed;
-    if (const auto base = pictureBase()) {
+    if (base) {
         for (auto it = m_sentPictures.cbegin(); it != m_sentPictures.cend(); ++it)
             if (base->value(it.key()) != it.value()) changed << it.key();
         for (auto it = base->cbegin(); it != base->cend(); ++it)
-            if (!m_sentPictures.contains(it.key()) && !made.contains(it.key())) removed << it.key();
+            if (!m_sentPictures.contains(it.key()) && !made.contains(it.key()) && !it.key().contains(QLatin1Char('/')) &&
+                !notFileNames.contains(it.key()))
+                removed << it.key();
         // A picture the library being sent names stays on the server, whatever is missing here.
         if (!removed.isEmpty()) {
             const auto named = namedPictures(userFile(kName));
@@ -1137,6 +1167,20 @@ int Layout::sendLibrary()
         r = ZaVEFolderUpLoadChanges(kDb, ZAVE_TABLE_FOLDER, pictures, changed, removed);
     if (r == ZAVE_OK && !fromKept.isEmpty()) r = ZaVEFolderUpLoadChanges(kDb, ZAVE_TABLE_FOLDER, kept, fromKept, {});
     return r;
+}
+
+void Layout::tellNotPictures(const QString& what)
+{
+    // Once a run for the same names: every send and start would only say it again.
+    QStringList names = m_notPictures;
+    names.sort();
+    if (names.isEmpty() || names == m_notPicturesTold) return;
+    m_notPicturesTold = names;
+    MessageBoxEx(QStringLiteral("固定画像のフォルダー「%1」の次の名前にあるものはファイルではない（リンクかフォルダーの）ため、")
+                         .arg(QDir::toNativeSeparators(userFile(QStringLiteral("STPIC")))) +
+                     what + QStringLiteral("\r\n") + names.join(QStringLiteral("\r\n")) +
+                     QStringLiteral("\r\nこれらを確かめて、固定画像のファイルに置き換えるか取り除いて下さい。"),
+                 MB_OK | MB_ICONWARNING, QStringLiteral("レイアウト作成"));
 }
 
 void Layout::tellNotSent(int result)
@@ -1315,7 +1359,7 @@ bool Layout::setAside(int reason, QString* failure)
             return QStringLiteral("フォルダー「%1」へレイアウトDBを写せません。").arg(there);
         for (const QString& p : std::as_const(pictures)) {
             const QString to = staging + QStringLiteral("/STPIC/") + p;
-            if (!QDir().mkpath(QFileInfo(to).absolutePath()) || !copyRegularFile(stpic + QLatin1Char('/') + p, to))
+            if (!QDir().mkpath(QFileInfo(to).absolutePath()) || !CopyPictureFile(stpic + QLatin1Char('/') + p, to))
                 return QStringLiteral("フォルダー「%1」へ固定画像「%2」を写せません。").arg(there, p);
         }
         return QString();

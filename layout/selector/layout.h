@@ -330,6 +330,9 @@ private:
     bool setAside(int reason, QString* failure);
     // Says once a run that a saved library did not reach the server, why, and what comes next.
     void tellNotSent(int result);
+    // Names what stands at a picture's name in "STPIC" and is no file (m_notPictures), and what
+    // was not done with it (`what`); once a run for the same names.
+    void tellNotPictures(const QString& what);
     // At a start: a library an earlier run saved but could not send goes up now, or is kept and
     // the user told: true, the local library stays. False when another user saved the server's
     // copy meanwhile: the unsent one was put aside (and the user told), the server's is to be taken.
@@ -388,6 +391,9 @@ private:
     } m_refusal;
     // The pictures (relative path to size and time) as the last send staged them.
     QMap<QString, QString> m_sentPictures;
+    // The names in "STPIC" where a link, a folder or another non-file stands (the last send or
+    // download), and the names said this run.
+    QStringList m_notPictures, m_notPicturesTold;
     std::array<QuorlanRecordset, 9> m_user, m_template;
 
     std::vector<ListEntry> m_list;

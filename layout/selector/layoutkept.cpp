@@ -331,21 +331,9 @@ void noteAnswered(const QString& library, const QString& key)
         qCWarning(lcLayout).noquote() << "cannot note the answer in" << answeredNote(library) << ":" << f.errorString();
 }
 
-// A picture copied as the file it is: read without following a link or waiting on a pipe, and
-// written whole under the new name (a file that is not a picture's never gets there).
-bool copyPicture(const QString& from, const QString& to)
-{
-    QByteArray bytes;
-    if (!ReadRegularFile(from, &bytes)) return false;
-    CWholeFileSave f(to);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() && f.commit();
-}
-
-bool sameFile(const QString& a, const QString& b)
-{
-    QByteArray x, y;
-    return ReadRegularFile(a, &x) && ReadRegularFile(b, &y) && x == y;
-}
+// A picture copied, and two compared, as the regular files at their names (never through a link).
+bool copyPicture(const QString& from, const QString& to) { return CopyPictureFile(from, to); }
+bool sameFile(const QString& a, const QString& b) { return SamePictureFile(a, b); }
 
 // The ordinary files of a kept set's picture folder (a link is no file of ours).
 QStringList keptPictureFiles(const QString& folder)
@@ -696,12 +684,14 @@ std::optional<qint32> Layout::TakeBackKept(const KeptLayout& kept, QString* why)
         const QString source = keptPictures + QLatin1Char('/') + name;
         if (!rel.startsWith(QStringLiteral("STPIC/"), Qt::CaseInsensitive) || !QFileInfo(source).isFile() || QFileInfo(source).isSymLink()) return;
         QString target = userFolder + QStringLiteral("/STPIC/") + name;
-        for (int n = 2; QFileInfo::exists(target) && !sameFile(source, target); ++n)
+        // A link at the name (also one to nothing) is no picture of ours and is never written through.
+        const auto taken = [](const QString& path) { return QFileInfo::exists(path) || QFileInfo(path).isSymLink(); };
+        for (int n = 2; taken(target) && !sameFile(source, target); ++n)
             target = userFolder + QStringLiteral("/STPIC/") + QFileInfo(name).completeBaseName() + QStringLiteral("_%1.").arg(n) +
                      QFileInfo(name).suffix();
-        if (!QFileInfo::exists(target)) {
+        if (!taken(target)) {
             QDir().mkpath(QFileInfo(target).absolutePath());
-            if (!QFile::copy(source, target)) throw db::DbError(db::ErrDiskIo, QStringLiteral("cannot copy %1").arg(source));
+            if (!copyPicture(source, target)) throw db::DbError(db::ErrDiskIo, QStringLiteral("cannot copy %1").arg(source));
             copied << target;
         }
         row.values[f] = QStringLiteral("\\STPIC\\") + QFileInfo(target).fileName();
@@ -787,9 +777,11 @@ std::optional<qint32> Layout::TakeBackKept(const KeptLayout& kept, QString* why)
             QDir().mkpath(QFileInfo(target).absolutePath());
             // Another user's picture of the name (or one that may be theirs) stays: the kept one
             // comes back beside it, under a name of its own.
-            if ((kept.since != KeptLayout::NotSince || kept.originUnknown) && QFileInfo::exists(target) && !sameFile(source.filePath(), target)) {
+            const bool link = QFileInfo(target).isSymLink();
+            if ((kept.since != KeptLayout::NotSince || kept.originUnknown || link) && (QFileInfo::exists(target) || link) &&
+                !sameFile(source.filePath(), target)) {
                 QString beside;
-                for (int n = 2; beside.isEmpty() || QFileInfo::exists(beside); ++n)
+                for (int n = 2; beside.isEmpty() || QFileInfo::exists(beside) || QFileInfo(beside).isSymLink(); ++n)
                     beside = userFolder + QStringLiteral("/STPIC/") + QFileInfo(kept.name).completeBaseName() + QStringLiteral("_%1.").arg(n) +
                              QFileInfo(kept.name).suffix();
                 if (!copyPicture(source.filePath(), beside)) throw db::DbError(db::ErrDiskIo, QStringLiteral("cannot copy %1").arg(source.filePath()));

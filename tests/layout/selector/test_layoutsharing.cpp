@@ -1922,3 +1922,49 @@ TEST_F(LayoutPrograms, AStartKilledWhileKeepingASaveAsideLeavesNoHalfMadeSet)
     EXPECT_FALSE(asked[0].contains(QStringLiteral("分かりません"))) << asked[0].toStdString();
     EXPECT_EQ(serverLayouts(), (QStringList{QStringLiteral("Ａの保存"), QStringLiteral("Ｂの二")}));
 }
+
+// What stands at a picture's name and is no file is never sent, received or compared through: a
+// link at a picture's name sends none of its target's bytes (the other user's picture stays on the
+// server), a folder at a picture's name sends nothing of what it holds, and a link to nothing at a
+// picture's name is never written through by the start's download. Each is named.
+TEST_F(LayoutPrograms, NoLinkOrFolderAtAPicturesNameIsSentOrWrittenThrough)
+{
+    secondFolder();
+    ASSERT_NO_FATAL_FAILURE(saveFromB(QStringLiteral("620"), QStringLiteral("Ｂの保存"), {{QStringLiteral("SPH62001.png"), QStringLiteral("theirs")}}));
+    const QString outside = TestEnv::root() + QStringLiteral("/outside.png");
+    writeBytes(outside, "outside");
+    {
+        auto a = start();
+        ASSERT_EQ(a->ask("open"), QStringLiteral("open"));
+        ASSERT_EQ(readFile(userFile(QStringLiteral("STPIC/SPH62001.png"))), QByteArray("theirs"));
+        ASSERT_EQ(a->ask("lock"), QStringLiteral("locked"));
+        ASSERT_TRUE(QFile::remove(userFile(QStringLiteral("STPIC/SPH62001.png"))));
+        ASSERT_TRUE(QFile::link(outside, userFile(QStringLiteral("STPIC/SPH62001.png"))));
+        writeBytes(userFile(QStringLiteral("STPIC/SPH62002.png/inner.png")), "inner");
+        ASSERT_EQ(a->ask("picture SPH62003.png mine"), QStringLiteral("done"));
+        const QString saved = a->ask("save 621 Ａの保存");
+        EXPECT_TRUE(saved.startsWith(QStringLiteral("saved 固定画像のフォルダー"))) << saved.toStdString();
+        EXPECT_TRUE(saved.contains(QStringLiteral("SPH62001.png")) && saved.contains(QStringLiteral("SPH62002.png"))) << saved.toStdString();
+        ASSERT_TRUE(a->close());
+    }
+    EXPECT_EQ(serverLayouts(), (QStringList{QStringLiteral("Ｂの保存"), QStringLiteral("Ａの保存")}));
+    EXPECT_EQ(serverPictures(), (QStringList{QStringLiteral("SPH62001.png"), QStringLiteral("SPH62003.png")}));
+    EXPECT_EQ(serverPicture(QStringLiteral("SPH62001.png")), QByteArray("theirs"));
+    EXPECT_EQ(readFile(outside), QByteArray("outside"));
+    // The other computer: a link to nothing where the server's new picture would go.
+    const QString nowhere = TestEnv::root() + QStringLiteral("/nowhere.png");
+    const QString bPictures = TestEnv::root() + QStringLiteral("/programB/User/STPIC");
+    ASSERT_TRUE(QDir().mkpath(bPictures));
+    ASSERT_TRUE(QFile::link(nowhere, bPictures + QStringLiteral("/SPH62003.png")));
+    {
+        auto b = start(QStringLiteral("programB"));
+        const QString told = b->ask("open");
+        EXPECT_TRUE(told.startsWith(QStringLiteral("open 固定画像のフォルダー"))) << told.toStdString();
+        EXPECT_TRUE(told.contains(QStringLiteral("SPH62003.png"))) << told.toStdString();
+        EXPECT_FALSE(told.contains(QStringLiteral("すべて写すことができませんでした"))) << told.toStdString();
+        ASSERT_TRUE(b->close());
+    }
+    EXPECT_FALSE(QFileInfo::exists(nowhere));
+    EXPECT_TRUE(QFileInfo(bPictures + QStringLiteral("/SPH62003.png")).isSymLink());
+    EXPECT_EQ(serverPicture(QStringLiteral("SPH62003.png")), QByteArray("mine"));
+}
