@@ -390,12 +390,16 @@ std::vector<Layout::KeptLayout> judgeKept(const QString& folder, const QString& 
     QSet<QByteArray> held[2];
     for (const Entry& e : std::as_const(library.layouts)) held[0].insert(e.print);
     for (const Entry& e : std::as_const(library.headers)) held[1].insert(e.print);
+    // Per picture name (case folded), the newest set that keeps a picture of it: an older set's is
+    // never offered over it (this computer's newest picture of the name is the one that counts).
+    QMap<QString, QString> newestPicture;
     for (const QString& set : sets) {
         if (stop && stop->load()) return {};
         const QString setFolder = folder + QLatin1Char('/') + set;
         const QString path = setFolder + QStringLiteral("/Layout2.pho");
         // A link is no set of ours: never followed, never removed.
         if (!QFileInfo(path).isFile() || QFileInfo(path).isSymLink() || QFileInfo(setFolder).isSymLink()) continue;
+        for (const QString& name : keptPictureFiles(setFolder + QStringLiteral("/STPIC"))) newestPicture[name.toCaseFolded()] = path;
         const PictureStates answered = answeredIn(path);
         std::vector<Kept> offered;
         try {
@@ -489,18 +493,27 @@ std::vector<Layout::KeptLayout> judgeKept(const QString& folder, const QString& 
             continue;
         }
         for (Kept& k : offered) {
-            // The same change kept by an earlier set too: asked once, from this newer set.
-            if (k.kind != Kept::Picture)
-                for (size_t i = 0; i < out.size(); ++i) {
-                    if (out[i].kind != k.kind || out[i].print != k.print) continue;
-                    k.same = std::move(out[i].same);
-                    k.same.emplace_back(out[i].library, out[i].answerKey());
-                    out.erase(out.begin() + qsizetype(i));
-                    break;
-                }
+            // The same change kept by an earlier set too: asked once, from this newer set. A
+            // picture kept again is this computer's newer picture of the name: the one asked about.
+            for (size_t i = 0; i < out.size(); ++i) {
+                if (out[i].kind != k.kind) continue;
+                if (k.kind == Kept::Picture ? out[i].name.toCaseFolded() != k.name.toCaseFolded() : out[i].print != k.print) continue;
+                k.same = std::move(out[i].same);
+                k.same.emplace_back(out[i].library, out[i].answerKey());
+                out.erase(out.begin() + qsizetype(i));
+                break;
+            }
             out.push_back(std::move(k));
         }
     }
+    // Noted as answered at a sweep, so that the older set goes once nothing else of it is left.
+    out.erase(std::remove_if(out.begin(), out.end(),
+                             [&newestPicture, sweep](const Kept& k) {
+                                 const bool older = k.kind == Kept::Picture && newestPicture.value(k.name.toCaseFolded(), k.library) != k.library;
+                                 if (older && sweep) noteAnswered(k.library, k.answerKey());
+                                 return older;
+                             }),
+              out.end());
     return out;
 }
 

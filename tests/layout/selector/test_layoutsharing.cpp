@@ -1968,3 +1968,41 @@ TEST_F(LayoutPrograms, NoLinkOrFolderAtAPicturesNameIsSentOrWrittenThrough)
     EXPECT_TRUE(QFileInfo(bPictures + QStringLiteral("/SPH62003.png")).isSymLink());
     EXPECT_EQ(serverPicture(QStringLiteral("SPH62003.png")), QByteArray("mine"));
 }
+
+// Two sets kept by this computer that changed the same header picture: the picture is asked about
+// once, the newest comes back in its place (not beside it under another name), and no question
+// says another user changed it.
+TEST_F(LayoutPrograms, APictureKeptInTwoSetsComesBackAsTheNewest)
+{
+    secondFolder();
+    ASSERT_NO_FATAL_FAILURE(saveFromB(QStringLiteral("630"), QStringLiteral("Ｂの保存"), {{QStringLiteral("SPH63001.png"), QStringLiteral("old")}}));
+    ASSERT_NO_FATAL_FAILURE(startAndEnd());
+    const QString bad = userFile(QStringLiteral("STPIC/bad\x01name.png"));
+    for (const auto& [code, content] : {std::pair{631, "first"}, std::pair{633, "second"}}) {
+        writeBytes(bad, "x");
+        {
+            auto a = start();
+            ASSERT_TRUE(a->ask("open").startsWith(QStringLiteral("open")));
+            ASSERT_EQ(a->ask("lock"), QStringLiteral("locked"));
+            ASSERT_EQ(a->ask(QStringLiteral("picture SPH63001.png %1").arg(QLatin1String(content)).toUtf8()), QStringLiteral("done"));
+            ASSERT_TRUE(a->ask(QStringLiteral("save %1 Ａの%1").arg(code).toUtf8()).startsWith(QStringLiteral("not-saved")));
+            ASSERT_TRUE(a->close());
+        }
+        ASSERT_TRUE(QFile::remove(bad));
+        ASSERT_NO_FATAL_FAILURE(saveFromB(QString::number(code + 1), QStringLiteral("Ｂの%1").arg(code + 1)));
+        {
+            auto a = start();
+            EXPECT_TRUE(a->ask("open").startsWith(QStringLiteral("open 前回保存したレイアウトDBは、その後に他のユーザーがサーバーへ保存したため")));
+            ASSERT_TRUE(a->close());
+        }
+    }
+    QStringList asked;
+    takeBackAnswering([&asked](const QString& text) {
+        asked << text.section(QLatin1Char('\r'), 1);
+        return IDYES;
+    });
+    EXPECT_EQ(asked, (QStringList{QStringLiteral("レイアウト名　Ａの631"), QStringLiteral("レイアウト名　Ａの633"), QStringLiteral("ファイル名　SPH63001.png")}));
+    EXPECT_EQ(serverPictures(), QStringList{QStringLiteral("SPH63001.png")});
+    EXPECT_EQ(serverPicture(QStringLiteral("SPH63001.png")), QByteArray("second"));
+    EXPECT_EQ(readFile(userFile(QStringLiteral("STPIC/SPH63001.png"))), QByteArray("second"));
+}
