@@ -807,7 +807,10 @@ QString keptQuestion(const Layout::KeptLayout& k)
     const bool header = k.kind == Layout::KeptLayout::Header || k.kind == Layout::KeptLayout::HeaderDeletion;
     const QString label = k.kind == Layout::KeptLayout::Picture ? QStringLiteral("ファイル名　") : header ? QStringLiteral("ヘッダー名　") : QStringLiteral("レイアウト名　");
     const QString unknown = header ? QStringLiteral("\r（このパソコンで変更したヘッダーか、他のユーザーが削除または変更したヘッダーかは分かりません。）")
-                            : k.kind == Layout::KeptLayout::Picture ? QStringLiteral("\r（このパソコンで変更した固定画像か、他のユーザーが変更した固定画像かは分かりません。）")
+                            : k.kind == Layout::KeptLayout::Picture
+                                ? (k.libraryHasIt ? QStringLiteral("\r（このパソコンで変更した固定画像か、他のユーザーが変更した固定画像かは分かりません。"
+                                                                   "「はい」を選ぶと、レイアウトDBの固定画像は残し、このパソコンの固定画像を別の名前で戻します。）")
+                                                  : QStringLiteral("\r（このパソコンで変更した固定画像か、他のユーザーが変更した固定画像かは分かりません。）"))
                                                                     : QStringLiteral("\r（このパソコンで変更したレイアウトか、他のユーザーが削除または変更したレイアウトかは分かりません。）");
     // What another user did to it since, by name: a take-back never goes over it.
     const QString what = k.kind == Layout::KeptLayout::Picture ? QStringLiteral("固定画像") : header ? QStringLiteral("ヘッダー") : QStringLiteral("レイアウト");

@@ -49,6 +49,9 @@ constexpr int kOriginUnknown = -2;
 constexpr int kServerCopyNotKept = -3;
 
 QString userFolder() { return LayoutQuorlan().GetUserFolder(); }
+// The caption of what a start says of the server's copy and of this computer's (a procedure's
+// name only where the close of the server's database fails).
+const QString kStartTitle = QStringLiteral("レイアウトDBの読み込み");
 QString userFile(const QString& name) { return QDir(userFolder()).filePath(name); }
 
 bool replaceFile(const QString& from, const QString& to)
@@ -214,7 +217,7 @@ int downloadChecked(const QString& name, const QString& target, bool* damaged, b
             const bool local = QFileInfo(target).isFile();
             MessageBoxEx(why + (local ? QStringLiteral("\r\nこのパソコンのレイアウトDB(%1)をそのまま使います。").arg(QFileInfo(target).fileName())
                                       : QString()),
-                         MB_OK | MB_ICONWARNING, QStringLiteral("DownLoadLayoutFile"));
+                         MB_OK | MB_ICONWARNING, kStartTitle);
         }
     }
     if (r == ZAVE_OK && !replaceFile(temp, target)) r = ZAVE_LOCAL_FILE_ERROR;
@@ -607,6 +610,7 @@ bool Layout::OpenLayoutDB()
     m_open = false;
     m_unsentTold = false;
     m_keptAsideNow.clear();
+    m_keptAsideText.clear();
     guardFolder();
     if (m_otherProgram.pid == 0) {
         putBackUnfinishedPictures();
@@ -640,6 +644,7 @@ bool Layout::OpenLayoutDB()
 
     if (!openLibrary()) return false;
     m_open = true;
+    tellKeptAside();
     // Sets kept aside with nothing left to offer go, while the window comes up.
     sweepKept();
     return true;
@@ -702,6 +707,7 @@ bool Layout::catchUpWithServer()
     q.CloseDatabase(layoutdb::TemplateDatabase, 0);
     m_open = false;
     m_keptAsideNow.clear();
+    m_keptAsideText.clear();
     putBackUnfinishedPictures();
     putBackUnfinishedTakeBack();
     DownLoadLayoutFile();
@@ -711,6 +717,7 @@ bool Layout::catchUpWithServer()
     m_libraryReread = true;
     if (!openLibrary()) return false;
     m_open = true;
+    tellKeptAside();
     sweepKept();
     return true;
 }
@@ -851,7 +858,7 @@ void Layout::DownLoadLayoutFile()
         if (away.isEmpty()) away = QStringLiteral("(%1)").arg(opened);
         MessageBoxEx(QStringLiteral("サーバーに接続できないため、サーバーのレイアウトDBを読み込めませんでした。") + QStringLiteral("\r\n") + away +
                          (QFileInfo(userFile(kName)).isFile() ? QStringLiteral("\r\nこのパソコンのレイアウトDBをそのまま使います。") : QString()),
-                     MB_OK | MB_ICONWARNING, QString::fromLatin1(title));
+                     MB_OK | MB_ICONWARNING, kStartTitle);
     }
     bool told = false;
     const int old = connected ? downloadChecked(kOldName, oldLocal, &m_serverCopyDamaged, &told) : ZAVE_NOT_OPEN;
@@ -885,7 +892,7 @@ void Layout::DownLoadLayoutFile()
         MessageBoxEx(QStringLiteral("サーバーの固定画像を、このパソコンのフォルダー「%1」へすべて写すことができませんでした。")
                              .arg(QDir::toNativeSeparators(userFile(QStringLiteral("STPIC")))) +
                          QStringLiteral("\r\nこのパソコンの固定画像をそのまま使います。"),
-                     MB_OK | MB_ICONWARNING, QString::fromLatin1(title));
+                     MB_OK | MB_ICONWARNING, kStartTitle);
     }
     close("<DB_ROLLBACK>");
 }
@@ -1190,7 +1197,7 @@ void Layout::tellNotSent(int result)
     m_unsentTold = true;
     MessageBoxEx(QStringLiteral("レイアウトDBをサーバーへ保存できませんでした。(%1)").arg(result) + QStringLiteral("\r\n") +
                      uploadProblem(result) + QStringLiteral("\r\n") + whatNext(result),
-                 MB_OK | MB_ICONERROR, QStringLiteral("UpLoadLayoutFile"));
+                 MB_OK | MB_ICONERROR, QStringLiteral("レイアウトDBの保存"));
 }
 
 bool Layout::upLoadSaved()
@@ -1305,7 +1312,7 @@ bool Layout::sendUnsent()
                              QStringLiteral("\r\n前回保存した内容を別のフォルダーに残すことができませんでした。\r\n") + failure +
                              QStringLiteral("\r\nこのパソコンのレイアウトDBをそのまま使います。このパソコンのフォルダー「%1」を確かめてから、起動し直して下さい。")
                                  .arg(QDir::toNativeSeparators(userFolder())),
-                         MB_OK | MB_ICONWARNING, QStringLiteral("DownLoadLayoutFile"));
+                         MB_OK | MB_ICONWARNING, kStartTitle);
             return true;
         }
         why = uploadProblem(r);
@@ -1313,7 +1320,7 @@ bool Layout::sendUnsent()
     MessageBoxEx(QStringLiteral("前回保存したレイアウトDBは、まだサーバーへ保存されていません。") + QStringLiteral("\r\n") + why +
                      (r != ZAVE_OK && r != kServerChanged ? QStringLiteral("(%1)").arg(r) : QString()) + QStringLiteral("\r\n") +
                      QStringLiteral("このパソコンのレイアウトDBをそのまま使い、次に起動したときに、もう一度サーバーへ保存します。\r\n") + whatToCheck(r),
-                 MB_OK | MB_ICONWARNING, QStringLiteral("DownLoadLayoutFile"));
+                 MB_OK | MB_ICONWARNING, kStartTitle);
     return true;
 }
 
@@ -1374,12 +1381,11 @@ bool Layout::setAside(int reason, QString* failure)
     }
     m_keptAsideNow = QFileInfo(folder).fileName();
     setUnsent(false);
-    MessageBoxEx((reason == kOriginUnknown
-                      ? QStringLiteral("前回保存したレイアウトDBは、サーバーのどのレイアウトDBから作られたか分からないため、サーバーへ保存しませんでした。")
-                      : QStringLiteral("前回保存したレイアウトDBは、その後に他のユーザーがサーバーへ保存したため、サーバーへ保存しませんでした。")) +
-                     QStringLiteral("\r\n前回保存した内容（レイアウトDBと固定画像）は、次のフォルダーに残しています。\r\n") +
-                     QDir::toNativeSeparators(folder) + QStringLiteral("\r\nサーバーのレイアウトDBを読み込みます。"),
-                 MB_OK | MB_ICONWARNING, QStringLiteral("DownLoadLayoutFile"));
+    // Said once the server's copy is read (tellKeptAside): the folder is named only where it holds
+    // something that copy lacks (a set with nothing left is removed at once).
+    m_keptAsideText = reason == kOriginUnknown
+                          ? QStringLiteral("前回保存したレイアウトDBは、サーバーのどのレイアウトDBから作られたか分からないため、サーバーへ保存しませんでした。")
+                          : QStringLiteral("前回保存したレイアウトDBは、その後に他のユーザーがサーバーへ保存したため、サーバーへ保存しませんでした。");
     return true;
 }
 

@@ -123,6 +123,9 @@ public:
         // The set notes no answer (kept by an earlier build): this computer may have taken it back
         // once and deleted it since, which nothing left tells.
         bool answersUnknown = false;
+        // A picture the library holds another of under its name: taken back, it comes beside it
+        // under a name of its own where it may be another user's.
+        bool libraryHasIt = false;
         QString answerKey() const;
     };
     // A change once taken back or refused is not offered again from its set (the set notes it,
@@ -343,6 +346,9 @@ private:
     // which pictures this computer now has as the server's.
     bool downLoadPictures();
 
+    // Says why this start kept the unsent save aside, and where: its folder only where the set
+    // holds something the library read since lacks.
+    void tellKeptAside();
     // Removes, off the window thread, the kept sets with nothing left to offer (a start's sweep).
     void sweepKept();
     void waitForKeptSweep();
@@ -371,6 +377,7 @@ private:
     bool m_catchingUp = false;  // catchUpWithServer is at work: the lock is asked once after it
     bool m_unsentTold = false;
     QString m_keptAsideNow;
+    QString m_keptAsideText;  // why it was kept aside, said by tellKeptAside
     // Why the lock is refused: the server's copy could neither be used nor kept aside (this start).
     QString m_serverCopyRefusal;
     // While the library is open: held, so that a second program started from the same folder

@@ -9,6 +9,7 @@
 #include "recordset.h"
 #include "tabledef.h"
 #include "layoututil.h"
+#include "messagebox.h"
 #include "picturestates.h"
 #include "regularfile.h"
 
@@ -474,7 +475,8 @@ std::vector<Layout::KeptLayout> judgeKept(const QString& folder, const QString& 
                 const bool noted = origin && origin->pictures && origin->pictures->contains(name);
                 if (noted && origin->pictures->value(name) != base.value(name, QStringLiteral("-")))
                     since = QFileInfo::exists(ours) ? Kept::ChangedSince : Kept::DeletedSince;
-                offered.push_back({path, set, 0, name, !noted, {}, Kept::Picture, {}, since, answersUnknown});
+                offered.push_back({path, set, 0, name, !noted, {}, Kept::Picture, {}, since, answersUnknown,
+                                   QFileInfo::exists(ours) || QFileInfo(ours).isSymLink()});
             }
         } catch (const db::DbError& e) {
             qCWarning(lcLayout).noquote() << "the kept library" << path << "cannot be read:" << e.message();
@@ -647,6 +649,30 @@ bool Layout::EntryUnsent(qint32 code, bool header) const
         qCWarning(lcLayout).noquote() << "the library before the unsent save" << origin << "cannot be read:" << e.message();
         return true;
     }
+}
+
+void Layout::tellKeptAside()
+{
+    if (m_keptAsideText.isEmpty()) return;
+    const QString text = std::exchange(m_keptAsideText, QString());
+    const std::shared_ptr<db::Database> library = LayoutQuorlan().database(layoutdb::UserDatabase);
+    const QString folder = keptFolder(), set = folder + QLatin1Char('/') + m_keptAsideNow;
+    bool left = true;  // named unless known to hold nothing left to take back
+    if (library && m_otherProgram.pid == 0 && !unsentLibrary()) {
+        const QString path = library->path(), pictures = LayoutQuorlan().GetUserFolder() + QStringLiteral("/STPIC");
+        const QString setLibrary = set + QStringLiteral("/Layout2.pho");
+        KeptSetCache cache;
+        std::vector<KeptLayout> kept;
+        offTheWindowThread([&] { kept = judgeKept(folder, path, pictures, path + QStringLiteral(".pictures"), false, &cache, nullptr); });
+        left = std::any_of(kept.cbegin(), kept.cend(), [&setLibrary](const KeptLayout& k) {
+            return k.library == setLibrary || std::any_of(k.same.cbegin(), k.same.cend(), [&setLibrary](const auto& s) { return s.first == setLibrary; });
+        });
+    }
+    MessageBoxEx(text + (left ? QStringLiteral("\r\n前回保存した内容（レイアウトDBと固定画像）は、次のフォルダーに残しています（「未送信から戻す」でレイアウトDBへ戻せます）。\r\n") +
+                                    QDir::toNativeSeparators(set)
+                              : QStringLiteral("\r\n前回保存した内容は、すべてサーバーのレイアウトDBにあります。")) +
+                     QStringLiteral("\r\nサーバーのレイアウトDBを読み込みました。"),
+                 MB_OK | MB_ICONWARNING, QStringLiteral("レイアウトDBの読み込み"));
 }
 
 std::vector<Layout::KeptLayout> Layout::KeptLayouts()

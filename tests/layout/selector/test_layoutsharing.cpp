@@ -1646,7 +1646,8 @@ TEST_F(LayoutPrograms, SetsOfEarlierBuildsSayTheyCannotTellAndReviveNothingDelet
     });
     EXPECT_EQ(asked, (QStringList{QStringLiteral("レイアウト名　ここで作った\r（このパソコンで変更したレイアウトか、他のユーザーが削除または変更したレイアウトかは分かりません。）"
                                                  "\r（このパソコンで一度レイアウトDBへ戻した後に削除したレイアウトかどうかも分かりません。削除したレイアウトの場合、「はい」を選ぶともう一度戻ります。）"),
-                                  QStringLiteral("ファイル名　SPH54001.png\r（このパソコンで変更した固定画像か、他のユーザーが変更した固定画像かは分かりません。）")}));
+                                  QStringLiteral("ファイル名　SPH54001.png\r（このパソコンで変更した固定画像か、他のユーザーが変更した固定画像かは分かりません。"
+                                                 "「はい」を選ぶと、レイアウトDBの固定画像は残し、このパソコンの固定画像を別の名前で戻します。）")}));
     EXPECT_EQ(serverLayouts(), QStringList{QStringLiteral("ここで作った")});
     EXPECT_EQ(serverPicture(QStringLiteral("SPH54001.png")), QByteArray("theirs"));
     EXPECT_EQ(serverPicture(QStringLiteral("SPH54001_2.png")), QByteArray("mine"));
@@ -1810,8 +1811,9 @@ TEST_F(LayoutPrograms, AKeptSetIsReadOnceWhileItStaysAsItWas)
         asked << text.section(QStringLiteral("レイアウト名　"), 1);
         return IDCANCEL;
     };
+    // The start that kept it aside read it (to tell whether anything is left in it) and noted it.
     for (int run = 0; run < 2; ++run) takeBackAnswering(cancel);
-    EXPECT_EQ(reads.load(), 1);
+    EXPECT_EQ(reads.load(), 0);
     {
         db::Database file;
         file.open(kept);
@@ -1819,7 +1821,7 @@ TEST_F(LayoutPrograms, AKeptSetIsReadOnceWhileItStaysAsItWas)
     }
     takeBackAnswering(cancel);
     layoutkept::testing::setReadHook() = {};
-    EXPECT_EQ(reads.load(), 2);
+    EXPECT_EQ(reads.load(), 1);
     EXPECT_EQ(asked, (QStringList{QStringLiteral("Ａの保存"), QStringLiteral("Ａの保存"), QStringLiteral("あとから")}));
 }
 
@@ -2005,4 +2007,40 @@ TEST_F(LayoutPrograms, APictureKeptInTwoSetsComesBackAsTheNewest)
     EXPECT_EQ(serverPictures(), QStringList{QStringLiteral("SPH63001.png")});
     EXPECT_EQ(serverPicture(QStringLiteral("SPH63001.png")), QByteArray("second"));
     EXPECT_EQ(readFile(userFile(QStringLiteral("STPIC/SPH63001.png"))), QByteArray("second"));
+}
+
+// A start that keeps an unsent save aside whose every change the server's copy holds too (another
+// user saved the same) names no folder it removes a moment later; what a start says is captioned
+// as what it does, not by a procedure's name.
+TEST_F(LayoutPrograms, AStartNamesNoKeptFolderThatHoldsNothingLeft)
+{
+    secondFolder();
+    ASSERT_NO_FATAL_FAILURE(startAndEnd());
+    const QString bad = userFile(QStringLiteral("STPIC/bad\x01name.png"));
+    writeBytes(bad, "x");
+    {
+        auto a = start();
+        ASSERT_EQ(a->ask("open"), QStringLiteral("open"));
+        ASSERT_EQ(a->ask("lock"), QStringLiteral("locked"));
+        ASSERT_TRUE(a->ask("save 645 同じ").startsWith(QStringLiteral("not-saved")));
+        ASSERT_TRUE(a->close());
+    }
+    ASSERT_TRUE(QFile::remove(bad));
+    ASSERT_NO_FATAL_FAILURE(saveFromB(QStringLiteral("644"), QStringLiteral("Ｂの保存")));
+    ASSERT_NO_FATAL_FAILURE(saveFromB(QStringLiteral("645"), QStringLiteral("同じ")));
+    SetCmdLine(QStringLiteral(" 0,0,") + launchPath);
+    MessageBoxScript::clearShown();
+    MessageBoxScript::set([](const ShownMessage&) { return IDOK; });
+    {
+        Layout l;
+        ASSERT_TRUE(l.OpenLayoutDB());
+        l.CloseLayoutDB();
+    }
+    const QList<ShownMessage> shown = MessageBoxScript::shown();
+    MessageBoxScript::clear();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown[0].text.startsWith(QStringLiteral("前回保存したレイアウトDBは、その後に他のユーザーがサーバーへ保存したため"))) << shown[0].text.toStdString();
+    EXPECT_TRUE(shown[0].text.contains(QStringLiteral("前回保存した内容は、すべてサーバーのレイアウトDBにあります。"))) << shown[0].text.toStdString();
+    EXPECT_FALSE(shown[0].text.contains(QStringLiteral("未送信"))) << shown[0].text.toStdString();
+    EXPECT_EQ(shown[0].caption, QStringLiteral("レイアウトDBの読み込み"));
 }
