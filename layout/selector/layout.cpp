@@ -22,6 +22,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QCursor>
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QSaveFile>
 #include <QSet>
@@ -40,6 +41,8 @@ namespace {
 const QString kDb = QString::fromLatin1(kZaVEUserCommonDb);
 const QString kOldName = QStringLiteral("Layout.PHO");
 const QString kName = QStringLiteral("Layout2.pho");
+// The note of the library's entries' identities, as the server keeps it beside the library.
+const QString kIdsName = QStringLiteral("Layout2.ids");
 const QString kRowLink = QStringLiteral("ＸＭＬ連携");
 // Result of an upload kept back because another user saved the server's copy meanwhile.
 constexpr int kServerChanged = -1;
@@ -223,6 +226,26 @@ int downloadChecked(const QString& name, const QString& target, bool* damaged, b
     if (r == ZAVE_OK && !replaceFile(temp, target)) r = ZAVE_LOCAL_FILE_ERROR;
     QFile::remove(temp);
     return r;
+}
+
+// The server's note of the identities of the library's entries, brought beside the library just
+// taken: kept only where it describes that very file (a note of an earlier state, left by a build
+// that keeps none, describes nothing and is not kept).
+void downloadEntryIds()
+{
+    const QString note = userFile(kName + QStringLiteral(".ids")), temp = note + QStringLiteral(".download");
+    QFile::remove(temp);
+    QByteArray text;
+    const bool got = ZaVEFileDownLoad(kDb, ZAVE_TABLE_FILES, kIdsName, temp) == ZAVE_OK && ReadRegularFile(temp, &text);
+    QFile::remove(temp);
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    QFile library(userFile(kName));
+    const bool read = library.open(QIODevice::ReadOnly) && hash.addData(&library);
+    if (got && read && ParsePictureStates(text).value(QStringLiteral("D")).toLatin1() == hash.result().toHex()) {
+        CWholeFileSave f(note, userFile(kName));
+        if (f.open(QIODevice::WriteOnly) && f.write(text) == text.size() && f.commit()) return;
+    }
+    QFile::remove(note);
 }
 
 // Copies the library as it stands under the file's read lock, so that no commit of the program
@@ -503,12 +526,18 @@ void setUnsent(bool unsent)
     if (!unsent) {
         if (QFileInfo(path).isFile() && !QFile::remove(path)) qCWarning(lcLayout).noquote() << "cannot remove" << path;
         QFile::remove(origin);
+        QFile::remove(origin + QStringLiteral(".ids"));
         return;
     }
     // The first unsent save: the library as it came from the server (or was last sent) is kept
     // beside it, so that a set kept aside later can tell this computer's changes from the layouts
     // other users deleted or changed since. Written before the save's commit, so it is that copy.
-    if (!QFileInfo(path).isFile() && !snapshotLibrary(userFile(kName), origin)) QFile::remove(origin);
+    if (!QFileInfo(path).isFile()) {
+        if (!snapshotLibrary(userFile(kName), origin)) QFile::remove(origin);
+        // With the identities of its entries (a note of another state describes nothing there).
+        QFile::remove(origin + QStringLiteral(".ids"));
+        QFile::copy(userFile(kName + QStringLiteral(".ids")), origin + QStringLiteral(".ids"));
+    }
     QSaveFile mark(path);
     if (!mark.open(QIODevice::WriteOnly) || mark.write("unsent\n") < 0 || !mark.commit())
         qCWarning(lcLayout).noquote() << "cannot mark the library as not sent:" << mark.errorString();
@@ -872,6 +901,7 @@ void Layout::DownLoadLayoutFile()
             // allows). A copy that could not be brought here is not the one the local file came
             // from: the lock is then refused as after another user's save, unless it is.
             if (r == ZAVE_OK || r == ZAVE_NOT_ON_SERVER || damaged) setServerBase(stamp);
+            if (r == ZAVE_OK) downloadEntryIds();
         }
         if (!QFileInfo::exists(local)) {
             MessageBoxEx(QStringLiteral("レイアウトDBがサーバーDBに存在しません！"), MB_OK | MB_ICONWARNING, QString::fromLatin1(title));
@@ -1119,6 +1149,9 @@ int Layout::sendLibrary()
     if (!serverUnchanged()) return kServerChanged;
     ZaVETblOpen(kDb, ZAVE_TABLE_FOLDER);
     int r = ZaVEFileUpLoad(kDb, ZAVE_TABLE_FILES, kName, userFile(kName));
+    // The entries' identities go with it, in the same change set (a note that could not be made
+    // leaves the server's describing another state of the library: it is then not used).
+    if (r == ZAVE_OK && NoteEntryIds(userFile(kName))) r = ZaVEFileUpLoad(kDb, ZAVE_TABLE_FILES, kIdsName, userFile(kName + QStringLiteral(".ids")));
     // Only the pictures this computer changed, added or deleted go up: a picture another user
     // stored or replaced stays as they left it, also when this computer's copy is old.
     const QString pictures = userFile(QStringLiteral("STPIC")), kept = userFile(QStringLiteral("STPIC_BACK"));

@@ -97,6 +97,10 @@ public:
     // The "未送信" set the last reading of the server's copy kept this computer's unsent save in
     // (its folder's name); empty when it kept none.
     const QString& keptAsideNow() const { return m_keptAsideNow; }
+    // Notes beside `library` ("<library>.ids") the identity of each of its layouts and header
+    // entries, as the file stands: one whose rows are as the note had them keeps its identity,
+    // any other gets a new one. False when it could not be noted.
+    static bool NoteEntryIds(const QString& library);
 
     // What is kept aside in "User/未送信" (the sets of saves that could not go to the server) that
     // this computer changed (against the library as it came from the server before that save) and
@@ -126,6 +130,8 @@ public:
         // A picture the library holds another of under its name: taken back, it comes beside it
         // under a name of its own where it may be another user's.
         bool libraryHasIt = false;
+        // A deletion's: the identity the entry had when it was deleted here (empty: not known).
+        QString id;
         QString answerKey() const;
     };
     // A change once taken back or refused is not offered again from its set (the set notes it,

@@ -24,6 +24,7 @@
 #include <QLoggingCategory>
 #include <QSet>
 #include <QThread>
+#include <QUuid>
 #include <algorithm>
 #include <cstdio>
 
@@ -99,6 +100,7 @@ struct Entry {
     QString name;
     QByteArray print;
     QSet<QString> pictures;
+    QString id;  // its identity (entryIds), where known
 };
 struct FileEntries {
     QMap<qint32, Entry> layouts, headers;
@@ -202,6 +204,38 @@ QByteArray printOf(db::Database& file, bool headers, qint32 key)
     return QCryptographicHash::hash(texts.join(QChar(0x1d)).toUtf8(), QCryptographicHash::Sha1).toHex();
 }
 
+QByteArray fileDigest(const QString& path);
+
+// Each layout's and header entry's identity, kept beside the library where its file has no room
+// for it ("<library>.ids", the note form): "L <code>" and "H <group>" to "<identity> <digest of
+// its rows>", and "D" to the digest of the library file it describes (a note of another state of
+// the file, left by a build or a tool that does not keep it, describes nothing). It goes to the
+// server with the library and comes back with it: an entry keeps its identity while it stays as
+// it is under its key; one deleted and made again, even with the same rows, has another.
+QString idsNote(const QString& library) { return library + QStringLiteral(".ids"); }
+struct EntryIds {
+    QMap<qint32, QString> layouts, headers;
+};
+// The identities the note beside `library` gives the library as it stands; nullopt when it
+// describes another state of the file (or there is none).
+std::optional<EntryIds> readEntryIds(const QString& library, const QString& note)
+{
+    QByteArray text;
+    if (!ReadRegularFile(note, &text)) return std::nullopt;
+    const PictureStates lines = ParsePictureStates(text);
+    const QByteArray digest = fileDigest(library);
+    if (digest.isEmpty() || lines.value(QStringLiteral("D")).toLatin1() != digest) return std::nullopt;
+    EntryIds ids;
+    for (auto it = lines.cbegin(); it != lines.cend(); ++it) {
+        const QString kind = it.key().section(QLatin1Char(' '), 0, 0);
+        bool number = false;
+        const qint32 key = it.key().section(QLatin1Char(' '), 1).toInt(&number);
+        if (!number || (kind != QLatin1String("L") && kind != QLatin1String("H"))) continue;
+        (kind == QLatin1String("H") ? ids.headers : ids.layouts).insert(key, it.value().section(QLatin1Char(' '), 0, 0));
+    }
+    return ids;
+}
+
 // What a set notes of the library it was kept from (as it came from the server before its save):
 // per layout ("L <code>") and header ("H <group>") its digest and name, in the note form of the
 // library's pictures. The library itself is not copied again.
@@ -215,9 +249,11 @@ bool writeOriginNote(const FileEntries& e, const std::optional<PictureStates>& p
     }
     for (const bool headers : {false, true}) {
         const QMap<qint32, Entry>& entries = headers ? e.headers : e.layouts;
-        for (auto it = entries.cbegin(); it != entries.cend(); ++it)
+        for (auto it = entries.cbegin(); it != entries.cend(); ++it) {
             lines.insert(QString::fromLatin1(headers ? "H " : "L ") + QString::number(it.key()),
                          QString::fromLatin1(it->print) + QLatin1Char('\t') + it->name);
+            if (!it->id.isEmpty()) lines.insert(QString::fromLatin1(headers ? "IH " : "IL ") + QString::number(it.key()), it->id);
+        }
     }
     const QByteArray text = PictureStatesText(lines);
     CWholeFileSave f(path);
@@ -239,6 +275,10 @@ std::optional<FileEntries> readOrigin(const QString& library, const std::atomic<
             }
             bool number = false;
             const qint32 key = it.key().section(QLatin1Char(' '), 1).toInt(&number);
+            if (number && (kind == QLatin1String("IL") || kind == QLatin1String("IH"))) {
+                (kind == QLatin1String("IH") ? e.headers : e.layouts)[key].id = it.value();
+                continue;
+            }
             if (!number || (kind != QLatin1String("L") && kind != QLatin1String("H"))) continue;
             Entry& entry = (kind == QLatin1String("H") ? e.headers : e.layouts)[key];
             entry.print = it.value().section(QLatin1Char('\t'), 0, 0).toLatin1();
@@ -388,6 +428,7 @@ std::vector<Layout::KeptLayout> judgeKept(const QString& folder, const QString& 
     }
     QByteArray baseText;
     const PictureStates base = ReadRegularFile(pictureBase, &baseText) ? ParsePictureStates(baseText) : PictureStates();
+    const std::optional<EntryIds> ids = readEntryIds(libraryPath, idsNote(libraryPath));
     QSet<QByteArray> held[2];
     for (const Entry& e : std::as_const(library.layouts)) held[0].insert(e.print);
     for (const Entry& e : std::as_const(library.headers)) held[1].insert(e.print);
@@ -455,13 +496,17 @@ std::vector<Layout::KeptLayout> judgeKept(const QString& folder, const QString& 
                     if (since == Kept::DeletedSince && origin && !origin->answersKnown) continue;
                     offered.push_back({path, set, it.key(), it->name, unknown, {}, kind, it->print, since, answersUnknown});
                 }
-                // Deleted here: only the very entry the library holds as it was, under its key.
+                // Deleted here: only the very entry the library holds as it was, under its key (one
+                // deleted and made again since, even with the same rows, is another).
                 if (before)
                     for (auto it = before->cbegin(); it != before->cend(); ++it) {
                         if (mine.contains(it.key()) || answered.contains(answerKey(deletion, QString::number(it.key()))) ||
                             !now.contains(it.key()) || now.value(it.key()).print != it->print)
                             continue;
-                        offered.push_back({path, set, it.key(), it->name, !origin->answersKnown, {}, deletion, it->print, Kept::NotSince});
+                        const QString nowId = ids ? (headers ? ids->headers : ids->layouts).value(it.key()) : QString();
+                        if (!it->id.isEmpty() && !nowId.isEmpty() && nowId != it->id) continue;
+                        offered.push_back(
+                            {path, set, it.key(), it->name, !origin->answersKnown, {}, deletion, it->print, Kept::NotSince, false, false, it->id});
                     }
             }
             // A picture changed here (the set keeps no other) that no changed entry brings back.
@@ -615,11 +660,51 @@ bool Layout::NoteKeptOrigin(const QString& origin, const QString& set, const std
     try {
         db::Database from;
         from.open(origin, db::Database::ReadOnly);
-        return writeOriginNote(readEntries(from), pictures, originNote(set + QStringLiteral("/Layout2.pho")));
+        FileEntries entries = readEntries(from);
+        // With the identities the entries had then: a deletion is taken back on the very entry.
+        if (const auto ids = readEntryIds(origin, idsNote(origin))) {
+            for (auto it = entries.layouts.begin(); it != entries.layouts.end(); ++it) it->id = ids->layouts.value(it.key());
+            for (auto it = entries.headers.begin(); it != entries.headers.end(); ++it) it->id = ids->headers.value(it.key());
+        }
+        return writeOriginNote(entries, pictures, originNote(set + QStringLiteral("/Layout2.pho")));
     } catch (const db::DbError& e) {
         qCWarning(lcLayout).noquote() << "the library before the unsent save" << origin << "cannot be read:" << e.message();
         return false;
     }
+}
+
+bool Layout::NoteEntryIds(const QString& library)
+{
+    try {
+        const QByteArray digest = fileDigest(library);
+        db::Database file;
+        file.open(library, db::Database::ReadOnly);
+        const FileEntries entries = readEntries(file);
+        // What the note gave each entry before (whatever state of the file it described): an
+        // entry whose rows are as they were there keeps its identity, any other gets a new one.
+        QByteArray text;
+        const PictureStates before = ReadRegularFile(idsNote(library), &text) ? ParsePictureStates(text) : PictureStates();
+        PictureStates lines;
+        lines.insert(QStringLiteral("D"), QString::fromLatin1(digest));
+        for (const bool headers : {false, true}) {
+            for (auto it = (headers ? entries.headers : entries.layouts).cbegin(); it != (headers ? entries.headers : entries.layouts).cend(); ++it) {
+                const QString key = QString::fromLatin1(headers ? "H " : "L ") + QString::number(it.key());
+                const QString was = before.value(key);
+                const QString id = !was.isEmpty() && was.section(QLatin1Char(' '), 1).toLatin1() == it->print
+                                       ? was.section(QLatin1Char(' '), 0, 0)
+                                       : QUuid::createUuid().toString(QUuid::WithoutBraces);
+                lines.insert(key, id + QLatin1Char(' ') + QString::fromLatin1(it->print));
+            }
+        }
+        if (digest.isEmpty() || fileDigest(library) != digest) return false;  // written meanwhile
+        const QByteArray out = PictureStatesText(lines);
+        CWholeFileSave f(idsNote(library), library);
+        if (f.open(QIODevice::WriteOnly) && f.write(out) == out.size() && f.commit()) return true;
+        qCWarning(lcLayout).noquote() << "cannot note the entries' identities in" << idsNote(library) << ":" << f.errorString();
+    } catch (const db::DbError& e) {
+        qCWarning(lcLayout).noquote() << "the entries' identities cannot be noted:" << e.message();
+    }
+    return false;
 }
 
 QByteArray Layout::EntryPrint(qint32 code, bool header) const
@@ -850,6 +935,10 @@ std::optional<qint32> Layout::TakeBackKept(const KeptLayout& kept, QString* why)
             const FileEntries now = readEntries(*library);
             const QMap<qint32, Entry>& entries = header ? now.headers : now.layouts;
             if (!entries.contains(kept.code) || entries.value(kept.code).print != kept.print) break;  // gone or changed meanwhile
+            if (const auto ids = readEntryIds(library->path(), idsNote(library->path())); ids && !kept.id.isEmpty()) {
+                const QString nowId = (header ? ids->headers : ids->layouts).value(kept.code);
+                if (!nowId.isEmpty() && nowId != kept.id) break;  // deleted and made again meanwhile
+            }
             const std::optional<qint32> key = kept.code;
             if (header) {
                 for (const QString& table : tablesWith(*library, kGroup))

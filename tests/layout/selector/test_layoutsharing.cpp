@@ -2044,3 +2044,53 @@ TEST_F(LayoutPrograms, AStartNamesNoKeptFolderThatHoldsNothingLeft)
     EXPECT_FALSE(shown[0].text.contains(QStringLiteral("未送信"))) << shown[0].text.toStdString();
     EXPECT_EQ(shown[0].caption, QStringLiteral("レイアウトDBの読み込み"));
 }
+
+// A deletion kept aside is never taken back on a layout or header entry another user deleted and
+// made again since under the same number, with the same name and rows: that is another entry.
+TEST_F(LayoutPrograms, AKeptDeletionNeverDeletesAnEntryMadeAgainUnderItsNumber)
+{
+    secondFolder();
+    ASSERT_NO_FATAL_FAILURE(saveFromB(QStringLiteral("670"), QStringLiteral("同じ")));
+    {
+        auto b = start(QStringLiteral("programB"));
+        ASSERT_EQ(b->ask("open"), QStringLiteral("open"));
+        ASSERT_EQ(b->ask("lock"), QStringLiteral("locked"));
+        ASSERT_EQ(b->ask("header 13 同じヘッダー"), QStringLiteral("saved"));
+        ASSERT_TRUE(b->close());
+    }
+    ASSERT_NO_FATAL_FAILURE(startAndEnd());
+    const QString bad = userFile(QStringLiteral("STPIC/bad\x01name.png"));
+    writeBytes(bad, "x");
+    {
+        auto a = start();
+        ASSERT_EQ(a->ask("open"), QStringLiteral("open"));
+        ASSERT_EQ(a->ask("lock"), QStringLiteral("locked"));
+        EXPECT_TRUE(a->ask("drop 670").startsWith(QStringLiteral("not-saved")));
+        EXPECT_TRUE(a->ask("drop-header 13").startsWith(QStringLiteral("not-saved")));
+        ASSERT_TRUE(a->close());
+    }
+    ASSERT_TRUE(QFile::remove(bad));
+    {
+        // Deleted, each save sent, and made again as it was.
+        auto b = start(QStringLiteral("programB"));
+        ASSERT_EQ(b->ask("open"), QStringLiteral("open"));
+        ASSERT_EQ(b->ask("lock"), QStringLiteral("locked"));
+        for (const char* command : {"drop 670", "drop-header 13", "save 670 同じ", "header 13 同じヘッダー"})
+            ASSERT_EQ(b->ask(command), QStringLiteral("saved")) << command;
+        ASSERT_TRUE(b->close());
+    }
+    {
+        auto a = start();
+        EXPECT_TRUE(a->ask("open").startsWith(QStringLiteral("open 前回保存したレイアウトDBは、その後に他のユーザーがサーバーへ保存したため")));
+        ASSERT_TRUE(a->close());
+    }
+    const QStringList asked = takeBack(IDYES);
+    EXPECT_TRUE(asked.filter(QStringLiteral("戻しますか")).isEmpty()) << asked.join(u'|').toStdString();
+    EXPECT_EQ(serverLayouts(), QStringList{QStringLiteral("同じ")});
+    const QString library = TestEnv::root() + QStringLiteral("/server-headers.pho");
+    QFile::remove(library);
+    writeBytes(library, serverFile(QStringLiteral("Layout2.pho")));
+    db::Database file;
+    file.open(library, db::Database::ReadOnly);
+    EXPECT_EQ(file.scalar(QStringLiteral("SELECT COUNT(*) FROM [ヘッダーライブラリ] WHERE [グループ№] = 13")).toInt(), 1);
+}
