@@ -695,6 +695,7 @@ bool frmLayout::lockForChange(bool forEntry, bool* reread, bool actsOnEntry)
     // copy read meanwhile may be another layout (another user's new one takes the next number too).
     const bool user = onEntry && forEntry && actsOnEntry && chosen.LayoutCD >= layoutdb::kFirstUserCode;
     const QByteArray print = user ? m_layout.EntryPrint(chosen.LayoutCD) : QByteArray();
+    const QString id = user ? m_layout.EntryId(chosen.LayoutCD) : QString();
     const bool unsent = user && m_layout.EntryUnsent(chosen.LayoutCD);
     const bool locked = m_layout.SetLayoutDBLock();
     const bool anew = m_layout.takeLibraryReread();
@@ -725,7 +726,9 @@ bool frmLayout::lockForChange(bool forEntry, bool* reread, bool actsOnEntry)
         if (e.LayoutCD != chosen.LayoutCD || e.LRType != chosen.LRType) continue;
         if (i > 8 && m_vsb->isEnabled()) m_vsb->setValue(std::min(i, m_vsb->maximum()));
         pressEntry(i);
-        if (!user || m_layout.EntryPrint(chosen.LayoutCD) == print) return locked;
+        // The same rows under another identity: deleted and made again meanwhile, another layout.
+        const QString idNow = user ? m_layout.EntryId(chosen.LayoutCD) : QString();
+        if (!user || (m_layout.EntryPrint(chosen.LayoutCD) == print && (id.isEmpty() || idNow.isEmpty() || id == idNow))) return locked;
         if (unsent) return keptAside();
         // Changed on the server since this copy was read: the change asked for was chosen on what
         // the layout was then, and is not made on what it is now.

@@ -94,6 +94,9 @@ public:
     // Whether the entry is this computer's own save not yet on the server (the library as it came
     // from the server held it otherwise, or not at all); also when that is not known.
     bool EntryUnsent(qint32 code, bool header = false) const;
+    // The entry's identity (NoteEntryIds) where the note describes the library as it stands;
+    // empty when it is not known.
+    QString EntryId(qint32 code, bool header = false) const;
     // The "未送信" set the last reading of the server's copy kept this computer's unsent save in
     // (its folder's name); empty when it kept none.
     const QString& keptAsideNow() const { return m_keptAsideNow; }

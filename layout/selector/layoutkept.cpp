@@ -719,6 +719,14 @@ QByteArray Layout::EntryPrint(qint32 code, bool header) const
     }
 }
 
+QString Layout::EntryId(qint32 code, bool header) const
+{
+    const std::shared_ptr<db::Database> library = LayoutQuorlan().database(layoutdb::UserDatabase);
+    if (!library) return {};
+    const auto ids = readEntryIds(library->path(), idsNote(library->path()));
+    return ids ? (header ? ids->headers : ids->layouts).value(code) : QString();
+}
+
 bool Layout::EntryUnsent(qint32 code, bool header) const
 {
     if (!unsentLibrary()) return false;

@@ -2094,3 +2094,33 @@ TEST_F(LayoutPrograms, AKeptDeletionNeverDeletesAnEntryMadeAgainUnderItsNumber)
     file.open(library, db::Database::ReadOnly);
     EXPECT_EQ(file.scalar(QStringLiteral("SELECT COUNT(*) FROM [ヘッダーライブラリ] WHERE [グループ№] = 13")).toInt(), 1);
 }
+
+// 削除 chosen in a run that finds the server late, on a layout another user deleted and made again
+// meanwhile under the same number with the same name and rows: that is another layout, and it is
+// not deleted.
+TEST_F(LayoutPrograms, ACommandAfterALateServerNeverActsOnALayoutMadeAgainUnderItsNumber)
+{
+    secondFolder();
+    ASSERT_NO_FATAL_FAILURE(saveFromB(QStringLiteral("680"), QStringLiteral("同じ")));
+    ASSERT_NO_FATAL_FAILURE(startAndEnd());
+    {
+        auto b = start(QStringLiteral("programB"));
+        ASSERT_EQ(b->ask("open"), QStringLiteral("open"));
+        ASSERT_EQ(b->ask("lock"), QStringLiteral("locked"));
+        ASSERT_EQ(b->ask("drop 680"), QStringLiteral("saved"));
+        ASSERT_EQ(b->ask("save 680 同じ"), QStringLiteral("saved"));
+        ASSERT_TRUE(b->close());
+    }
+    const QStringList told = lateServerRun(
+        [](frmLayout& form) {
+            const int entry = entryOf(form, QStringLiteral("同じ"));
+            ASSERT_GE(entry, 0);
+            form.entry(entry)->click();
+            form.menuDelete()->trigger();
+        },
+        IDYES);
+    EXPECT_TRUE(told.contains(QStringLiteral("レイアウト「同じ」は、他のユーザーが変更しています。\r"
+                                             "選んだ操作は行いませんでした。変更後のレイアウトを確かめてから、もう一度操作して下さい。")))
+        << told.join(u'|').toStdString();
+    EXPECT_EQ(serverLayouts(), QStringList{QStringLiteral("同じ")});
+}
