@@ -757,7 +757,9 @@ void Layout::CloseLayoutDB()
     closeTables();
     const std::shared_ptr<db::Database> file = q.database(layoutdb::UserDatabase);
     // As at every save: marked before the commit that makes the last changes the file's.
-    if (m_saveFlg && !m_lockNotHeld && file && file->isWriting()) setUnsent(true);
+    // Also without the lock (the server away when it was asked): the next start must not take the
+    // server's copy over what this run saved. A second program's private copy is no one's.
+    if (m_saveFlg && m_otherProgram.pid == 0 && file && file->isWriting()) setUnsent(true);
     const int user = q.CloseDatabase(layoutdb::UserDatabase, 0);
     const QString closeError = q.LastError();
     if (user != QrOk && q.isDatabaseOpen(layoutdb::UserDatabase)) {
@@ -799,7 +801,9 @@ bool Layout::KeepSaved(bool* committed)
     if (!user) return true;
     // Marked before the commit: a run killed right after it has its save sent by the next start
     // instead of replaced by the server's older copy.
-    if (m_saveFlg && lockHeld() && user->inTransaction()) setUnsent(true);
+    // So is a save made without the lock: nothing of it goes up now, and the next start sends it
+    // or keeps it aside instead of taking the server's copy over it.
+    if (m_saveFlg && m_otherProgram.pid == 0 && user->inTransaction()) setUnsent(true);
     try {
         if (user->inTransaction()) {
             user->commitTransaction();

@@ -572,8 +572,10 @@ TEST_F(LayoutPrograms, TheLockIsTakenOnlyOnTheCopyLastRead)
     EXPECT_TRUE(a->close());
     EXPECT_EQ(serverLayouts(), QStringList{QStringLiteral("Ｂの保存")});
 
+    // What the refused run wrote to its own library is kept aside, never taken over silently.
     auto restarted = start();
-    ASSERT_EQ(restarted->ask("open"), QStringLiteral("open"));
+    const QString told = restarted->ask("open");
+    EXPECT_TRUE(told.startsWith(QStringLiteral("open 前回保存したレイアウトDBは、その後に他のユーザーがサーバーへ保存したため"))) << told.toStdString();
     EXPECT_EQ(restarted->ask("lock"), QStringLiteral("locked"));
     EXPECT_EQ(restarted->ask("save 170 Ａの保存"), QStringLiteral("saved"));
     EXPECT_TRUE(restarted->close());
@@ -2123,4 +2125,32 @@ TEST_F(LayoutPrograms, ACommandAfterALateServerNeverActsOnALayoutMadeAgainUnderI
                                              "選んだ操作は行いませんでした。変更後のレイアウトを確かめてから、もう一度操作して下さい。")))
         << told.join(u'|').toStdString();
     EXPECT_EQ(serverLayouts(), QStringList{QStringLiteral("同じ")});
+}
+
+// A save committed while this run did not hold the lock (the server away when it was asked) is
+// never taken over by the server's copy at the next start: it is kept aside (or sent), never lost.
+TEST_F(LayoutPrograms, ASaveMadeWithoutTheLockIsNeverLostToTheServersCopy)
+{
+    secondFolder();
+    ASSERT_NO_FATAL_FAILURE(startAndEnd());
+    const QString away = TestEnv::root() + QStringLiteral("/server-away");
+    {
+        auto a = start();
+        ASSERT_TRUE(QDir().rename(TestEnv::serverFolder(), away));
+        EXPECT_TRUE(a->ask("open").startsWith(QStringLiteral("open サーバーに接続できないため")));
+        EXPECT_TRUE(a->ask("lock").startsWith(QStringLiteral("refused")));
+        EXPECT_TRUE(a->ask("save 690 Ａの保存").startsWith(QStringLiteral("saved")));
+        ASSERT_TRUE(QDir().rename(away, TestEnv::serverFolder()));
+        a->process->kill();
+        a->process->waitForFinished(10000);
+    }
+    ASSERT_NO_FATAL_FAILURE(saveFromB(QStringLiteral("691"), QStringLiteral("Ｂの保存")));
+    {
+        auto a = start();
+        const QString told = a->ask("open");
+        EXPECT_TRUE(told.startsWith(QStringLiteral("open 前回保存したレイアウトDBは、その後に他のユーザーがサーバーへ保存したため"))) << told.toStdString();
+        ASSERT_TRUE(a->close());
+    }
+    takeBack();
+    EXPECT_EQ(serverLayouts(), (QStringList{QStringLiteral("Ａの保存"), QStringLiteral("Ｂの保存")}));
 }
