@@ -998,7 +998,8 @@ bool Layout::downLoadPictures()
     for (const ZaVEStoredFile& f : std::as_const(stored)) names << f.name;
     for (const QString& name : std::as_const(names)) {
         if (now.contains(name)) base.insert(name, now.value(name));
-        else base.remove(name);
+        // A stored folder's files stay noted: the folder is the server's, no file of ours.
+        else if (!name.contains(QLatin1Char('/'))) base.remove(name);
     }
     setPictureBase(base);
     return whole && moved;
