@@ -1,6 +1,7 @@
 #include "zave.h"
 
 #include "cp932.h"
+#include "regularfile.h"
 #include "registry.h"
 #include "zaveserver.h"
 
@@ -17,6 +18,8 @@
 #include <QUuid>
 
 #include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <limits>
 #include <map>
 #include <set>
@@ -218,13 +221,25 @@ bool isRelativePath(const QString& path)
 }
 
 // Copies a file whole: the target is replaced only once the copy is complete. Which side failed
-// decides whose fault it is (the server's copy, or the file written).
+// decides whose fault it is (the server's copy, or the file written). Only regular files are read
+// and written: a link at either name is never followed (nor a pipe waited on), and what is at the
+// target's name other than a file (a link, a folder) stays and is a failure of the target.
+// modified: the source's own time, as it was read.
 enum class CopyFailure { None, Source, Target };
-CopyFailure copyWhole(const QString& from, const QString& to)
+CopyFailure copyWhole(const QString& from, const QString& to, QDateTime* modified = nullptr)
 {
-    QFile in(from);
-    if (!QFileInfo(from).isFile() || !in.open(QIODevice::ReadOnly)) return CopyFailure::Source;
-    QSaveFile out(to);
+    struct stat st {};
+    const int fd = OpenRegularFileDescriptor(from, &st);
+    if (fd < 0) return CopyFailure::Source;
+    QFile in;
+    if (!in.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return CopyFailure::Source;
+    }
+    if (modified) *modified = QDateTime::fromMSecsSinceEpoch(qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000);
+    struct stat there {};
+    if (::lstat(QFile::encodeName(to).constData(), &there) == 0 && !S_ISREG(there.st_mode)) return CopyFailure::Target;
+    CWholeFileSave out(to);
     if (!out.open(QIODevice::WriteOnly)) return CopyFailure::Target;
     QByteArray buf;
     while (!in.atEnd()) {
@@ -239,6 +254,13 @@ CopyFailure copyWhole(const QString& from, const QString& to)
         }
     }
     return out.commit() ? CopyFailure::None : CopyFailure::Target;
+}
+
+// Whether a regular file (no link to one) is at path.
+bool isRegularFile(const QString& path)
+{
+    struct stat st {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 // The computer's name as it can stand in a file name.
@@ -301,10 +323,11 @@ std::optional<QString> stage(const QString& commonFolder, const QString& localPa
 {
     const QString blob = newBlobName();
     const QString to = commonFolder + QLatin1Char('/') + blob;
-    if (copyWhole(localPath, to) != CopyFailure::None) return std::nullopt;
+    QDateTime modified;
+    if (copyWhole(localPath, to, &modified) != CopyFailure::None) return std::nullopt;
     // The file's own time goes with it (ZaVEFolderList).
     QFile stored(to);
-    if (stored.open(QIODevice::ReadWrite)) stored.setFileTime(QFileInfo(localPath).lastModified(), QFileDevice::FileModificationTime);
+    if (stored.open(QIODevice::ReadWrite)) stored.setFileTime(modified, QFileDevice::FileModificationTime);
     return blob;
 }
 
@@ -648,7 +671,7 @@ int ZaVEFileUpLoad(const QString& db, int table, const QString& fileName, const 
     if (const int r = checkTable(db, table)) return r;
     const QString name = unpad(fileName);
     if (!isRecordName(name)) return ZAVE_BAD_ARGUMENT;
-    if (!QFileInfo(localPath).isFile()) return ZAVE_LOCAL_FILE_ERROR;
+    if (!isRegularFile(localPath)) return ZAVE_LOCAL_FILE_ERROR;
     Session& s = *conn().session;
     const auto blob = stage(s.commonFolder, localPath);
     if (!blob) return ZAVE_STORAGE_ERROR;
@@ -693,7 +716,8 @@ int ZaVEFolderUpLoad(const QString& db, int table, const QString& localFolder)
     auto undo = [&]() {
         for (const auto& [key, f] : staged) QFile::remove(s.commonFolder + QLatin1Char('/') + f.blob);
     };
-    QDirIterator it(localFolder, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    // Regular files only: a link is never followed (its target's bytes never go up).
+    QDirIterator it(localFolder, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString path = it.next();
         const QString rel = dir.relativeFilePath(path);
@@ -734,10 +758,11 @@ int ZaVEFolderUpLoadChanges(const QString& db, int table, const QString& localFo
             continue;
         }
         const QString path = localFolder + QLatin1Char('/') + rel;
-        const auto blob = QFileInfo(path).isFile() ? stage(s.commonFolder, path) : std::nullopt;
+        const bool file = isRegularFile(path);
+        const auto blob = file ? stage(s.commonFolder, path) : std::nullopt;
         if (!blob) {
             for (const auto& [key, f] : staged) QFile::remove(s.commonFolder + QLatin1Char('/') + f.blob);
-            return QFileInfo(path).isFile() ? ZAVE_STORAGE_ERROR : ZAVE_LOCAL_FILE_ERROR;
+            return file ? ZAVE_STORAGE_ERROR : ZAVE_LOCAL_FILE_ERROR;
         }
         auto& slot = staged[foldName(rel)];
         if (!slot.blob.isEmpty()) QFile::remove(s.commonFolder + QLatin1Char('/') + slot.blob);
@@ -774,7 +799,12 @@ int ZaVEFolderDownLoad(const QString& db, int table, const QString& localFolder)
             continue;
         }
         const QString target = localFolder + QLatin1Char('/') + f.name;
-        if (!QDir().mkpath(QFileInfo(target).absolutePath())) {
+        // Nor through a link on its way inside the folder.
+        bool linked = false;
+        QString on = localFolder;
+        for (const QString& part : f.name.split(QLatin1Char('/')).mid(0, f.name.count(QLatin1Char('/'))))
+            linked = linked || QFileInfo(on += QLatin1Char('/') + part).isSymLink();
+        if (linked || !QDir().mkpath(QFileInfo(target).absolutePath())) {
             result = ZAVE_LOCAL_FILE_ERROR;
             continue;
         }

@@ -163,6 +163,9 @@ int ZaVEGetLockOwner(const QString& db, int table, ZaVELockOwner& owner, const Q
 // Renews the leases of the locks this process holds (done from the event loop every two minutes
 // while one is held): ZAVE_OK, or why not.
 int ZaVERenewLocks();
+// Every call that stores or copies a file reads and writes regular files only: a link at a local
+// name is never followed (ZAVE_LOCAL_FILE_ERROR; its target's bytes never reach the server), and a
+// link, folder or other non-file at a name to be written stays as it is (ZAVE_LOCAL_FILE_ERROR).
 // 40: stores the local file under fileName in the table (pending until commit).
 int ZaVEFileUpLoad(const QString& db, int table, const QString& fileName, const QString& localPath);
 // 41: copies the stored file (as this change set sees it) to localPath, replacing it whole;
@@ -175,7 +178,7 @@ int ZaVEFileDownLoad(const QString& db, int table, const QString& fileName, cons
 // committed under the name (by any process) and never comes back. ZAVE_OK with stamp filled;
 // ZAVE_NOT_ON_SERVER (stamp empty) when nothing is stored under the name.
 int ZaVEFileStamp(const QString& db, int table, const QString& fileName, QString& stamp);
-// Stores every file under localFolder (subfolders included) by its relative path; pending
+// Stores every regular file under localFolder (subfolders included, links left out) by its relative path; pending
 // until commit. Files stored earlier under other names stay. A file whose name holds a control
 // character is left out (ZAVE_BAD_ARGUMENT; the others are stored).
 int ZaVEFolderUpLoad(const QString& db, int table, const QString& localFolder);

@@ -686,11 +686,17 @@ void frmLayout::cmdMake_Click()
     setEnabled(true);
 }
 
-bool frmLayout::lockForChange(bool forEntry, bool* reread)
+bool frmLayout::lockForChange(bool forEntry, bool* reread, bool actsOnEntry)
 {
     const bool onEntry = m_current < m_count;
     Layout::ListEntry chosen;
     if (onEntry) chosen = m_layout.entries()[size_t(m_current)];
+    // What the chosen layout is on the copy it was chosen on: the same number on the server's
+    // copy read meanwhile may be another layout (another user's new one takes the next number too).
+    const bool user = onEntry && forEntry && actsOnEntry && chosen.LayoutCD >= layoutdb::kFirstUserCode;
+    const QByteArray print = user ? m_layout.EntryPrint(chosen.LayoutCD) : QByteArray();
+    const QString id = user ? m_layout.EntryId(chosen.LayoutCD) : QString();
+    const bool unsent = user && m_layout.EntryUnsent(chosen.LayoutCD);
     const bool locked = m_layout.SetLayoutDBLock();
     const bool anew = m_layout.takeLibraryReread();
     if (reread) *reread = anew;
@@ -701,22 +707,48 @@ bool frmLayout::lockForChange(bool forEntry, bool* reread)
         if (!onEntry && m_count > 1) pressEntry(m_count);
         return locked;
     }
+    const QString title = windowTitle();
+    // This computer's save that never reached the server went aside with the rest of it: what the
+    // server's copy holds under its number is not it.
+    const auto keptAside = [&] {
+        if (!locked) return false;
+        const QString set = m_layout.keptAsideNow();
+        MessageBoxEx(QStringLiteral("レイアウト「%1」は、このパソコンで保存した後にサーバーへ保存されていなかったため、").arg(chosen.LayoutNM) +
+                         (set.isEmpty() ? QStringLiteral("「未送信」フォルダーに残しています。")
+                                        : QStringLiteral("「未送信」フォルダー「%1」に残しました。").arg(set)) +
+                         QLatin1Char('\r') + QStringLiteral("選んだ操作は行いませんでした。「未送信から戻す」でレイアウトDBへ戻してから、もう一度操作して下さい。"),
+                     MB_OK | MB_ICONINFORMATION, title, this);
+        return false;
+    };
+    if (unsent && !m_layout.keptAsideNow().isEmpty()) return keptAside();
     for (int i = 0; i < m_count; ++i) {
         const Layout::ListEntry& e = m_layout.entries()[size_t(i)];
         if (e.LayoutCD != chosen.LayoutCD || e.LRType != chosen.LRType) continue;
         if (i > 8 && m_vsb->isEnabled()) m_vsb->setValue(std::min(i, m_vsb->maximum()));
         pressEntry(i);
-        return locked;
+        // The same rows under another identity: deleted and made again meanwhile, another layout.
+        const QString idNow = user ? m_layout.EntryId(chosen.LayoutCD) : QString();
+        if (!user || (m_layout.EntryPrint(chosen.LayoutCD) == print && (id.isEmpty() || idNow.isEmpty() || id == idNow))) return locked;
+        if (unsent) return keptAside();
+        // Changed on the server since this copy was read: the change asked for was chosen on what
+        // the layout was then, and is not made on what it is now.
+        if (locked)
+            MessageBoxEx(QStringLiteral("レイアウト「%1」は、他のユーザーが変更しています。").arg(chosen.LayoutNM) + QLatin1Char('\r') +
+                             QStringLiteral("選んだ操作は行いませんでした。変更後のレイアウトを確かめてから、もう一度操作して下さい。"),
+                         MB_OK | MB_ICONINFORMATION, title, this);
+        return false;
     }
+    if (unsent) return keptAside();
     if (locked)
         MessageBoxEx(QStringLiteral("レイアウト「%1」は、他のユーザーが削除しています。").arg(chosen.LayoutNM), MB_OK | MB_ICONINFORMATION,
-                     windowTitle(), this);
+                     title, this);
     return false;
 }
 
 void frmLayout::mnuL_New_Click()
 {
-    if (!lockForChange()) return;
+    // A new layout is made whatever became of the one chosen.
+    if (!lockForChange(true, nullptr, false)) return;
     m_editIndex = m_count;
     if (m_current < m_count) storeLayoutCode(m_current + 1);
     m_editName.clear();
@@ -778,7 +810,10 @@ QString keptQuestion(const Layout::KeptLayout& k)
     const bool header = k.kind == Layout::KeptLayout::Header || k.kind == Layout::KeptLayout::HeaderDeletion;
     const QString label = k.kind == Layout::KeptLayout::Picture ? QStringLiteral("ファイル名　") : header ? QStringLiteral("ヘッダー名　") : QStringLiteral("レイアウト名　");
     const QString unknown = header ? QStringLiteral("\r（このパソコンで変更したヘッダーか、他のユーザーが削除または変更したヘッダーかは分かりません。）")
-                            : k.kind == Layout::KeptLayout::Picture ? QStringLiteral("\r（このパソコンで変更した固定画像か、他のユーザーが変更した固定画像かは分かりません。）")
+                            : k.kind == Layout::KeptLayout::Picture
+                                ? (k.libraryHasIt ? QStringLiteral("\r（このパソコンで変更した固定画像か、他のユーザーが変更した固定画像かは分かりません。"
+                                                                   "「はい」を選ぶと、レイアウトDBの固定画像は残し、このパソコンの固定画像を別の名前で戻します。）")
+                                                  : QStringLiteral("\r（このパソコンで変更した固定画像か、他のユーザーが変更した固定画像かは分かりません。）"))
                                                                     : QStringLiteral("\r（このパソコンで変更したレイアウトか、他のユーザーが削除または変更したレイアウトかは分かりません。）");
     // What another user did to it since, by name: a take-back never goes over it.
     const QString what = k.kind == Layout::KeptLayout::Picture ? QStringLiteral("固定画像") : header ? QStringLiteral("ヘッダー") : QStringLiteral("レイアウト");

@@ -81,8 +81,10 @@ private:
     void pressEntry(int i);
     // SetLayoutDBLock for a change; where it read the library anew the list is read again and the
     // chosen entry found again by its code (`forEntry`: false, said, when another user deleted it
-    // meanwhile). `reread`: whether the library was read anew.
-    bool lockForChange(bool forEntry = true, bool* reread = nullptr);
+    // meanwhile). With `actsOnEntry` the change is made only on the very layout chosen: false,
+    // said, where the server's copy holds another under its number (this computer's unsent one
+    // went aside) or holds it changed. `reread`: whether the library was read anew.
+    bool lockForChange(bool forEntry = true, bool* reread = nullptr, bool actsOnEntry = true);
     void optLayout_KeyDown(int i, int key);
     void cmdMake_Click();
     void storeLayoutCode(int value);

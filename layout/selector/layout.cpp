@@ -22,6 +22,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QCursor>
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QSaveFile>
 #include <QSet>
@@ -40,6 +41,8 @@ namespace {
 const QString kDb = QString::fromLatin1(kZaVEUserCommonDb);
 const QString kOldName = QStringLiteral("Layout.PHO");
 const QString kName = QStringLiteral("Layout2.pho");
+// The note of the library's entries' identities, as the server keeps it beside the library.
+const QString kIdsName = QStringLiteral("Layout2.ids");
 const QString kRowLink = QStringLiteral("ＸＭＬ連携");
 // Result of an upload kept back because another user saved the server's copy meanwhile.
 constexpr int kServerChanged = -1;
@@ -49,6 +52,9 @@ constexpr int kOriginUnknown = -2;
 constexpr int kServerCopyNotKept = -3;
 
 QString userFolder() { return LayoutQuorlan().GetUserFolder(); }
+// The caption of what a start says of the server's copy and of this computer's (a procedure's
+// name only where the close of the server's database fails).
+const QString kStartTitle = QStringLiteral("レイアウトDBの読み込み");
 QString userFile(const QString& name) { return QDir(userFolder()).filePath(name); }
 
 bool replaceFile(const QString& from, const QString& to)
@@ -114,6 +120,9 @@ QString layoutDatabaseProblem(const QString& path, const QString& local)
         return damaged;
     }
 }
+
+// Where a set is made before it takes its name under "未送信" (never read as a set, never sent).
+QString keptSetStaging() { return userFile(QStringLiteral("未送信.making")); }
 
 // A new folder's name under "未送信" for a set kept aside now: an earlier set of the same second is
 // never written into or removed.
@@ -211,12 +220,32 @@ int downloadChecked(const QString& name, const QString& target, bool* damaged, b
             const bool local = QFileInfo(target).isFile();
             MessageBoxEx(why + (local ? QStringLiteral("\r\nこのパソコンのレイアウトDB(%1)をそのまま使います。").arg(QFileInfo(target).fileName())
                                       : QString()),
-                         MB_OK | MB_ICONWARNING, QStringLiteral("DownLoadLayoutFile"));
+                         MB_OK | MB_ICONWARNING, kStartTitle);
         }
     }
     if (r == ZAVE_OK && !replaceFile(temp, target)) r = ZAVE_LOCAL_FILE_ERROR;
     QFile::remove(temp);
     return r;
+}
+
+// The server's note of the identities of the library's entries, brought beside the library just
+// taken: kept only where it describes that very file (a note of an earlier state, left by a build
+// that keeps none, describes nothing and is not kept).
+void downloadEntryIds()
+{
+    const QString note = userFile(kName + QStringLiteral(".ids")), temp = note + QStringLiteral(".download");
+    QFile::remove(temp);
+    QByteArray text;
+    const bool got = ZaVEFileDownLoad(kDb, ZAVE_TABLE_FILES, kIdsName, temp) == ZAVE_OK && ReadRegularFile(temp, &text);
+    QFile::remove(temp);
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    QFile library(userFile(kName));
+    const bool read = library.open(QIODevice::ReadOnly) && hash.addData(&library);
+    if (got && read && ParsePictureStates(text).value(QStringLiteral("D")).toLatin1() == hash.result().toHex()) {
+        CWholeFileSave f(note, userFile(kName));
+        if (f.open(QIODevice::WriteOnly) && f.write(text) == text.size() && f.commit()) return;
+    }
+    QFile::remove(note);
 }
 
 // Copies the library as it stands under the file's read lock, so that no commit of the program
@@ -279,18 +308,33 @@ QString openFailureReason(int code)
     }
 }
 
-// Each picture of the folder (subfolders included, by relative path) with its size and time.
-PictureStates pictureStates(const QString& folder)
+// Each picture of the folder (a regular file, by name) with its size and time. A link is no
+// picture of ours (its target is never read, sent or compared) and a folder holds none (what is in
+// it is no picture the rows can name): each is named in notFiles, unless it is a folder the
+// server's copy holds files under (a stored folder of an earlier build, `stored`).
+PictureStates pictureStates(const QString& folder, QStringList* notFiles = nullptr, const std::optional<PictureStates>& stored = std::nullopt)
 {
     PictureStates states;
-    const QDir dir(folder);
-    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QFileInfo f(it.next());
-        states.insert(dir.relativeFilePath(f.filePath()),
-                      QString::number(f.size()) + QLatin1Char(':') + QString::number(f.lastModified().toMSecsSinceEpoch()));
+    QSet<QString> storedFolders;
+    if (stored)
+        for (auto it = stored->cbegin(); it != stored->cend(); ++it)
+            if (it.key().contains(QLatin1Char('/'))) storedFolders.insert(it.key().section(QLatin1Char('/'), 0, 0));
+    for (const QFileInfo& f : QDir(folder).entryInfoList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name)) {
+        if (!f.isSymLink() && f.isFile()) {
+            states.insert(f.fileName(), QString::number(f.size()) + QLatin1Char(':') + QString::number(f.lastModified().toMSecsSinceEpoch()));
+            continue;
+        }
+        if (notFiles && !(f.isDir() && !f.isSymLink() && storedFolders.contains(f.fileName()))) *notFiles << f.fileName();
     }
     return states;
+}
+
+// Whether what is at path is something other than a regular file (a link, also one to nothing, a
+// folder, a pipe): no picture is written there or through it.
+bool notAFile(const QString& path)
+{
+    const QFileInfo f(path);
+    return f.isSymLink() || (f.exists() && !f.isFile());
 }
 
 // The pictures as they stood when the local library last came from the server or went to it: a
@@ -482,12 +526,18 @@ void setUnsent(bool unsent)
     if (!unsent) {
         if (QFileInfo(path).isFile() && !QFile::remove(path)) qCWarning(lcLayout).noquote() << "cannot remove" << path;
         QFile::remove(origin);
+        QFile::remove(origin + QStringLiteral(".ids"));
         return;
     }
     // The first unsent save: the library as it came from the server (or was last sent) is kept
     // beside it, so that a set kept aside later can tell this computer's changes from the layouts
     // other users deleted or changed since. Written before the save's commit, so it is that copy.
-    if (!QFileInfo(path).isFile() && !snapshotLibrary(userFile(kName), origin)) QFile::remove(origin);
+    if (!QFileInfo(path).isFile()) {
+        if (!snapshotLibrary(userFile(kName), origin)) QFile::remove(origin);
+        // With the identities of its entries (a note of another state describes nothing there).
+        QFile::remove(origin + QStringLiteral(".ids"));
+        QFile::copy(userFile(kName + QStringLiteral(".ids")), origin + QStringLiteral(".ids"));
+    }
     QSaveFile mark(path);
     if (!mark.open(QIODevice::WriteOnly) || mark.write("unsent\n") < 0 || !mark.commit())
         qCWarning(lcLayout).noquote() << "cannot mark the library as not sent:" << mark.errorString();
@@ -588,6 +638,8 @@ bool Layout::OpenLayoutDB()
     m_lockNotHeld = true;
     m_open = false;
     m_unsentTold = false;
+    m_keptAsideNow.clear();
+    m_keptAsideText.clear();
     guardFolder();
     if (m_otherProgram.pid == 0) {
         putBackUnfinishedPictures();
@@ -621,6 +673,7 @@ bool Layout::OpenLayoutDB()
 
     if (!openLibrary()) return false;
     m_open = true;
+    tellKeptAside();
     // Sets kept aside with nothing left to offer go, while the window comes up.
     sweepKept();
     return true;
@@ -682,6 +735,8 @@ bool Layout::catchUpWithServer()
     q.CloseDatabase(layoutdb::UserDatabase, 0);
     q.CloseDatabase(layoutdb::TemplateDatabase, 0);
     m_open = false;
+    m_keptAsideNow.clear();
+    m_keptAsideText.clear();
     putBackUnfinishedPictures();
     putBackUnfinishedTakeBack();
     DownLoadLayoutFile();
@@ -691,6 +746,7 @@ bool Layout::catchUpWithServer()
     m_libraryReread = true;
     if (!openLibrary()) return false;
     m_open = true;
+    tellKeptAside();
     sweepKept();
     return true;
 }
@@ -701,7 +757,9 @@ void Layout::CloseLayoutDB()
     closeTables();
     const std::shared_ptr<db::Database> file = q.database(layoutdb::UserDatabase);
     // As at every save: marked before the commit that makes the last changes the file's.
-    if (m_saveFlg && !m_lockNotHeld && file && file->isWriting()) setUnsent(true);
+    // Also without the lock (the server away when it was asked): the next start must not take the
+    // server's copy over what this run saved. A second program's private copy is no one's.
+    if (m_saveFlg && m_otherProgram.pid == 0 && file && file->isWriting()) setUnsent(true);
     const int user = q.CloseDatabase(layoutdb::UserDatabase, 0);
     const QString closeError = q.LastError();
     if (user != QrOk && q.isDatabaseOpen(layoutdb::UserDatabase)) {
@@ -743,7 +801,9 @@ bool Layout::KeepSaved(bool* committed)
     if (!user) return true;
     // Marked before the commit: a run killed right after it has its save sent by the next start
     // instead of replaced by the server's older copy.
-    if (m_saveFlg && lockHeld() && user->inTransaction()) setUnsent(true);
+    // So is a save made without the lock: nothing of it goes up now, and the next start sends it
+    // or keeps it aside instead of taking the server's copy over it.
+    if (m_saveFlg && m_otherProgram.pid == 0 && user->inTransaction()) setUnsent(true);
     try {
         if (user->inTransaction()) {
             user->commitTransaction();
@@ -831,7 +891,7 @@ void Layout::DownLoadLayoutFile()
         if (away.isEmpty()) away = QStringLiteral("(%1)").arg(opened);
         MessageBoxEx(QStringLiteral("サーバーに接続できないため、サーバーのレイアウトDBを読み込めませんでした。") + QStringLiteral("\r\n") + away +
                          (QFileInfo(userFile(kName)).isFile() ? QStringLiteral("\r\nこのパソコンのレイアウトDBをそのまま使います。") : QString()),
-                     MB_OK | MB_ICONWARNING, QString::fromLatin1(title));
+                     MB_OK | MB_ICONWARNING, kStartTitle);
     }
     bool told = false;
     const int old = connected ? downloadChecked(kOldName, oldLocal, &m_serverCopyDamaged, &told) : ZAVE_NOT_OPEN;
@@ -845,6 +905,7 @@ void Layout::DownLoadLayoutFile()
             // allows). A copy that could not be brought here is not the one the local file came
             // from: the lock is then refused as after another user's save, unless it is.
             if (r == ZAVE_OK || r == ZAVE_NOT_ON_SERVER || damaged) setServerBase(stamp);
+            if (r == ZAVE_OK) downloadEntryIds();
         }
         if (!QFileInfo::exists(local)) {
             MessageBoxEx(QStringLiteral("レイアウトDBがサーバーDBに存在しません！"), MB_OK | MB_ICONWARNING, QString::fromLatin1(title));
@@ -858,11 +919,14 @@ void Layout::DownLoadLayoutFile()
         ZaVEFileUpLoad(kDb, ZAVE_TABLE_FILES, kName, local);
         if (ZaVECommit(kDb) == ZAVE_OK) setServerBase(serverStamp());
     }
-    if (connected && !downLoadPictures()) {
+    m_notPictures.clear();
+    const bool pictured = !connected || downLoadPictures();
+    if (!m_notPictures.isEmpty()) tellNotPictures(QStringLiteral("サーバーの固定画像を写しませんでした。"));
+    if (!pictured) {
         MessageBoxEx(QStringLiteral("サーバーの固定画像を、このパソコンのフォルダー「%1」へすべて写すことができませんでした。")
                              .arg(QDir::toNativeSeparators(userFile(QStringLiteral("STPIC")))) +
                          QStringLiteral("\r\nこのパソコンの固定画像をそのまま使います。"),
-                     MB_OK | MB_ICONWARNING, QString::fromLatin1(title));
+                     MB_OK | MB_ICONWARNING, kStartTitle);
     }
     close("<DB_ROLLBACK>");
 }
@@ -873,6 +937,7 @@ bool Layout::downLoadPictures()
     // apart from files only this computer has. A picture whose local file has the stored size
     // and time is not copied again.
     const QString pictures = userFile(QStringLiteral("STPIC")), incoming = userFile(QStringLiteral("STPIC.download"));
+    m_notPictures.clear();
     QDir(incoming).removeRecursively();
     QDir().mkpath(pictures);
     QList<ZaVEStoredFile> stored;
@@ -887,6 +952,11 @@ bool Layout::downLoadPictures()
             }
             names << f.name;
             const QFileInfo local(pictures + QLatin1Char('/') + f.name);
+            // A link or a folder at the name stays as it is, and nothing is written through it.
+            if (notAFile(local.filePath())) {
+                m_notPictures << f.name;
+                continue;
+            }
             if (local.isFile() && local.size() == f.size && local.lastModified() == f.modified) continue;
             const QString to = incoming + QLatin1Char('/') + f.name;
             if (ZaVEFileDownLoad(kDb, ZAVE_TABLE_FOLDER, f.name, to) != ZAVE_OK) {
@@ -907,8 +977,14 @@ bool Layout::downLoadPictures()
             continue;
         }
         const QString target = pictures + QLatin1Char('/') + f.fileName();
-        if ((QFileInfo::exists(target) && !QFile::remove(target)) || !QFile::rename(f.filePath(), target)) moved = false;
         if (!listed) names << f.fileName();
+        if (notAFile(target)) {
+            m_notPictures << f.fileName();
+            continue;
+        }
+        // Takes the name in one step, a file there included (a link put there since is replaced,
+        // never written through).
+        if (!replaceFile(f.filePath(), target)) moved = false;
     }
     QDir(incoming).removeRecursively();
     // A stored folder inside: taken as before, straight into the folder.
@@ -918,10 +994,12 @@ bool Layout::downLoadPictures()
     // local copy of one another user deleted is not sent back.
     PictureStates base = pictureBase().value_or(PictureStates());
     const PictureStates now = pictureStates(pictures);
+    m_notPictures.removeDuplicates();
     for (const ZaVEStoredFile& f : std::as_const(stored)) names << f.name;
     for (const QString& name : std::as_const(names)) {
         if (now.contains(name)) base.insert(name, now.value(name));
-        else base.remove(name);
+        // A stored folder's files stay noted: the folder is the server's, no file of ours.
+        else if (!name.contains(QLatin1Char('/'))) base.remove(name);
     }
     setPictureBase(base);
     return whole && moved;
@@ -1076,10 +1154,20 @@ int Layout::sendLibrary()
     if (!serverUnchanged()) return kServerChanged;
     ZaVETblOpen(kDb, ZAVE_TABLE_FOLDER);
     int r = ZaVEFileUpLoad(kDb, ZAVE_TABLE_FILES, kName, userFile(kName));
+    // The entries' identities go with it, in the same change set (a note that could not be made
+    // leaves the server's describing another state of the library: it is then not used).
+    if (r == ZAVE_OK && NoteEntryIds(userFile(kName))) r = ZaVEFileUpLoad(kDb, ZAVE_TABLE_FILES, kIdsName, userFile(kName + QStringLiteral(".ids")));
     // Only the pictures this computer changed, added or deleted go up: a picture another user
     // stored or replaced stays as they left it, also when this computer's copy is old.
     const QString pictures = userFile(QStringLiteral("STPIC")), kept = userFile(QStringLiteral("STPIC_BACK"));
-    m_sentPictures = pictureStates(pictures);
+    // Regular files only: what stands at a picture's name otherwise (a link, a folder) neither goes
+    // up nor is taken for deleted, and is named.
+    QStringList notFiles;
+    const auto base = pictureBase();
+    m_sentPictures = pictureStates(pictures, &notFiles, base);
+    const QSet<QString> notFileNames(notFiles.cbegin(), notFiles.cend());
+    m_notPictures = notFiles;
+    if (!notFiles.isEmpty()) tellNotPictures(QStringLiteral("サーバーへ保存しませんでした。"));
     // A picture the layout editor replaced or took out since the layout's last save (a header saved
     // from inside the editor sends the library meanwhile) goes as it was saved: its copy in
     // STPIC_BACK. What the editor did not save reaches no other computer.
@@ -1089,11 +1177,13 @@ int Layout::sendLibrary()
     const QSet<QString> made = editorMadePictures();
     for (const QString& name : made) m_sentPictures.remove(name);
     QStringList changed, removed;
-    if (const auto base = pictureBase()) {
+    if (base) {
         for (auto it = m_sentPictures.cbegin(); it != m_sentPictures.cend(); ++it)
             if (base->value(it.key()) != it.value()) changed << it.key();
         for (auto it = base->cbegin(); it != base->cend(); ++it)
-            if (!m_sentPictures.contains(it.key()) && !made.contains(it.key())) removed << it.key();
+            if (!m_sentPictures.contains(it.key()) && !made.contains(it.key()) && !it.key().contains(QLatin1Char('/')) &&
+                !notFileNames.contains(it.key()))
+                removed << it.key();
         // A picture the library being sent names stays on the server, whatever is missing here.
         if (!removed.isEmpty()) {
             const auto named = namedPictures(userFile(kName));
@@ -1124,6 +1214,20 @@ int Layout::sendLibrary()
     return r;
 }
 
+void Layout::tellNotPictures(const QString& what)
+{
+    // Once a run for the same names: every send and start would only say it again.
+    QStringList names = m_notPictures;
+    names.sort();
+    if (names.isEmpty() || names == m_notPicturesTold) return;
+    m_notPicturesTold = names;
+    MessageBoxEx(QStringLiteral("固定画像のフォルダー「%1」の次の名前にあるものはファイルではない（リンクかフォルダーの）ため、")
+                         .arg(QDir::toNativeSeparators(userFile(QStringLiteral("STPIC")))) +
+                     what + QStringLiteral("\r\n") + names.join(QStringLiteral("\r\n")) +
+                     QStringLiteral("\r\nこれらを確かめて、固定画像のファイルに置き換えるか取り除いて下さい。"),
+                 MB_OK | MB_ICONWARNING, QStringLiteral("レイアウト作成"));
+}
+
 void Layout::tellNotSent(int result)
 {
     // Once a run: the close tries again and would only say the same.
@@ -1131,7 +1235,7 @@ void Layout::tellNotSent(int result)
     m_unsentTold = true;
     MessageBoxEx(QStringLiteral("レイアウトDBをサーバーへ保存できませんでした。(%1)").arg(result) + QStringLiteral("\r\n") +
                      uploadProblem(result) + QStringLiteral("\r\n") + whatNext(result),
-                 MB_OK | MB_ICONERROR, QStringLiteral("UpLoadLayoutFile"));
+                 MB_OK | MB_ICONERROR, QStringLiteral("レイアウトDBの保存"));
 }
 
 bool Layout::upLoadSaved()
@@ -1246,7 +1350,7 @@ bool Layout::sendUnsent()
                              QStringLiteral("\r\n前回保存した内容を別のフォルダーに残すことができませんでした。\r\n") + failure +
                              QStringLiteral("\r\nこのパソコンのレイアウトDBをそのまま使います。このパソコンのフォルダー「%1」を確かめてから、起動し直して下さい。")
                                  .arg(QDir::toNativeSeparators(userFolder())),
-                         MB_OK | MB_ICONWARNING, QStringLiteral("DownLoadLayoutFile"));
+                         MB_OK | MB_ICONWARNING, kStartTitle);
             return true;
         }
         why = uploadProblem(r);
@@ -1254,7 +1358,7 @@ bool Layout::sendUnsent()
     MessageBoxEx(QStringLiteral("前回保存したレイアウトDBは、まだサーバーへ保存されていません。") + QStringLiteral("\r\n") + why +
                      (r != ZAVE_OK && r != kServerChanged ? QStringLiteral("(%1)").arg(r) : QString()) + QStringLiteral("\r\n") +
                      QStringLiteral("このパソコンのレイアウトDBをそのまま使い、次に起動したときに、もう一度サーバーへ保存します。\r\n") + whatToCheck(r),
-                 MB_OK | MB_ICONWARNING, QStringLiteral("DownLoadLayoutFile"));
+                 MB_OK | MB_ICONWARNING, kStartTitle);
     return true;
 }
 
@@ -1269,7 +1373,11 @@ bool Layout::serverHoldsLocal()
 
 bool Layout::setAside(int reason, QString* failure)
 {
-    const QString folder = newKeptFolder();
+    // The set is made whole in a folder of its own beside "未送信" and takes its place there in one
+    // step: a run killed meanwhile leaves no half-made set (one without the note of what the
+    // library held before the save could bring back what other users deleted since).
+    const QString folder = newKeptFolder(), staging = keptSetStaging() + QLatin1Char('/') + QFileInfo(folder).fileName();
+    QDir(keptSetStaging()).removeRecursively();
     QString why;
     // The library, and only the pictures this computer changed: the others are the server's.
     QStringList pictures;
@@ -1284,35 +1392,38 @@ bool Layout::setAside(int reason, QString* failure)
         pictureOrigin.emplace();
         for (const QString& p : std::as_const(pictures)) pictureOrigin->insert(p, base->value(p, QStringLiteral("-")));
     }
-    if (!QDir().mkpath(folder)) {
-        why = QStringLiteral("フォルダー「%1」を作れません。").arg(QDir::toNativeSeparators(folder));
-    } else if (!QFile::copy(userFile(kName), folder + QLatin1Char('/') + kName)) {
-        why = QStringLiteral("フォルダー「%1」へレイアウトDBを写せません。").arg(QDir::toNativeSeparators(folder));
-    } else if (const QString origin = userFile(kName + QStringLiteral(".origin")); QFileInfo(origin).isFile() && !NoteKeptOrigin(origin, folder, pictureOrigin)) {
+    const QString there = QDir::toNativeSeparators(folder);
+    why = [&]() -> QString {
+        if (!QDir().mkpath(staging) || !QDir().mkpath(QFileInfo(folder).absolutePath()))
+            return QStringLiteral("フォルダー「%1」を作れません。").arg(there);
+        if (!QFile::copy(userFile(kName), staging + QLatin1Char('/') + kName))
+            return QStringLiteral("フォルダー「%1」へレイアウトDBを写せません。").arg(there);
+        db::testing::killPoint(QStringLiteral("layout-kept-set-library"));
         // What the library held before the save, noted (not a second copy of it).
-        why = QStringLiteral("フォルダー「%1」へレイアウトDBを写せません。").arg(QDir::toNativeSeparators(folder));
-    } else {
+        if (const QString origin = userFile(kName + QStringLiteral(".origin")); QFileInfo(origin).isFile() && !NoteKeptOrigin(origin, staging, pictureOrigin))
+            return QStringLiteral("フォルダー「%1」へレイアウトDBを写せません。").arg(there);
         for (const QString& p : std::as_const(pictures)) {
-            const QString to = folder + QStringLiteral("/STPIC/") + p;
-            if (!QDir().mkpath(QFileInfo(to).absolutePath()) || !QFile::copy(stpic + QLatin1Char('/') + p, to)) {
-                why = QStringLiteral("フォルダー「%1」へ固定画像「%2」を写せません。").arg(QDir::toNativeSeparators(folder), p);
-                break;
-            }
+            const QString to = staging + QStringLiteral("/STPIC/") + p;
+            if (!QDir().mkpath(QFileInfo(to).absolutePath()) || !CopyPictureFile(stpic + QLatin1Char('/') + p, to))
+                return QStringLiteral("フォルダー「%1」へ固定画像「%2」を写せません。").arg(there, p);
         }
-    }
+        return QString();
+    }();
+    if (why.isEmpty() && !QDir().rename(staging, folder))
+        why = QStringLiteral("フォルダー「%1」を作れません。").arg(QDir::toNativeSeparators(folder));
+    QDir(keptSetStaging()).removeRecursively();
     if (!why.isEmpty()) {
         qCWarning(lcLayout).noquote() << "cannot keep the unsent library aside in" << folder;
-        QDir(folder).removeRecursively();
         if (failure) *failure = why;
         return false;
     }
+    m_keptAsideNow = QFileInfo(folder).fileName();
     setUnsent(false);
-    MessageBoxEx((reason == kOriginUnknown
-                      ? QStringLiteral("前回保存したレイアウトDBは、サーバーのどのレイアウトDBから作られたか分からないため、サーバーへ保存しませんでした。")
-                      : QStringLiteral("前回保存したレイアウトDBは、その後に他のユーザーがサーバーへ保存したため、サーバーへ保存しませんでした。")) +
-                     QStringLiteral("\r\n前回保存した内容（レイアウトDBと固定画像）は、次のフォルダーに残しています。\r\n") +
-                     QDir::toNativeSeparators(folder) + QStringLiteral("\r\nサーバーのレイアウトDBを読み込みます。"),
-                 MB_OK | MB_ICONWARNING, QStringLiteral("DownLoadLayoutFile"));
+    // Said once the server's copy is read (tellKeptAside): the folder is named only where it holds
+    // something that copy lacks (a set with nothing left is removed at once).
+    m_keptAsideText = reason == kOriginUnknown
+                          ? QStringLiteral("前回保存したレイアウトDBは、サーバーのどのレイアウトDBから作られたか分からないため、サーバーへ保存しませんでした。")
+                          : QStringLiteral("前回保存したレイアウトDBは、その後に他のユーザーがサーバーへ保存したため、サーバーへ保存しませんでした。");
     return true;
 }
 

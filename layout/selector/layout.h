@@ -87,6 +87,23 @@ public:
     // its copy then): what the chooser lists is read again. Asked once.
     bool takeLibraryReread() { return std::exchange(m_libraryReread, false); }
     bool isOpen() const { return m_open; }
+    // What an entry of the user library is apart from its key: a digest of its rows in every
+    // table keyed by it; empty when the library holds none. A choice made on one copy of the
+    // library is carried out on another only where the entry there is the same.
+    QByteArray EntryPrint(qint32 code, bool header = false) const;
+    // Whether the entry is this computer's own save not yet on the server (the library as it came
+    // from the server held it otherwise, or not at all); also when that is not known.
+    bool EntryUnsent(qint32 code, bool header = false) const;
+    // The entry's identity (NoteEntryIds) where the note describes the library as it stands;
+    // empty when it is not known.
+    QString EntryId(qint32 code, bool header = false) const;
+    // The "未送信" set the last reading of the server's copy kept this computer's unsent save in
+    // (its folder's name); empty when it kept none.
+    const QString& keptAsideNow() const { return m_keptAsideNow; }
+    // Notes beside `library` ("<library>.ids") the identity of each of its layouts and header
+    // entries, as the file stands: one whose rows are as the note had them keeps its identity,
+    // any other gets a new one. False when it could not be noted.
+    static bool NoteEntryIds(const QString& library);
 
     // What is kept aside in "User/未送信" (the sets of saves that could not go to the server) that
     // this computer changed (against the library as it came from the server before that save) and
@@ -113,6 +130,11 @@ public:
         // The set notes no answer (kept by an earlier build): this computer may have taken it back
         // once and deleted it since, which nothing left tells.
         bool answersUnknown = false;
+        // A picture the library holds another of under its name: taken back, it comes beside it
+        // under a name of its own where it may be another user's.
+        bool libraryHasIt = false;
+        // A deletion's: the identity the entry had when it was deleted here (empty: not known).
+        QString id;
         QString answerKey() const;
     };
     // A change once taken back or refused is not offered again from its set (the set notes it,
@@ -320,6 +342,9 @@ private:
     bool setAside(int reason, QString* failure);
     // Says once a run that a saved library did not reach the server, why, and what comes next.
     void tellNotSent(int result);
+    // Names what stands at a picture's name in "STPIC" and is no file (m_notPictures), and what
+    // was not done with it (`what`); once a run for the same names.
+    void tellNotPictures(const QString& what);
     // At a start: a library an earlier run saved but could not send goes up now, or is kept and
     // the user told: true, the local library stays. False when another user saved the server's
     // copy meanwhile: the unsent one was put aside (and the user told), the server's is to be taken.
@@ -330,6 +355,9 @@ private:
     // which pictures this computer now has as the server's.
     bool downLoadPictures();
 
+    // Says why this start kept the unsent save aside, and where: its folder only where the set
+    // holds something the library read since lacks.
+    void tellKeptAside();
     // Removes, off the window thread, the kept sets with nothing left to offer (a start's sweep).
     void sweepKept();
     void waitForKeptSweep();
@@ -357,6 +385,8 @@ private:
     bool m_libraryReread = false;
     bool m_catchingUp = false;  // catchUpWithServer is at work: the lock is asked once after it
     bool m_unsentTold = false;
+    QString m_keptAsideNow;
+    QString m_keptAsideText;  // why it was kept aside, said by tellKeptAside
     // Why the lock is refused: the server's copy could neither be used nor kept aside (this start).
     QString m_serverCopyRefusal;
     // While the library is open: held, so that a second program started from the same folder
@@ -377,6 +407,9 @@ private:
     } m_refusal;
     // The pictures (relative path to size and time) as the last send staged them.
     QMap<QString, QString> m_sentPictures;
+    // The names in "STPIC" where a link, a folder or another non-file stands (the last send or
+    // download), and the names said this run.
+    QStringList m_notPictures, m_notPicturesTold;
     std::array<QuorlanRecordset, 9> m_user, m_template;
 
     std::vector<ListEntry> m_list;

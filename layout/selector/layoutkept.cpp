@@ -9,6 +9,7 @@
 #include "recordset.h"
 #include "tabledef.h"
 #include "layoututil.h"
+#include "messagebox.h"
 #include "picturestates.h"
 #include "regularfile.h"
 
@@ -23,6 +24,7 @@
 #include <QLoggingCategory>
 #include <QSet>
 #include <QThread>
+#include <QUuid>
 #include <algorithm>
 #include <cstdio>
 
@@ -98,6 +100,7 @@ struct Entry {
     QString name;
     QByteArray print;
     QSet<QString> pictures;
+    QString id;  // its identity (entryIds), where known
 };
 struct FileEntries {
     QMap<qint32, Entry> layouts, headers;
@@ -168,6 +171,71 @@ FileEntries readEntries(db::Database& file, const std::atomic<bool>* stop = null
     return out;
 }
 
+// The digest of one entry (readEntries' print of it), read by its key alone: empty when the file
+// holds no such entry.
+QByteArray printOf(db::Database& file, bool headers, qint32 key)
+{
+    const QString column = headers ? kGroup : kCode;
+    const QString main = file.findTable(headers ? kHeaderLibrary : kLayouts);
+    if (main.isEmpty() ||
+        file.scalar(QStringLiteral("SELECT COUNT(*) FROM [%1] WHERE [%2] = ?").arg(main, column), {key}).toInt() == 0)
+        return {};
+    QStringList texts;
+    for (const QString& t : tablesWith(file, column)) {
+        const db::TableDef def = file.tableDef(t);
+        QStringList names;
+        for (const db::FieldInfo& f : def.fields()) names << QLatin1Char('[') + f.name + QLatin1Char(']');
+        auto rs = file.openRecordset(QStringLiteral("SELECT %1 FROM [%2] WHERE [%3] = ?").arg(names.join(QLatin1Char(',')), t, column),
+                                     db::RecordsetType::Snapshot, 0, {key});
+        QStringList rows;
+        for (; !rs->isEOF(); rs->moveNext()) {
+            QStringList cells;
+            for (int i = 0; i < def.fields().size(); ++i) {
+                const db::FieldInfo& f = def.fields().at(i);
+                const QVariant v = rs->value(i);
+                if (f.name != column && !v.isNull()) cells << f.name + QLatin1Char('=') + v.toString();
+            }
+            rows << cells.join(QChar(0x1f));
+        }
+        if (rows.isEmpty()) continue;
+        rows.sort();
+        texts << t.toCaseFolded() + QLatin1Char(':') + rows.join(QChar(0x1e));
+    }
+    return QCryptographicHash::hash(texts.join(QChar(0x1d)).toUtf8(), QCryptographicHash::Sha1).toHex();
+}
+
+QByteArray fileDigest(const QString& path);
+
+// Each layout's and header entry's identity, kept beside the library where its file has no room
+// for it ("<library>.ids", the note form): "L <code>" and "H <group>" to "<identity> <digest of
+// its rows>", and "D" to the digest of the library file it describes (a note of another state of
+// the file, left by a build or a tool that does not keep it, describes nothing). It goes to the
+// server with the library and comes back with it: an entry keeps its identity while it stays as
+// it is under its key; one deleted and made again, even with the same rows, has another.
+QString idsNote(const QString& library) { return library + QStringLiteral(".ids"); }
+struct EntryIds {
+    QMap<qint32, QString> layouts, headers;
+};
+// The identities the note beside `library` gives the library as it stands; nullopt when it
+// describes another state of the file (or there is none).
+std::optional<EntryIds> readEntryIds(const QString& library, const QString& note)
+{
+    QByteArray text;
+    if (!ReadRegularFile(note, &text)) return std::nullopt;
+    const PictureStates lines = ParsePictureStates(text);
+    const QByteArray digest = fileDigest(library);
+    if (digest.isEmpty() || lines.value(QStringLiteral("D")).toLatin1() != digest) return std::nullopt;
+    EntryIds ids;
+    for (auto it = lines.cbegin(); it != lines.cend(); ++it) {
+        const QString kind = it.key().section(QLatin1Char(' '), 0, 0);
+        bool number = false;
+        const qint32 key = it.key().section(QLatin1Char(' '), 1).toInt(&number);
+        if (!number || (kind != QLatin1String("L") && kind != QLatin1String("H"))) continue;
+        (kind == QLatin1String("H") ? ids.headers : ids.layouts).insert(key, it.value().section(QLatin1Char(' '), 0, 0));
+    }
+    return ids;
+}
+
 // What a set notes of the library it was kept from (as it came from the server before its save):
 // per layout ("L <code>") and header ("H <group>") its digest and name, in the note form of the
 // library's pictures. The library itself is not copied again.
@@ -181,9 +249,11 @@ bool writeOriginNote(const FileEntries& e, const std::optional<PictureStates>& p
     }
     for (const bool headers : {false, true}) {
         const QMap<qint32, Entry>& entries = headers ? e.headers : e.layouts;
-        for (auto it = entries.cbegin(); it != entries.cend(); ++it)
+        for (auto it = entries.cbegin(); it != entries.cend(); ++it) {
             lines.insert(QString::fromLatin1(headers ? "H " : "L ") + QString::number(it.key()),
                          QString::fromLatin1(it->print) + QLatin1Char('\t') + it->name);
+            if (!it->id.isEmpty()) lines.insert(QString::fromLatin1(headers ? "IH " : "IL ") + QString::number(it.key()), it->id);
+        }
     }
     const QByteArray text = PictureStatesText(lines);
     CWholeFileSave f(path);
@@ -205,6 +275,10 @@ std::optional<FileEntries> readOrigin(const QString& library, const std::atomic<
             }
             bool number = false;
             const qint32 key = it.key().section(QLatin1Char(' '), 1).toInt(&number);
+            if (number && (kind == QLatin1String("IL") || kind == QLatin1String("IH"))) {
+                (kind == QLatin1String("IH") ? e.headers : e.layouts)[key].id = it.value();
+                continue;
+            }
             if (!number || (kind != QLatin1String("L") && kind != QLatin1String("H"))) continue;
             Entry& entry = (kind == QLatin1String("H") ? e.headers : e.layouts)[key];
             entry.print = it.value().section(QLatin1Char('\t'), 0, 0).toLatin1();
@@ -298,21 +372,9 @@ void noteAnswered(const QString& library, const QString& key)
         qCWarning(lcLayout).noquote() << "cannot note the answer in" << answeredNote(library) << ":" << f.errorString();
 }
 
-// A picture copied as the file it is: read without following a link or waiting on a pipe, and
-// written whole under the new name (a file that is not a picture's never gets there).
-bool copyPicture(const QString& from, const QString& to)
-{
-    QByteArray bytes;
-    if (!ReadRegularFile(from, &bytes)) return false;
-    CWholeFileSave f(to);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() && f.commit();
-}
-
-bool sameFile(const QString& a, const QString& b)
-{
-    QByteArray x, y;
-    return ReadRegularFile(a, &x) && ReadRegularFile(b, &y) && x == y;
-}
+// A picture copied, and two compared, as the regular files at their names (never through a link).
+bool copyPicture(const QString& from, const QString& to) { return CopyPictureFile(from, to); }
+bool sameFile(const QString& a, const QString& b) { return SamePictureFile(a, b); }
 
 // The ordinary files of a kept set's picture folder (a link is no file of ours).
 QStringList keptPictureFiles(const QString& folder)
@@ -366,15 +428,20 @@ std::vector<Layout::KeptLayout> judgeKept(const QString& folder, const QString& 
     }
     QByteArray baseText;
     const PictureStates base = ReadRegularFile(pictureBase, &baseText) ? ParsePictureStates(baseText) : PictureStates();
+    const std::optional<EntryIds> ids = readEntryIds(libraryPath, idsNote(libraryPath));
     QSet<QByteArray> held[2];
     for (const Entry& e : std::as_const(library.layouts)) held[0].insert(e.print);
     for (const Entry& e : std::as_const(library.headers)) held[1].insert(e.print);
+    // Per picture name (case folded), the newest set that keeps a picture of it: an older set's is
+    // never offered over it (this computer's newest picture of the name is the one that counts).
+    QMap<QString, QString> newestPicture;
     for (const QString& set : sets) {
         if (stop && stop->load()) return {};
         const QString setFolder = folder + QLatin1Char('/') + set;
         const QString path = setFolder + QStringLiteral("/Layout2.pho");
         // A link is no set of ours: never followed, never removed.
         if (!QFileInfo(path).isFile() || QFileInfo(path).isSymLink() || QFileInfo(setFolder).isSymLink()) continue;
+        for (const QString& name : keptPictureFiles(setFolder + QStringLiteral("/STPIC"))) newestPicture[name.toCaseFolded()] = path;
         const PictureStates answered = answeredIn(path);
         std::vector<Kept> offered;
         try {
@@ -429,13 +496,17 @@ std::vector<Layout::KeptLayout> judgeKept(const QString& folder, const QString& 
                     if (since == Kept::DeletedSince && origin && !origin->answersKnown) continue;
                     offered.push_back({path, set, it.key(), it->name, unknown, {}, kind, it->print, since, answersUnknown});
                 }
-                // Deleted here: only the very entry the library holds as it was, under its key.
+                // Deleted here: only the very entry the library holds as it was, under its key (one
+                // deleted and made again since, even with the same rows, is another).
                 if (before)
                     for (auto it = before->cbegin(); it != before->cend(); ++it) {
                         if (mine.contains(it.key()) || answered.contains(answerKey(deletion, QString::number(it.key()))) ||
                             !now.contains(it.key()) || now.value(it.key()).print != it->print)
                             continue;
-                        offered.push_back({path, set, it.key(), it->name, !origin->answersKnown, {}, deletion, it->print, Kept::NotSince});
+                        const QString nowId = ids ? (headers ? ids->headers : ids->layouts).value(it.key()) : QString();
+                        if (!it->id.isEmpty() && !nowId.isEmpty() && nowId != it->id) continue;
+                        offered.push_back(
+                            {path, set, it.key(), it->name, !origin->answersKnown, {}, deletion, it->print, Kept::NotSince, false, false, it->id});
                     }
             }
             // A picture changed here (the set keeps no other) that no changed entry brings back.
@@ -449,7 +520,8 @@ std::vector<Layout::KeptLayout> judgeKept(const QString& folder, const QString& 
                 const bool noted = origin && origin->pictures && origin->pictures->contains(name);
                 if (noted && origin->pictures->value(name) != base.value(name, QStringLiteral("-")))
                     since = QFileInfo::exists(ours) ? Kept::ChangedSince : Kept::DeletedSince;
-                offered.push_back({path, set, 0, name, !noted, {}, Kept::Picture, {}, since, answersUnknown});
+                offered.push_back({path, set, 0, name, !noted, {}, Kept::Picture, {}, since, answersUnknown,
+                                   QFileInfo::exists(ours) || QFileInfo(ours).isSymLink()});
             }
         } catch (const db::DbError& e) {
             qCWarning(lcLayout).noquote() << "the kept library" << path << "cannot be read:" << e.message();
@@ -468,18 +540,27 @@ std::vector<Layout::KeptLayout> judgeKept(const QString& folder, const QString& 
             continue;
         }
         for (Kept& k : offered) {
-            // The same change kept by an earlier set too: asked once, from this newer set.
-            if (k.kind != Kept::Picture)
-                for (size_t i = 0; i < out.size(); ++i) {
-                    if (out[i].kind != k.kind || out[i].print != k.print) continue;
-                    k.same = std::move(out[i].same);
-                    k.same.emplace_back(out[i].library, out[i].answerKey());
-                    out.erase(out.begin() + qsizetype(i));
-                    break;
-                }
+            // The same change kept by an earlier set too: asked once, from this newer set. A
+            // picture kept again is this computer's newer picture of the name: the one asked about.
+            for (size_t i = 0; i < out.size(); ++i) {
+                if (out[i].kind != k.kind) continue;
+                if (k.kind == Kept::Picture ? out[i].name.toCaseFolded() != k.name.toCaseFolded() : out[i].print != k.print) continue;
+                k.same = std::move(out[i].same);
+                k.same.emplace_back(out[i].library, out[i].answerKey());
+                out.erase(out.begin() + qsizetype(i));
+                break;
+            }
             out.push_back(std::move(k));
         }
     }
+    // Noted as answered at a sweep, so that the older set goes once nothing else of it is left.
+    out.erase(std::remove_if(out.begin(), out.end(),
+                             [&newestPicture, sweep](const Kept& k) {
+                                 const bool older = k.kind == Kept::Picture && newestPicture.value(k.name.toCaseFolded(), k.library) != k.library;
+                                 if (older && sweep) noteAnswered(k.library, k.answerKey());
+                                 return older;
+                             }),
+              out.end());
     return out;
 }
 
@@ -516,6 +597,9 @@ void Layout::putBackUnfinishedTakeBack()
     const QString userFolder = LayoutQuorlan().GetUserFolder(), pictures = userFolder + QStringLiteral("/STPIC");
     // A take-back cut off (killed, power gone) leaves its work here: the picture has its name either way.
     QDir(userFolder + QStringLiteral("/") + kTakeBackFolder).removeRecursively();
+    // So does a set cut off while it was made: the save it held is still marked unsent, and is
+    // kept aside whole (or sent) by this start.
+    QDir(userFolder + QStringLiteral("/未送信.making")).removeRecursively();
     // An earlier build did that work inside the pictures' folder: its old picture is put back
     // where the new one never took the name, and nothing of it stays to be sent.
     for (const QFileInfo& f : QDir(pictures).entryInfoList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot)) {
@@ -576,11 +660,112 @@ bool Layout::NoteKeptOrigin(const QString& origin, const QString& set, const std
     try {
         db::Database from;
         from.open(origin, db::Database::ReadOnly);
-        return writeOriginNote(readEntries(from), pictures, originNote(set + QStringLiteral("/Layout2.pho")));
+        FileEntries entries = readEntries(from);
+        // With the identities the entries had then: a deletion is taken back on the very entry.
+        if (const auto ids = readEntryIds(origin, idsNote(origin))) {
+            for (auto it = entries.layouts.begin(); it != entries.layouts.end(); ++it) it->id = ids->layouts.value(it.key());
+            for (auto it = entries.headers.begin(); it != entries.headers.end(); ++it) it->id = ids->headers.value(it.key());
+        }
+        return writeOriginNote(entries, pictures, originNote(set + QStringLiteral("/Layout2.pho")));
     } catch (const db::DbError& e) {
         qCWarning(lcLayout).noquote() << "the library before the unsent save" << origin << "cannot be read:" << e.message();
         return false;
     }
+}
+
+bool Layout::NoteEntryIds(const QString& library)
+{
+    try {
+        const QByteArray digest = fileDigest(library);
+        db::Database file;
+        file.open(library, db::Database::ReadOnly);
+        const FileEntries entries = readEntries(file);
+        // What the note gave each entry before (whatever state of the file it described): an
+        // entry whose rows are as they were there keeps its identity, any other gets a new one.
+        QByteArray text;
+        const PictureStates before = ReadRegularFile(idsNote(library), &text) ? ParsePictureStates(text) : PictureStates();
+        PictureStates lines;
+        lines.insert(QStringLiteral("D"), QString::fromLatin1(digest));
+        for (const bool headers : {false, true}) {
+            for (auto it = (headers ? entries.headers : entries.layouts).cbegin(); it != (headers ? entries.headers : entries.layouts).cend(); ++it) {
+                const QString key = QString::fromLatin1(headers ? "H " : "L ") + QString::number(it.key());
+                const QString was = before.value(key);
+                const QString id = !was.isEmpty() && was.section(QLatin1Char(' '), 1).toLatin1() == it->print
+                                       ? was.section(QLatin1Char(' '), 0, 0)
+                                       : QUuid::createUuid().toString(QUuid::WithoutBraces);
+                lines.insert(key, id + QLatin1Char(' ') + QString::fromLatin1(it->print));
+            }
+        }
+        if (digest.isEmpty() || fileDigest(library) != digest) return false;  // written meanwhile
+        const QByteArray out = PictureStatesText(lines);
+        CWholeFileSave f(idsNote(library), library);
+        if (f.open(QIODevice::WriteOnly) && f.write(out) == out.size() && f.commit()) return true;
+        qCWarning(lcLayout).noquote() << "cannot note the entries' identities in" << idsNote(library) << ":" << f.errorString();
+    } catch (const db::DbError& e) {
+        qCWarning(lcLayout).noquote() << "the entries' identities cannot be noted:" << e.message();
+    }
+    return false;
+}
+
+QByteArray Layout::EntryPrint(qint32 code, bool header) const
+{
+    const std::shared_ptr<db::Database> library = LayoutQuorlan().database(layoutdb::UserDatabase);
+    if (!library) return {};
+    try {
+        return printOf(*library, header, code);
+    } catch (const db::DbError& e) {
+        qCWarning(lcLayout).noquote() << "the entry" << code << "cannot be read:" << e.message();
+        return {};
+    }
+}
+
+QString Layout::EntryId(qint32 code, bool header) const
+{
+    const std::shared_ptr<db::Database> library = LayoutQuorlan().database(layoutdb::UserDatabase);
+    if (!library) return {};
+    const auto ids = readEntryIds(library->path(), idsNote(library->path()));
+    return ids ? (header ? ids->headers : ids->layouts).value(code) : QString();
+}
+
+bool Layout::EntryUnsent(qint32 code, bool header) const
+{
+    if (!unsentLibrary()) return false;
+    const std::shared_ptr<db::Database> library = LayoutQuorlan().database(layoutdb::UserDatabase);
+    // The library as it came from the server before the first save not sent (noted beside it).
+    const QString origin = library ? library->path() + QStringLiteral(".origin") : QString();
+    if (origin.isEmpty() || !QFileInfo(origin).isFile() || QFileInfo(origin).isSymLink()) return true;  // not known: taken as this computer's
+    try {
+        db::Database from;
+        from.open(origin, db::Database::ReadOnly);
+        return printOf(from, header, code) != EntryPrint(code, header);
+    } catch (const db::DbError& e) {
+        qCWarning(lcLayout).noquote() << "the library before the unsent save" << origin << "cannot be read:" << e.message();
+        return true;
+    }
+}
+
+void Layout::tellKeptAside()
+{
+    if (m_keptAsideText.isEmpty()) return;
+    const QString text = std::exchange(m_keptAsideText, QString());
+    const std::shared_ptr<db::Database> library = LayoutQuorlan().database(layoutdb::UserDatabase);
+    const QString folder = keptFolder(), set = folder + QLatin1Char('/') + m_keptAsideNow;
+    bool left = true;  // named unless known to hold nothing left to take back
+    if (library && m_otherProgram.pid == 0 && !unsentLibrary()) {
+        const QString path = library->path(), pictures = LayoutQuorlan().GetUserFolder() + QStringLiteral("/STPIC");
+        const QString setLibrary = set + QStringLiteral("/Layout2.pho");
+        KeptSetCache cache;
+        std::vector<KeptLayout> kept;
+        offTheWindowThread([&] { kept = judgeKept(folder, path, pictures, path + QStringLiteral(".pictures"), false, &cache, nullptr); });
+        left = std::any_of(kept.cbegin(), kept.cend(), [&setLibrary](const KeptLayout& k) {
+            return k.library == setLibrary || std::any_of(k.same.cbegin(), k.same.cend(), [&setLibrary](const auto& s) { return s.first == setLibrary; });
+        });
+    }
+    MessageBoxEx(text + (left ? QStringLiteral("\r\n前回保存した内容（レイアウトDBと固定画像）は、次のフォルダーに残しています（「未送信から戻す」でレイアウトDBへ戻せます）。\r\n") +
+                                    QDir::toNativeSeparators(set)
+                              : QStringLiteral("\r\n前回保存した内容は、すべてサーバーのレイアウトDBにあります。")) +
+                     QStringLiteral("\r\nサーバーのレイアウトDBを読み込みました。"),
+                 MB_OK | MB_ICONWARNING, QStringLiteral("レイアウトDBの読み込み"));
 }
 
 std::vector<Layout::KeptLayout> Layout::KeptLayouts()
@@ -631,12 +816,14 @@ std::optional<qint32> Layout::TakeBackKept(const KeptLayout& kept, QString* why)
         const QString source = keptPictures + QLatin1Char('/') + name;
         if (!rel.startsWith(QStringLiteral("STPIC/"), Qt::CaseInsensitive) || !QFileInfo(source).isFile() || QFileInfo(source).isSymLink()) return;
         QString target = userFolder + QStringLiteral("/STPIC/") + name;
-        for (int n = 2; QFileInfo::exists(target) && !sameFile(source, target); ++n)
+        // A link at the name (also one to nothing) is no picture of ours and is never written through.
+        const auto taken = [](const QString& path) { return QFileInfo::exists(path) || QFileInfo(path).isSymLink(); };
+        for (int n = 2; taken(target) && !sameFile(source, target); ++n)
             target = userFolder + QStringLiteral("/STPIC/") + QFileInfo(name).completeBaseName() + QStringLiteral("_%1.").arg(n) +
                      QFileInfo(name).suffix();
-        if (!QFileInfo::exists(target)) {
+        if (!taken(target)) {
             QDir().mkpath(QFileInfo(target).absolutePath());
-            if (!QFile::copy(source, target)) throw db::DbError(db::ErrDiskIo, QStringLiteral("cannot copy %1").arg(source));
+            if (!copyPicture(source, target)) throw db::DbError(db::ErrDiskIo, QStringLiteral("cannot copy %1").arg(source));
             copied << target;
         }
         row.values[f] = QStringLiteral("\\STPIC\\") + QFileInfo(target).fileName();
@@ -722,9 +909,11 @@ std::optional<qint32> Layout::TakeBackKept(const KeptLayout& kept, QString* why)
             QDir().mkpath(QFileInfo(target).absolutePath());
             // Another user's picture of the name (or one that may be theirs) stays: the kept one
             // comes back beside it, under a name of its own.
-            if ((kept.since != KeptLayout::NotSince || kept.originUnknown) && QFileInfo::exists(target) && !sameFile(source.filePath(), target)) {
+            const bool link = QFileInfo(target).isSymLink();
+            if ((kept.since != KeptLayout::NotSince || kept.originUnknown || link) && (QFileInfo::exists(target) || link) &&
+                !sameFile(source.filePath(), target)) {
                 QString beside;
-                for (int n = 2; beside.isEmpty() || QFileInfo::exists(beside); ++n)
+                for (int n = 2; beside.isEmpty() || QFileInfo::exists(beside) || QFileInfo(beside).isSymLink(); ++n)
                     beside = userFolder + QStringLiteral("/STPIC/") + QFileInfo(kept.name).completeBaseName() + QStringLiteral("_%1.").arg(n) +
                              QFileInfo(kept.name).suffix();
                 if (!copyPicture(source.filePath(), beside)) throw db::DbError(db::ErrDiskIo, QStringLiteral("cannot copy %1").arg(source.filePath()));
@@ -754,6 +943,10 @@ std::optional<qint32> Layout::TakeBackKept(const KeptLayout& kept, QString* why)
             const FileEntries now = readEntries(*library);
             const QMap<qint32, Entry>& entries = header ? now.headers : now.layouts;
             if (!entries.contains(kept.code) || entries.value(kept.code).print != kept.print) break;  // gone or changed meanwhile
+            if (const auto ids = readEntryIds(library->path(), idsNote(library->path())); ids && !kept.id.isEmpty()) {
+                const QString nowId = (header ? ids->headers : ids->layouts).value(kept.code);
+                if (!nowId.isEmpty() && nowId != kept.id) break;  // deleted and made again meanwhile
+            }
             const std::optional<qint32> key = kept.code;
             if (header) {
                 for (const QString& table : tablesWith(*library, kGroup))

@@ -3,6 +3,7 @@
 #include "dberror.h"
 
 #include "registry.h"
+#include "regularfile.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,6 +13,7 @@
 #include <QScreen>
 #include <QWidget>
 #include <cmath>
+#include <unistd.h>
 
 namespace {
 constexpr double kFormTwipsPerPixel = 15.0;
@@ -245,4 +247,31 @@ QString DbErrorDescription(const db::DbError& error)
     default: text = QStringLiteral("データベースのエラーです。"); break;
     }
     return text;
+}
+
+bool ReadPictureFile(const QString& path, QByteArray* bytes)
+{
+    const int fd = OpenRegularFileDescriptor(path);
+    if (fd < 0) return false;
+    QFile f;
+    if (!f.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return false;
+    }
+    *bytes = f.readAll();
+    return f.error() == QFileDevice::NoError;
+}
+
+bool CopyPictureFile(const QString& from, const QString& to)
+{
+    QByteArray bytes;
+    if (!ReadPictureFile(from, &bytes)) return false;
+    CWholeFileSave f(to);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() && f.commit();
+}
+
+bool SamePictureFile(const QString& a, const QString& b)
+{
+    QByteArray x, y;
+    return ReadPictureFile(a, &x) && ReadPictureFile(b, &y) && x == y;
 }

@@ -11,6 +11,14 @@ class QKeyEvent;
 
 // Blanks trimmed, cut at the first NUL, trimmed again (texts that come back from library calls).
 QString TrimAtNull(const QString& text);
+
+// A picture of the library's folders read, copied or compared as the regular file at its name: a
+// link there (also to a file beside it) is never followed and a pipe never waited on; false for
+// anything but a regular file. The copy is written whole at its own name, never through a link.
+class QByteArray;
+bool ReadPictureFile(const QString& path, QByteArray* bytes);
+bool CopyPictureFile(const QString& from, const QString& to);
+bool SamePictureFile(const QString& a, const QString& b);
 // Blanks trimmed, then every trailing separator removed ("/" alone gives an empty text).
 QString StripTrailingBackslash(const QString& path);
 // path := StripTrailingBackslash(path) + "/"; returns it.

@@ -376,6 +376,45 @@ TEST_F(ZaVE, FolderTableRoundTripStaysInsideTheTargetFolder)
     EXPECT_FALSE(QFileInfo::exists(local(QStringLiteral("copy/evil.txt"))));
 }
 
+// Files are stored and copied as the regular files at their names: a link is never followed (its
+// target's bytes never reach the server, nothing is written where it leads) and what stands at a
+// name to be written other than a file stays as it is.
+TEST_F(ZaVE, LinksAreNeverFollowedWhenFilesAreStoredOrCopied)
+{
+    const QString folder = local(QStringLiteral("links")), outside = local(QStringLiteral("outside.png"));
+    const QString nowhere = local(QStringLiteral("nowhere.png"));
+    writeFile(outside, "outside");
+    writeFile(folder + QStringLiteral("/real.png"), "real");
+    ASSERT_TRUE(QFile::link(outside, folder + QStringLiteral("/link.png")));
+    ZaVEOpen(kDb);
+    ZaVETblOpen(kDb, 31);
+    ZaVETblOpen(kDb, 32);
+    EXPECT_EQ(ZaVEFileUpLoad(kDb, 31, QStringLiteral("link.png"), folder + QStringLiteral("/link.png")), ZAVE_LOCAL_FILE_ERROR);
+    EXPECT_EQ(ZaVEFolderUpLoadChanges(kDb, 32, folder, {QStringLiteral("link.png")}, {}), ZAVE_LOCAL_FILE_ERROR);
+    ASSERT_EQ(ZaVEFolderUpLoad(kDb, 32, folder), ZAVE_OK);
+    ASSERT_EQ(ZaVEFileUpLoad(kDb, 31, QStringLiteral("real.png"), folder + QStringLiteral("/real.png")), ZAVE_OK);
+    ASSERT_EQ(ZaVEClose(kDb, ZAVE_CLOSE_COMMIT), ZAVE_OK);
+    ZaVEOpen(kDb);
+    ZaVETblOpen(kDb, 31);
+    ZaVETblOpen(kDb, 32);
+    QList<ZaVEStoredFile> files;
+    ASSERT_EQ(ZaVEFolderList(kDb, 32, files), ZAVE_OK);
+    ASSERT_EQ(files.size(), 1);
+    EXPECT_EQ(files[0].name, QStringLiteral("real.png"));
+    // A link to nothing, and a folder, where the copy would go.
+    const QString target = local(QStringLiteral("down"));
+    ASSERT_TRUE(QDir().mkpath(target + QStringLiteral("/folder.png")));
+    ASSERT_TRUE(QFile::link(nowhere, target + QStringLiteral("/real.png")));
+    EXPECT_EQ(ZaVEFileDownLoad(kDb, 31, QStringLiteral("real.png"), target + QStringLiteral("/real.png")), ZAVE_LOCAL_FILE_ERROR);
+    EXPECT_EQ(ZaVEFileDownLoad(kDb, 31, QStringLiteral("real.png"), target + QStringLiteral("/folder.png")), ZAVE_LOCAL_FILE_ERROR);
+    EXPECT_EQ(ZaVEFolderDownLoad(kDb, 32, target), ZAVE_LOCAL_FILE_ERROR);
+    ZaVEClose(kDb, ZAVE_CLOSE_ROLLBACK);
+    EXPECT_FALSE(QFileInfo::exists(nowhere));
+    EXPECT_TRUE(QFileInfo(target + QStringLiteral("/real.png")).isSymLink());
+    EXPECT_TRUE(QFileInfo(target + QStringLiteral("/folder.png")).isDir());
+    EXPECT_EQ(readAll(outside), QByteArray("outside"));
+}
+
 TEST_F(ZaVE, LockIsPerProcessAndOutlivesTheClose)
 {
     EXPECT_EQ(ZaVETableLock(kDb, 31, ZAVE_LOCK_TAKE), ZAVE_NOT_OPEN);

@@ -299,12 +299,12 @@ protected:
     // A run of the test's own program, its window up, whose start finds the server folder away
     // and which finds it there once the window is up; `inWindow` works in the chooser. The texts
     // shown (each message answered OK).
-    QStringList lateServerRun(const std::function<void(frmLayout&)>& inWindow)
+    QStringList lateServerRun(const std::function<void(frmLayout&)>& inWindow, int answer = IDOK)
     {
         const QString away = TestEnv::root() + QStringLiteral("/server-away");
         SetCmdLine(QStringLiteral(" 0,0,") + launchPath);
         MessageBoxScript::clearShown();
-        MessageBoxScript::set([](const ShownMessage&) { return IDOK; });
+        MessageBoxScript::set([answer](const ShownMessage&) { return answer; });
         Layout l;
         editing = &l;
         EXPECT_TRUE(QDir().rename(TestEnv::serverFolder(), away));
@@ -572,8 +572,10 @@ TEST_F(LayoutPrograms, TheLockIsTakenOnlyOnTheCopyLastRead)
     EXPECT_TRUE(a->close());
     EXPECT_EQ(serverLayouts(), QStringList{QStringLiteral("Ｂの保存")});
 
+    // What the refused run wrote to its own library is kept aside, never taken over silently.
     auto restarted = start();
-    ASSERT_EQ(restarted->ask("open"), QStringLiteral("open"));
+    const QString told = restarted->ask("open");
+    EXPECT_TRUE(told.startsWith(QStringLiteral("open 前回保存したレイアウトDBは、その後に他のユーザーがサーバーへ保存したため"))) << told.toStdString();
     EXPECT_EQ(restarted->ask("lock"), QStringLiteral("locked"));
     EXPECT_EQ(restarted->ask("save 170 Ａの保存"), QStringLiteral("saved"));
     EXPECT_TRUE(restarted->close());
@@ -1646,7 +1648,8 @@ TEST_F(LayoutPrograms, SetsOfEarlierBuildsSayTheyCannotTellAndReviveNothingDelet
     });
     EXPECT_EQ(asked, (QStringList{QStringLiteral("レイアウト名　ここで作った\r（このパソコンで変更したレイアウトか、他のユーザーが削除または変更したレイアウトかは分かりません。）"
                                                  "\r（このパソコンで一度レイアウトDBへ戻した後に削除したレイアウトかどうかも分かりません。削除したレイアウトの場合、「はい」を選ぶともう一度戻ります。）"),
-                                  QStringLiteral("ファイル名　SPH54001.png\r（このパソコンで変更した固定画像か、他のユーザーが変更した固定画像かは分かりません。）")}));
+                                  QStringLiteral("ファイル名　SPH54001.png\r（このパソコンで変更した固定画像か、他のユーザーが変更した固定画像かは分かりません。"
+                                                 "「はい」を選ぶと、レイアウトDBの固定画像は残し、このパソコンの固定画像を別の名前で戻します。）")}));
     EXPECT_EQ(serverLayouts(), QStringList{QStringLiteral("ここで作った")});
     EXPECT_EQ(serverPicture(QStringLiteral("SPH54001.png")), QByteArray("theirs"));
     EXPECT_EQ(serverPicture(QStringLiteral("SPH54001_2.png")), QByteArray("mine"));
@@ -1810,8 +1813,9 @@ TEST_F(LayoutPrograms, AKeptSetIsReadOnceWhileItStaysAsItWas)
         asked << text.section(QStringLiteral("レイアウト名　"), 1);
         return IDCANCEL;
     };
+    // The start that kept it aside read it (to tell whether anything is left in it) and noted it.
     for (int run = 0; run < 2; ++run) takeBackAnswering(cancel);
-    EXPECT_EQ(reads.load(), 1);
+    EXPECT_EQ(reads.load(), 0);
     {
         db::Database file;
         file.open(kept);
@@ -1819,6 +1823,334 @@ TEST_F(LayoutPrograms, AKeptSetIsReadOnceWhileItStaysAsItWas)
     }
     takeBackAnswering(cancel);
     layoutkept::testing::setReadHook() = {};
-    EXPECT_EQ(reads.load(), 2);
+    EXPECT_EQ(reads.load(), 1);
     EXPECT_EQ(asked, (QStringList{QStringLiteral("Ａの保存"), QStringLiteral("Ａの保存"), QStringLiteral("あとから")}));
+}
+
+// 削除, 修正 and 参照作成 chosen on this computer's layout whose save never reached the server, in a
+// run that finds the server late, after another user's new layout took the same number there: the
+// unsent save goes aside, and the command is not carried out on the other user's layout (nor on
+// anything) but says where this computer's layout is.
+TEST_F(LayoutPrograms, ACommandChosenOnAnUnsentLayoutNeverActsOnAnotherUsersOfItsNumber)
+{
+    secondFolder();
+    ASSERT_NO_FATAL_FAILURE(saveFromB(QStringLiteral("600"), QStringLiteral("共有")));
+    ASSERT_NO_FATAL_FAILURE(startAndEnd());
+    int edits = 0;
+    SetLayoutEditorRunner([&edits](QWidget*, int&, QString&) { ++edits; });
+    const QString bad = userFile(QStringLiteral("STPIC/bad\x01name.png"));
+    const struct {
+        int code;
+        QAction* (frmLayout::*menu)() const;
+    } cases[] = {{601, &frmLayout::menuDelete}, {602, &frmLayout::menuEdit}, {603, &frmLayout::menuMake}};
+    QStringList expected{QStringLiteral("共有")};
+    for (const auto& c : cases) {
+        const QString mine = QStringLiteral("Ａの%1").arg(c.code), theirs = QStringLiteral("Ｂの%1").arg(c.code);
+        writeBytes(bad, "x");
+        {
+            auto a = start();
+            ASSERT_EQ(a->ask("open"), QStringLiteral("open"));
+            ASSERT_EQ(a->ask("lock"), QStringLiteral("locked"));
+            ASSERT_TRUE(a->ask(QStringLiteral("save %1 %2").arg(c.code).arg(mine).toUtf8()).startsWith(QStringLiteral("not-saved")));
+            ASSERT_TRUE(a->close());
+        }
+        ASSERT_TRUE(QFile::remove(bad));
+        // The other user's new layout takes the next number, the same as this computer's.
+        ASSERT_NO_FATAL_FAILURE(saveFromB(QString::number(c.code), theirs));
+        expected << theirs;
+        const QStringList told = lateServerRun(
+            [&](frmLayout& form) {
+                const int entry = entryOf(form, mine);
+                ASSERT_GE(entry, 0);
+                form.entry(entry)->click();
+                (form.*c.menu)()->trigger();
+            },
+            IDYES);
+        const QString all = told.join(u'|');
+        EXPECT_TRUE(all.contains(QStringLiteral("レイアウト「%1」は、このパソコンで保存した後にサーバーへ保存されていなかったため、「未送信」フォルダー「").arg(mine)))
+            << all.toStdString();
+        EXPECT_FALSE(all.contains(QStringLiteral("レイアウトデータを削除します。"))) << all.toStdString();
+        EXPECT_EQ(edits, 0) << mine.toStdString();
+        EXPECT_EQ(serverLayouts(), expected) << mine.toStdString();
+    }
+    SetLayoutEditorRunner({});
+    // What went aside comes back beside the other users' layouts.
+    takeBack();
+    EXPECT_EQ(serverLayouts(), (expected << QStringLiteral("Ａの601") << QStringLiteral("Ａの602") << QStringLiteral("Ａの603")));
+}
+
+// A start killed while it keeps an unsent save aside leaves no half-made set: the next start keeps
+// it whole, and a layout another user deletes later is never offered back.
+TEST_F(LayoutPrograms, AStartKilledWhileKeepingASaveAsideLeavesNoHalfMadeSet)
+{
+    secondFolder();
+    ASSERT_NO_FATAL_FAILURE(saveFromB(QStringLiteral("610"), QStringLiteral("Ｂの保存")));
+    ASSERT_NO_FATAL_FAILURE(startAndEnd());
+    const QString bad = userFile(QStringLiteral("STPIC/bad\x01name.png"));
+    writeBytes(bad, "x");
+    {
+        auto a = start();
+        ASSERT_EQ(a->ask("open"), QStringLiteral("open"));
+        ASSERT_EQ(a->ask("lock"), QStringLiteral("locked"));
+        ASSERT_TRUE(a->ask("save 611 Ａの保存").startsWith(QStringLiteral("not-saved")));
+        ASSERT_TRUE(a->close());
+    }
+    ASSERT_TRUE(QFile::remove(bad));
+    ASSERT_NO_FATAL_FAILURE(saveFromB(QStringLiteral("612"), QStringLiteral("Ｂの二")));
+    {
+        auto a = start();
+        ASSERT_EQ(a->ask("kill-at layout-kept-set-library"), QStringLiteral("done"));
+        EXPECT_EQ(a->ask("open"), QStringLiteral("(no answer)"));
+        a->process->waitForFinished(60000);
+        EXPECT_EQ(a->process->exitStatus(), QProcess::CrashExit);
+    }
+    {
+        auto a = start();
+        EXPECT_TRUE(a->ask("open").startsWith(QStringLiteral("open 前回保存したレイアウトDBは、その後に他のユーザーがサーバーへ保存したため")));
+        ASSERT_TRUE(a->close());
+    }
+    {
+        auto b = start(QStringLiteral("programB"));
+        ASSERT_EQ(b->ask("open"), QStringLiteral("open"));
+        ASSERT_EQ(b->ask("lock"), QStringLiteral("locked"));
+        ASSERT_EQ(b->ask("drop 610"), QStringLiteral("saved"));
+        ASSERT_TRUE(b->close());
+    }
+    QStringList asked;
+    takeBackAnswering([&asked](const QString& text) {
+        asked << text;
+        return IDYES;
+    });
+    ASSERT_EQ(asked.size(), 1) << asked.join(u'|').toStdString();
+    EXPECT_TRUE(asked[0].contains(QStringLiteral("レイアウト名　Ａの保存"))) << asked[0].toStdString();
+    EXPECT_FALSE(asked[0].contains(QStringLiteral("分かりません"))) << asked[0].toStdString();
+    EXPECT_EQ(serverLayouts(), (QStringList{QStringLiteral("Ａの保存"), QStringLiteral("Ｂの二")}));
+}
+
+// What stands at a picture's name and is no file is never sent, received or compared through: a
+// link at a picture's name sends none of its target's bytes (the other user's picture stays on the
+// server), a folder at a picture's name sends nothing of what it holds, and a link to nothing at a
+// picture's name is never written through by the start's download. Each is named.
+TEST_F(LayoutPrograms, NoLinkOrFolderAtAPicturesNameIsSentOrWrittenThrough)
+{
+    secondFolder();
+    ASSERT_NO_FATAL_FAILURE(saveFromB(QStringLiteral("620"), QStringLiteral("Ｂの保存"), {{QStringLiteral("SPH62001.png"), QStringLiteral("theirs")}}));
+    const QString outside = TestEnv::root() + QStringLiteral("/outside.png");
+    writeBytes(outside, "outside");
+    {
+        auto a = start();
+        ASSERT_EQ(a->ask("open"), QStringLiteral("open"));
+        ASSERT_EQ(readFile(userFile(QStringLiteral("STPIC/SPH62001.png"))), QByteArray("theirs"));
+        ASSERT_EQ(a->ask("lock"), QStringLiteral("locked"));
+        ASSERT_TRUE(QFile::remove(userFile(QStringLiteral("STPIC/SPH62001.png"))));
+        ASSERT_TRUE(QFile::link(outside, userFile(QStringLiteral("STPIC/SPH62001.png"))));
+        writeBytes(userFile(QStringLiteral("STPIC/SPH62002.png/inner.png")), "inner");
+        ASSERT_EQ(a->ask("picture SPH62003.png mine"), QStringLiteral("done"));
+        const QString saved = a->ask("save 621 Ａの保存");
+        EXPECT_TRUE(saved.startsWith(QStringLiteral("saved 固定画像のフォルダー"))) << saved.toStdString();
+        EXPECT_TRUE(saved.contains(QStringLiteral("SPH62001.png")) && saved.contains(QStringLiteral("SPH62002.png"))) << saved.toStdString();
+        ASSERT_TRUE(a->close());
+    }
+    EXPECT_EQ(serverLayouts(), (QStringList{QStringLiteral("Ｂの保存"), QStringLiteral("Ａの保存")}));
+    EXPECT_EQ(serverPictures(), (QStringList{QStringLiteral("SPH62001.png"), QStringLiteral("SPH62003.png")}));
+    EXPECT_EQ(serverPicture(QStringLiteral("SPH62001.png")), QByteArray("theirs"));
+    EXPECT_EQ(readFile(outside), QByteArray("outside"));
+    // The other computer: a link to nothing where the server's new picture would go.
+    const QString nowhere = TestEnv::root() + QStringLiteral("/nowhere.png");
+    const QString bPictures = TestEnv::root() + QStringLiteral("/programB/User/STPIC");
+    ASSERT_TRUE(QDir().mkpath(bPictures));
+    ASSERT_TRUE(QFile::link(nowhere, bPictures + QStringLiteral("/SPH62003.png")));
+    {
+        auto b = start(QStringLiteral("programB"));
+        const QString told = b->ask("open");
+        EXPECT_TRUE(told.startsWith(QStringLiteral("open 固定画像のフォルダー"))) << told.toStdString();
+        EXPECT_TRUE(told.contains(QStringLiteral("SPH62003.png"))) << told.toStdString();
+        EXPECT_FALSE(told.contains(QStringLiteral("すべて写すことができませんでした"))) << told.toStdString();
+        ASSERT_TRUE(b->close());
+    }
+    EXPECT_FALSE(QFileInfo::exists(nowhere));
+    EXPECT_TRUE(QFileInfo(bPictures + QStringLiteral("/SPH62003.png")).isSymLink());
+    EXPECT_EQ(serverPicture(QStringLiteral("SPH62003.png")), QByteArray("mine"));
+}
+
+// Two sets kept by this computer that changed the same header picture: the picture is asked about
+// once, the newest comes back in its place (not beside it under another name), and no question
+// says another user changed it.
+TEST_F(LayoutPrograms, APictureKeptInTwoSetsComesBackAsTheNewest)
+{
+    secondFolder();
+    ASSERT_NO_FATAL_FAILURE(saveFromB(QStringLiteral("630"), QStringLiteral("Ｂの保存"), {{QStringLiteral("SPH63001.png"), QStringLiteral("old")}}));
+    ASSERT_NO_FATAL_FAILURE(startAndEnd());
+    const QString bad = userFile(QStringLiteral("STPIC/bad\x01name.png"));
+    for (const auto& [code, content] : {std::pair{631, "first"}, std::pair{633, "second"}}) {
+        writeBytes(bad, "x");
+        {
+            auto a = start();
+            ASSERT_TRUE(a->ask("open").startsWith(QStringLiteral("open")));
+            ASSERT_EQ(a->ask("lock"), QStringLiteral("locked"));
+            ASSERT_EQ(a->ask(QStringLiteral("picture SPH63001.png %1").arg(QLatin1String(content)).toUtf8()), QStringLiteral("done"));
+            ASSERT_TRUE(a->ask(QStringLiteral("save %1 Ａの%1").arg(code).toUtf8()).startsWith(QStringLiteral("not-saved")));
+            ASSERT_TRUE(a->close());
+        }
+        ASSERT_TRUE(QFile::remove(bad));
+        ASSERT_NO_FATAL_FAILURE(saveFromB(QString::number(code + 1), QStringLiteral("Ｂの%1").arg(code + 1)));
+        {
+            auto a = start();
+            EXPECT_TRUE(a->ask("open").startsWith(QStringLiteral("open 前回保存したレイアウトDBは、その後に他のユーザーがサーバーへ保存したため")));
+            ASSERT_TRUE(a->close());
+        }
+    }
+    QStringList asked;
+    takeBackAnswering([&asked](const QString& text) {
+        asked << text.section(QLatin1Char('\r'), 1);
+        return IDYES;
+    });
+    EXPECT_EQ(asked, (QStringList{QStringLiteral("レイアウト名　Ａの631"), QStringLiteral("レイアウト名　Ａの633"), QStringLiteral("ファイル名　SPH63001.png")}));
+    EXPECT_EQ(serverPictures(), QStringList{QStringLiteral("SPH63001.png")});
+    EXPECT_EQ(serverPicture(QStringLiteral("SPH63001.png")), QByteArray("second"));
+    EXPECT_EQ(readFile(userFile(QStringLiteral("STPIC/SPH63001.png"))), QByteArray("second"));
+}
+
+// A start that keeps an unsent save aside whose every change the server's copy holds too (another
+// user saved the same) names no folder it removes a moment later; what a start says is captioned
+// as what it does, not by a procedure's name.
+TEST_F(LayoutPrograms, AStartNamesNoKeptFolderThatHoldsNothingLeft)
+{
+    secondFolder();
+    ASSERT_NO_FATAL_FAILURE(startAndEnd());
+    const QString bad = userFile(QStringLiteral("STPIC/bad\x01name.png"));
+    writeBytes(bad, "x");
+    {
+        auto a = start();
+        ASSERT_EQ(a->ask("open"), QStringLiteral("open"));
+        ASSERT_EQ(a->ask("lock"), QStringLiteral("locked"));
+        ASSERT_TRUE(a->ask("save 645 同じ").startsWith(QStringLiteral("not-saved")));
+        ASSERT_TRUE(a->close());
+    }
+    ASSERT_TRUE(QFile::remove(bad));
+    ASSERT_NO_FATAL_FAILURE(saveFromB(QStringLiteral("644"), QStringLiteral("Ｂの保存")));
+    ASSERT_NO_FATAL_FAILURE(saveFromB(QStringLiteral("645"), QStringLiteral("同じ")));
+    SetCmdLine(QStringLiteral(" 0,0,") + launchPath);
+    MessageBoxScript::clearShown();
+    MessageBoxScript::set([](const ShownMessage&) { return IDOK; });
+    {
+        Layout l;
+        ASSERT_TRUE(l.OpenLayoutDB());
+        l.CloseLayoutDB();
+    }
+    const QList<ShownMessage> shown = MessageBoxScript::shown();
+    MessageBoxScript::clear();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown[0].text.startsWith(QStringLiteral("前回保存したレイアウトDBは、その後に他のユーザーがサーバーへ保存したため"))) << shown[0].text.toStdString();
+    EXPECT_TRUE(shown[0].text.contains(QStringLiteral("前回保存した内容は、すべてサーバーのレイアウトDBにあります。"))) << shown[0].text.toStdString();
+    EXPECT_FALSE(shown[0].text.contains(QStringLiteral("未送信"))) << shown[0].text.toStdString();
+    EXPECT_EQ(shown[0].caption, QStringLiteral("レイアウトDBの読み込み"));
+}
+
+// A deletion kept aside is never taken back on a layout or header entry another user deleted and
+// made again since under the same number, with the same name and rows: that is another entry.
+TEST_F(LayoutPrograms, AKeptDeletionNeverDeletesAnEntryMadeAgainUnderItsNumber)
+{
+    secondFolder();
+    ASSERT_NO_FATAL_FAILURE(saveFromB(QStringLiteral("670"), QStringLiteral("同じ")));
+    {
+        auto b = start(QStringLiteral("programB"));
+        ASSERT_EQ(b->ask("open"), QStringLiteral("open"));
+        ASSERT_EQ(b->ask("lock"), QStringLiteral("locked"));
+        ASSERT_EQ(b->ask("header 13 同じヘッダー"), QStringLiteral("saved"));
+        ASSERT_TRUE(b->close());
+    }
+    ASSERT_NO_FATAL_FAILURE(startAndEnd());
+    const QString bad = userFile(QStringLiteral("STPIC/bad\x01name.png"));
+    writeBytes(bad, "x");
+    {
+        auto a = start();
+        ASSERT_EQ(a->ask("open"), QStringLiteral("open"));
+        ASSERT_EQ(a->ask("lock"), QStringLiteral("locked"));
+        EXPECT_TRUE(a->ask("drop 670").startsWith(QStringLiteral("not-saved")));
+        EXPECT_TRUE(a->ask("drop-header 13").startsWith(QStringLiteral("not-saved")));
+        ASSERT_TRUE(a->close());
+    }
+    ASSERT_TRUE(QFile::remove(bad));
+    {
+        // Deleted, each save sent, and made again as it was.
+        auto b = start(QStringLiteral("programB"));
+        ASSERT_EQ(b->ask("open"), QStringLiteral("open"));
+        ASSERT_EQ(b->ask("lock"), QStringLiteral("locked"));
+        for (const char* command : {"drop 670", "drop-header 13", "save 670 同じ", "header 13 同じヘッダー"})
+            ASSERT_EQ(b->ask(command), QStringLiteral("saved")) << command;
+        ASSERT_TRUE(b->close());
+    }
+    {
+        auto a = start();
+        EXPECT_TRUE(a->ask("open").startsWith(QStringLiteral("open 前回保存したレイアウトDBは、その後に他のユーザーがサーバーへ保存したため")));
+        ASSERT_TRUE(a->close());
+    }
+    const QStringList asked = takeBack(IDYES);
+    EXPECT_TRUE(asked.filter(QStringLiteral("戻しますか")).isEmpty()) << asked.join(u'|').toStdString();
+    EXPECT_EQ(serverLayouts(), QStringList{QStringLiteral("同じ")});
+    const QString library = TestEnv::root() + QStringLiteral("/server-headers.pho");
+    QFile::remove(library);
+    writeBytes(library, serverFile(QStringLiteral("Layout2.pho")));
+    db::Database file;
+    file.open(library, db::Database::ReadOnly);
+    EXPECT_EQ(file.scalar(QStringLiteral("SELECT COUNT(*) FROM [ヘッダーライブラリ] WHERE [グループ№] = 13")).toInt(), 1);
+}
+
+// 削除 chosen in a run that finds the server late, on a layout another user deleted and made again
+// meanwhile under the same number with the same name and rows: that is another layout, and it is
+// not deleted.
+TEST_F(LayoutPrograms, ACommandAfterALateServerNeverActsOnALayoutMadeAgainUnderItsNumber)
+{
+    secondFolder();
+    ASSERT_NO_FATAL_FAILURE(saveFromB(QStringLiteral("680"), QStringLiteral("同じ")));
+    ASSERT_NO_FATAL_FAILURE(startAndEnd());
+    {
+        auto b = start(QStringLiteral("programB"));
+        ASSERT_EQ(b->ask("open"), QStringLiteral("open"));
+        ASSERT_EQ(b->ask("lock"), QStringLiteral("locked"));
+        ASSERT_EQ(b->ask("drop 680"), QStringLiteral("saved"));
+        ASSERT_EQ(b->ask("save 680 同じ"), QStringLiteral("saved"));
+        ASSERT_TRUE(b->close());
+    }
+    const QStringList told = lateServerRun(
+        [](frmLayout& form) {
+            const int entry = entryOf(form, QStringLiteral("同じ"));
+            ASSERT_GE(entry, 0);
+            form.entry(entry)->click();
+            form.menuDelete()->trigger();
+        },
+        IDYES);
+    EXPECT_TRUE(told.contains(QStringLiteral("レイアウト「同じ」は、他のユーザーが変更しています。\r"
+                                             "選んだ操作は行いませんでした。変更後のレイアウトを確かめてから、もう一度操作して下さい。")))
+        << told.join(u'|').toStdString();
+    EXPECT_EQ(serverLayouts(), QStringList{QStringLiteral("同じ")});
+}
+
+// A save committed while this run did not hold the lock (the server away when it was asked) is
+// never taken over by the server's copy at the next start: it is kept aside (or sent), never lost.
+TEST_F(LayoutPrograms, ASaveMadeWithoutTheLockIsNeverLostToTheServersCopy)
+{
+    secondFolder();
+    ASSERT_NO_FATAL_FAILURE(startAndEnd());
+    const QString away = TestEnv::root() + QStringLiteral("/server-away");
+    {
+        auto a = start();
+        ASSERT_TRUE(QDir().rename(TestEnv::serverFolder(), away));
+        EXPECT_TRUE(a->ask("open").startsWith(QStringLiteral("open サーバーに接続できないため")));
+        EXPECT_TRUE(a->ask("lock").startsWith(QStringLiteral("refused")));
+        EXPECT_TRUE(a->ask("save 690 Ａの保存").startsWith(QStringLiteral("saved")));
+        ASSERT_TRUE(QDir().rename(away, TestEnv::serverFolder()));
+        a->process->kill();
+        a->process->waitForFinished(10000);
+    }
+    ASSERT_NO_FATAL_FAILURE(saveFromB(QStringLiteral("691"), QStringLiteral("Ｂの保存")));
+    {
+        auto a = start();
+        const QString told = a->ask("open");
+        EXPECT_TRUE(told.startsWith(QStringLiteral("open 前回保存したレイアウトDBは、その後に他のユーザーがサーバーへ保存したため"))) << told.toStdString();
+        ASSERT_TRUE(a->close());
+    }
+    takeBack();
+    EXPECT_EQ(serverLayouts(), (QStringList{QStringLiteral("Ａの保存"), QStringLiteral("Ｂの保存")}));
 }
