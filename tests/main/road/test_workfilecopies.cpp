@@ -10,12 +10,14 @@
 #include "database.h"
 #include "databasefilecheck.h"
 #include "filesbelow.h"
+#include "registry.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 
+#include <algorithm>
 #include <csignal>
 #include <sqlite3.h>
 
@@ -75,6 +77,43 @@ QString wholeByTheEngine(const QString& path)
 }
 
 const QString kNotLeft = QStringLiteral("前回この工事を閉じたときのファイルではありません");
+
+// The rows of every table of every database of a work folder ("Photo.mdb|TBL_PHOTO_MAIN=36"),
+// read as a database tool reads them.
+QStringList rowsOfEveryTable(const QString& work)
+{
+    QStringList rows;
+    for (const QString& name : QDir(work).entryList({QStringLiteral("*.mdb")}, QDir::Files)) {
+        sqlite3* h = nullptr;
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_open_v2(QFile::encodeName(work + name).constData(), &h, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
+            sqlite3_prepare_v2(h, "SELECT name FROM sqlite_schema WHERE type = 'table' AND name NOT LIKE 'sqlite%'", -1, &st, nullptr) == SQLITE_OK)
+            while (sqlite3_step(st) == SQLITE_ROW) {
+                const QByteArray table = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+                sqlite3_stmt* count = nullptr;
+                int n = -1;
+                if (sqlite3_prepare_v2(h, "SELECT COUNT(*) FROM \"" + table + "\"", -1, &count, nullptr) == SQLITE_OK && sqlite3_step(count) == SQLITE_ROW)
+                    n = sqlite3_column_int(count, 0);
+                sqlite3_finalize(count);
+                rows << name + u'|' + QString::fromUtf8(table) + u'=' + QString::number(n);
+            }
+        else rows << name + QStringLiteral("=unreadable");
+        sqlite3_finalize(st);
+        sqlite3_close(h);
+    }
+    rows.sort();
+    return rows;
+}
+
+// The server folder the programs find: the user's setting, as a share mounted at another path
+// is pointed at.
+void pointTheServerFolderAt(const QString& root)
+{
+    qunsetenv("RZ_SERVER_ROOT");
+    RegistryKey key;
+    ASSERT_TRUE(key.open(QStringLiteral("HKEY_CURRENT_USER"), QStringLiteral("Software\\Duvudivi\\ZaVE"), true));
+    ASSERT_TRUE(key.setString(QStringLiteral("ServerFolder"), root));
+}
 
 class WorkFileCopies : public WorkFilesFixture {
 protected:
@@ -350,6 +389,71 @@ TEST_F(WorkFileCopies, AnImportKilledInsideItsSaveIsRolledBackWhereverTheWorkWen
                 for (const QString& name : QDir(from).entryList({QStringLiteral("*.mdb")}, QDir::Files))
                     EXPECT_EQ(wholeByTheEngine(from + name), QStringLiteral("ok")) << name.toStdString();
         }
+    }
+}
+
+// The import tool killed inside its save (Photo.mdb, TreeFrm.mdb and CustomTree.mdb in one
+// commit), then the whole server folder with the book and its work moved (mv) or copied (cp -a,
+// the old one opened first) to another path and the server-folder setting pointed there, as a
+// share mounted elsewhere is. The program started with the launch path rolls the import back
+// whole there, saying what it says at the same path; every database is whole by the engine's own
+// check with the rows it had before the import.
+TEST_F(WorkFileCopies, AnImportKilledInsideItsSaveIsRolledBackByTheProgramWhereverTheServerFolderWent)
+{
+    ASSERT_NO_FATAL_FAILURE(save());
+    const int rows = photoRows();
+    ASSERT_GT(rows, 0);
+    const QString server = QDir::cleanPath(TestEnv::serverFolder());
+    ASSERT_TRUE(folder().startsWith(server + u'/')) << folder().toStdString();
+    const QString inServer = folder().mid(server.size());
+    ASSERT_NO_FATAL_FAILURE(endWithoutSaving());
+    const QString pristine = TestEnv::root() + QStringLiteral("/pristine");
+    ASSERT_EQ(userCommand(QStringLiteral("cp -a %1 %2").arg(inQuotes(server), inQuotes(pristine))), QString());
+    const QStringList before = rowsOfEveryTable(pristine + inServer);
+    for (const QString& name : {QStringLiteral("Photo.mdb|"), QStringLiteral("TreeFrm.mdb|"), QStringLiteral("CustomTree.mdb|")})
+        ASSERT_TRUE(std::any_of(before.begin(), before.end(), [&](const QString& t) { return t.startsWith(name); })) << name.toStdString();
+
+    enum Road { SamePath, Moved, Copied };
+    const char* killPoints[] = {"writing:Photo.mdb@2", "writing:TreeFrm.mdb@1", "writing:CustomTree.mdb@1"};
+    int round = 0;
+    for (const char* killPoint : killPoints) {
+        QStringList saidAtTheSamePath;
+        for (const Road road : {SamePath, Moved, Copied}) {
+            SCOPED_TRACE(std::string(killPoint) + (road == SamePath ? ", same path" : road == Moved ? ", moved" : ", copied"));
+            const QString parent = TestEnv::makeFolder(QStringLiteral("round%1").arg(++round));
+            const QString from = parent + QStringLiteral("server"), to = parent + QStringLiteral("elsewhere");
+            ASSERT_EQ(userCommand(QStringLiteral("cp -a %1 %2").arg(inQuotes(pristine), inQuotes(from))), QString());
+            ASSERT_NO_FATAL_FAILURE(pointTheServerFolderAt(from));
+            ASSERT_NO_FATAL_FAILURE(importWithTool(from + inServer, 3, QString::fromLatin1(killPoint)));
+            ASSERT_FALSE(QDir(from + inServer).entryList({QStringLiteral("*.mdb-journal")}, QDir::Files).isEmpty());
+            QString at = from;
+            if (road == Moved) {
+                ASSERT_EQ(userCommand(QStringLiteral("mv %1 %2").arg(inQuotes(from), inQuotes(to))), QString());
+                at = to;
+            } else if (road == Copied) {
+                ASSERT_EQ(userCommand(QStringLiteral("cp -a %1 %2").arg(inQuotes(from), inQuotes(to))), QString());
+                for (const QString& name : QDir(from + inServer).entryList({QStringLiteral("*.mdb")}, QDir::Files))
+                    countIn(from + inServer + name, QStringLiteral("SELECT 1"));
+                at = to;
+            }
+            ASSERT_NO_FATAL_FAILURE(pointTheServerFolderAt(at));
+
+            ASSERT_TRUE(startOnTheWork()) << messages.join(u'|').toStdString();
+            const QStringList said = messages;
+            EXPECT_EQ(folder(), at + inServer);
+            EXPECT_EQ(photoRows(), rows);
+            if (road == SamePath) saidAtTheSamePath = said;
+            else EXPECT_EQ(said, saidAtTheSamePath);
+            ASSERT_NO_FATAL_FAILURE(endWithoutSaving());
+            const QStringList databases = QDir(at + inServer).entryList({QStringLiteral("*.mdb")}, QDir::Files);
+            ASSERT_GE(databases.size(), 3);
+            for (const QString& name : databases) EXPECT_EQ(wholeByTheEngine(at + inServer + name), QStringLiteral("ok")) << name.toStdString();
+            EXPECT_EQ(rowsOfEveryTable(at + inServer), before);
+            if (road == Copied)
+                for (const QString& name : QDir(from + inServer).entryList({QStringLiteral("*.mdb")}, QDir::Files))
+                    EXPECT_EQ(wholeByTheEngine(from + inServer + name), QStringLiteral("ok")) << name.toStdString();
+        }
+        EXPECT_TRUE(saidAtTheSamePath.join(u'|').contains(QStringLiteral("前回の作業は保存されずに終了しました。"))) << saidAtTheSamePath.join(u'|').toStdString();
     }
 }
 
