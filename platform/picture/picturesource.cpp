@@ -21,10 +21,13 @@
 namespace {
 QString notPicture() { return QStringLiteral("画像ではありません"); }
 
-// The kind of a picture in an ISO media file (a phone's HEIC, also under a ".JPG" name), told by
-// the brands of its first box; empty for any other content.
+// The kind of a picture no reader here takes, told by its first bytes whatever its name (".JPG"):
+// an ISO media file (a phone's HEIC, an AVIF) by the brands of its first box, a JPEG XL by its
+// codestream's signature or its container's first box; empty for any other content.
 QString mediaPictureKind(const QByteArray& head)
 {
+    if (head.startsWith(QByteArray("\xFF\x0A", 2)) || head.startsWith(QByteArray("\x00\x00\x00\x0CJXL \x0D\x0A\x87\x0A", 12)))
+        return QStringLiteral("JPEG XL");
     if (head.size() < 16 || head.mid(4, 4) != "ftyp") return {};
     const quint32 boxSize = (quint32(uchar(head[0])) << 24) | (uchar(head[1]) << 16) | (uchar(head[2]) << 8) | uchar(head[3]);
     const qsizetype end = qMin<qsizetype>(head.size(), qMax<quint32>(16, boxSize));
