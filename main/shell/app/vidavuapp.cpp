@@ -1,4 +1,5 @@
 #include "vidavuapp.h"
+#include "stopquestion.h"
 #include "sessionendwatch.h"
 #include "recentalbumnames.h"
 #include "argtext.h"
@@ -261,6 +262,9 @@ bool CVidavuApp::InitInstance(const QStringList& arguments)
     CSessionEndWatch::Hooks hooks;
     hooks.close = [this] { return !m_frame || !m_frame->isVisible() || m_frame->close(); };
     hooks.canCloseNow = [this] {
+        // An import running behind its progress window is stopped as its 中断 stops it (asking
+        // nothing); the close comes once it has ended.
+        StopImportForTheEnd();
         return m_frame && !QApplication::activeModalWidget() && m_frame->IsMainWindowEnabled() && m_frame->isEnabled() &&
                !(m_doc && (m_doc->IsBusy() || m_doc->IsAlbumBusy()));
     };
