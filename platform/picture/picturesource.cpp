@@ -97,7 +97,7 @@ bool CopyPictureBytes(const QString& source, const QString& target, const QStrin
     return true;
 }
 
-bool CopyOpenedFile(QFile& in, const QString& target, QString* why)
+bool CopyOpenedFile(QFile& in, const QString& target, QString* why, const std::function<bool()>& stopped)
 {
     const QDateTime time = in.fileTime(QFileDevice::FileModificationTime);
     // A read-only target is kept, as every other copy of the program keeps it.
@@ -124,6 +124,12 @@ bool CopyOpenedFile(QFile& in, const QString& target, QString* why)
         if (got == 0) break;
         if (out.write(chunk.constData(), got) != got) return fail();
         copied += got;
+        if (stopped && stopped()) {
+            out.cancelWriting();
+            QFile::remove(target);
+            if (why) why->clear();
+            return false;
+        }
     }
     if (!out.flush() || copied != in.size()) return fail();
     if (time.isValid()) out.setFileTime(time, QFileDevice::FileModificationTime);

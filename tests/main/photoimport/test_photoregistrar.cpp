@@ -820,3 +820,34 @@ TEST(PhotoRegistrar, FileTimesTakeTheDayAndKeepTheTimeOfDay)
     EXPECT_EQ(QFileInfo(folder + "locked.jpg").lastModified().date(), QDate(2024, 5, 3));
     EXPECT_FALSE(QFile::permissions(folder + "locked.jpg") & QFileDevice::WriteOwner) << "its mode is not changed";
 }
+
+// A stop asked for while a large photo's file is being copied (画像取込's 中断) ends the copy at the
+// next megabyte: the registration fails without a message, and neither the photo's row nor any of
+// its file is left in the album.
+TEST(PhotoRegistrar, AStopDuringALargeFilesCopyEndsTheCopyThere)
+{
+    ImportAlbum album;
+    MessageRecorder messages;
+    const QString camera = TestEnv::makeFolder(QStringLiteral("camera")) + u'/';
+    const QString path = camera + QStringLiteral("LARGE.png");
+    QImage noise(2000, 1500, QImage::Format_RGB32);
+    quint32 seed = 7;
+    for (int y = 0; y < noise.height(); ++y)
+        for (int x = 0; x < noise.width(); ++x) noise.setPixel(x, y, (seed = seed * 1664525u + 1013904223u) >> 8);
+    ASSERT_TRUE(noise.save(path, "PNG", 0));
+    ASSERT_GT(QFileInfo(path).size(), 4 << 20);
+    const int before = album.photoCount();
+    CPhotoRegistrar registrar(album.store.get(), album.settings());
+    QString why;
+    ASSERT_TRUE(registrar.HoldSource(path, &why)) << why.toStdString();
+    // Asked by the copy only (nothing is read ahead): the stop comes at its first question.
+    int asked = 0;
+    registrar.stopRequested = [&asked] { return ++asked >= 1; };
+    EXPECT_FALSE(registrar.RegisterPhotoFile(path));
+    EXPECT_TRUE(registrar.WasStopped());
+    EXPECT_EQ(asked, 1) << "the copy went on after the stop";
+    EXPECT_EQ(album.photoCount(), before);
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'|').toStdString();
+    for (const QString& name : QDir(album.folder).entryList(QDir::Files))
+        EXPECT_FALSE(name.endsWith(QLatin1String(".png"), Qt::CaseInsensitive) || name.endsWith(QLatin1String(".part"))) << name.toStdString();
+}
