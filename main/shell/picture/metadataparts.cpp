@@ -217,7 +217,7 @@ QByteArray MetadataPartsOf(const MetadataReadAt& readAt, qint64 size)
         if (QByteArray parts = jpegParts(r); !parts.isEmpty()) return parts;
     } else if (head.startsWith("\x89PNG\r\n\x1A\n")) {
         return pngParts(r);
-    } else if (head.size() >= 8 && (head.startsWith("II*\0") || head.startsWith(QByteArray("MM\0*", 4)))) {
+    } else if (head.size() >= 8 && (head.startsWith(QByteArray("II*\0", 4)) || head.startsWith(QByteArray("MM\0*", 4)))) {
         const bool little = head[0] == 'I';
         const quint32 first = little ? le32(head.constData() + 4) : be32(head.constData() + 4);
         if (QByteArray parts = TiffParts(r, little).build(first); !parts.isEmpty()) return parts;
