@@ -1,13 +1,16 @@
 // Two costs of 画像取込 of very large pictures, each import in a child process of its own:
 //  - within a memory limit (a memory group made for the run, 1 GiB by default, where the machine
-//    lets one be made): a 64 MP progressive photo in full colour resolution imported, then read
-//    as the detail screen shows it (reduced) and as a turn reads it (whole at its own size); the
-//    child's peak resident size (VmHWM) and what it read;
+//    lets one be made): a 64 MP progressive photo in full colour resolution imported (画像取込),
+//    read as the detail screen shows it (reduced) and as a turn reads it (whole at its own size),
+//    filed by the folder import and delivered; the child's peak resident size (VmHWM) and what
+//    it did;
 //  - 中断 pressed while a large PNG is being imported: the time from the click to the end of
 //    the run (the window thread answering).
 //   build/tests/bench_memorylimit [--limit 1024] [--width 9248 --height 6936] [--png 10000] [--workdir dir]
+#include "albumdatabasecreator.h"
 #include "benchoptions.h"
 #include "daodatabasepool.h"
+#include "deliverrun.h"
 #include "importrun.h"
 #include "messagebox.h"
 #include "photofileimport.h"
@@ -147,9 +150,34 @@ int limitedChild(const QString& album, const QString& file)
     if (const int failed = importFile(album, file)) return failed;
     QString why;
     const QImage shown = ReadPictureWithin(file, 1024, QString(), &why);
-    const QImage whole = ReadLargePictureWhole(file);
-    std::printf("peak %ld kB, shown %s, turned %s %s; the import said: %s\n", ownPeakKb(), shown.isNull() ? "no" : "yes",
-                whole.isNull() ? "no" : "yes", why.toUtf8().constData(), g_messages.isEmpty() ? "nothing" : g_messages.join(u'|').toUtf8().constData());
+    const bool turned = !ReadLargePictureWhole(file).isNull();
+    // Delivered: the album's set written as the delivery writes it.
+    QString said;
+    QTextStream messages(&said);
+    // Delivered from an album the folder import filed it into (a photo filed under its folder).
+    const QString filed = QDir::cleanPath(album) + QStringLiteral("-filed/");
+    {
+        ImportRunOptions io;
+        io.albumFolder = filed;
+        io.pictureFolder = QFileInfo(file).path();
+        io.quiet = true;
+        QString log;
+        QTextStream logStream(&log);
+        if (RunFolderImport(io, logStream).imported != 1) return 12;
+    }
+    DeliverRunOptions o;
+    // The work information the output reads (an album without it is refused).
+    const QString standardName = QStringLiteral("デジタル写真管理情報基準");
+    if (CAlbumDatabaseCreator::EnsureConstructionDatabase(filed, ProgramFolder() + QStringLiteral("/XML/MakerDB/国/国土交通省/") + standardName + u'/' + o.edition,
+                                                          standardName + o.edition) != 1)
+        return 11;
+    o.albumFolder = filed;
+    o.outputFolder = QDir::cleanPath(album) + QStringLiteral("-delivered");
+    const DeliverRunResult delivered = RunDelivery(o, messages);
+    std::printf("peak %ld kB, shown %s, turned %s %s, delivered %s (%d photos) %s; the import said: %s\n", ownPeakKb(), shown.isNull() ? "no" : "yes",
+                turned ? "yes" : "no", why.toUtf8().constData(), delivered.ok ? "yes" : "no", delivered.photos,
+                delivered.ok ? "" : delivered.error.simplified().toUtf8().constData(),
+                g_messages.isEmpty() ? "nothing" : g_messages.join(u'|').toUtf8().constData());
     return 0;
 }
 
@@ -233,7 +261,7 @@ int main(int argc, char* argv[])
     if (qEnvironmentVariableIsEmpty("RZ_PROGRAM_DIR")) SetProgramFolder(QStringLiteral(RZ_BENCH_PROGRAM_DIR));
     QTemporaryDir scratch(cl.scratchPattern(QStringLiteral("memorylimit")));
     const QString root = scratch.path();
-    QDir().mkpath(root + QStringLiteral("/pictures"));
+    QDir().mkpath(root + QStringLiteral("/pictures/現場"));
     int albums = 0;
     auto freshAlbum = [&] {
         const QString album = root + QStringLiteral("/album%1/").arg(++albums);
@@ -244,7 +272,7 @@ int main(int argc, char* argv[])
     };
 
     // Within a memory group.
-    const QString photo = root + QStringLiteral("/pictures/P.JPG");
+    const QString photo = root + QStringLiteral("/pictures/現場/P.JPG");
     if (!writeProgressivePhoto(photo, cl.number("width"), cl.number("height"))) qFatal("cannot write the photo");
     QString own;
     {
