@@ -124,7 +124,8 @@ bool CopyOpenedFile(QFile& in, const QString& target, QString* why, const std::f
         if (got == 0) break;
         if (out.write(chunk.constData(), got) != got) return fail();
         copied += got;
-        if (stopped && stopped()) {
+        // A copy with nothing left to read is finished rather than thrown away.
+        if (stopped && copied < in.size() && stopped()) {
             out.cancelWriting();
             QFile::remove(target);
             if (why) why->clear();

@@ -135,7 +135,7 @@ bool CopyPictureBytes(const QString& source, const QString& target, const QStrin
 // *why of CopyPictureBytes when the source was opened but the copy failed (a write, the target).
 inline QString PictureCopyFailedText() { return QStringLiteral("ファイルをコピーできません"); }
 // The same from a file already opened as OpenPictureFile opens it, read from its start. stopped,
-// when given, is asked after each megabyte: once it is true the copy ends there, false, with no
+// when given, is asked after each megabyte but the last: once it is true the copy ends there, false, with no
 // target left and *why empty (a large photo's copy does not keep an import's 中断 waiting).
 bool CopyOpenedFile(QFile& in, const QString& target, QString* why = nullptr, const std::function<bool()>& stopped = {});
 

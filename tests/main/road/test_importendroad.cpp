@@ -4,13 +4,16 @@
 #include "camerapicture.h"
 #include "daodatabasepool.h"
 #include "killpoint.h"
+#include "largejpeg.h"
 #include "roadfixture.h"
 #include "stopquestion.h"
 
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
+#include <QProcess>
 
 #include <csignal>
+#include <cstdio>
 
 namespace {
 using road::StartedSampleWork;
@@ -23,13 +26,21 @@ protected:
         CDaoDatabase* photos = GetPooledFolderDatabase(QDir::cleanPath(doc()->GetAlbumFolder()) + u'/', QStringLiteral("Photo.mdb"));
         return photos ? photos->scalar(QStringLiteral("SELECT COUNT(*) FROM TBL_PHOTO_MAIN")).toInt() : -1;
     }
-    // count camera photos in a folder of their own.
+    // count photos of noise (more than a megabyte each: their copies ask whether to stop) in a
+    // folder of their own.
     QStringList writePhotos(const QString& folder, int count)
     {
         QStringList names;
+        QImage noise(1200, 1000, QImage::Format_RGB32);
+        quint32 seed = 3;
         for (int i = 0; i < count; ++i) {
+            for (int y = 0; y < noise.height(); ++y) {
+                auto* row = reinterpret_cast<QRgb*>(noise.scanLine(y));
+                for (int x = 0; x < noise.width(); ++x) row[x] = (seed = seed * 1664525u + 1013904223u) >> 8;
+            }
             names << QStringLiteral("IMG_%1.JPG").arg(100 + i);
-            EXPECT_TRUE(cameraPicture(QSize(320 + i, 240)).save(folder + names.last(), "JPG"));
+            EXPECT_TRUE(noise.save(folder + names.last(), "JPG", 100));
+            EXPECT_GT(QFileInfo(folder + names.last()).size(), 1 << 20);
         }
         return names;
     }
@@ -80,7 +91,6 @@ TEST_F(ImportEndRoad, TheSessionsEndStopsAPhotoImportAndAsksTheCloseQuestion)
     const int imported = photoCount() - before;
     ASSERT_NO_FATAL_FAILURE(awaitTheCloseQuestion());
     EXPECT_EQ(closeAsked, 1);
-    EXPECT_GE(imported, 1) << "the photo being copied comes in";
     EXPECT_LT(imported, kPhotos) << "the import went on after the session's end";
     EXPECT_LE(copiesAfterTheStop, 1) << "photos copied after the import was told to stop";
     EXPECT_TRUE(frame()->isVisible()) << "キャンセル keeps the program";
@@ -123,4 +133,82 @@ TEST_F(ImportEndRoad, TheSessionsEndStopsAFolderImportAndAsksTheCloseQuestion)
         EXPECT_FALSE(m.contains(QStringLiteral("中断しますか"))) << m.toStdString();
         EXPECT_FALSE(m.contains(QStringLiteral("フォルダの取り込みを中断しました"))) << m.toStdString();
     }
+}
+
+namespace {
+class LimitedMemoryRoad : public StartedSampleWork {};
+
+// The program's own memory group where the machine lets a test make one below its own (v1's
+// memory controller); empty where it does not.
+QString ownMemoryGroupV1()
+{
+    QFile f(QStringLiteral("/proc/self/cgroup"));
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    for (const QByteArray& line : f.readAll().split('\n')) {
+        const QList<QByteArray> parts = line.split(':');
+        if (parts.size() >= 3 && parts[1].split(',').contains("memory")) return QStringLiteral("/sys/fs/cgroup/memory") + QString::fromUtf8(parts[2]);
+    }
+    return {};
+}
+}  // namespace
+
+// The program started in a memory group (a container's, a desktop's per-user slice; made for the
+// test where the machine lets it) imports by 画像取込 a progressive photo in full colour
+// resolution whose decode needs more than a quarter of the limit (as a 64 MP one needs in 1 GiB;
+// smaller here, to the same proportion): it comes in with its picture, not as an icon refused for
+// its working memory.
+TEST_F(LimitedMemoryRoad, AProgressivePhotoThatFitsTheLimitIsImportedWhole)
+{
+    constexpr qint64 kMiB = 1024 * 1024, kLimit = 640 * kMiB;
+    constexpr int kWidth = 6000, kHeight = 4800;  // 165 MiB of coefficients: more than a quarter
+    if (!qEnvironmentVariableIsSet("RZ_LIMITED_ROAD_PHOTO")) {
+        const QString own = ownMemoryGroupV1();
+        const QString group = own + QStringLiteral("/road-limit-%1").arg(QCoreApplication::applicationPid());
+        if (own.isEmpty() || !QDir().mkdir(group)) GTEST_SKIP() << "no memory group can be made here";
+        struct Removed {
+            QString group;
+            ~Removed() { QDir().rmdir(group); }
+        } removed{group};
+        QFile limit(group + QStringLiteral("/memory.limit_in_bytes"));
+        if (!limit.open(QIODevice::WriteOnly) || limit.write(QByteArray::number(kLimit)) <= 0) GTEST_SKIP() << "the group takes no memory limit here";
+        limit.close();
+        const QString folder = TestEnv::makeFolder(QStringLiteral("camera"));
+        writeLargeJpegApart(folder + QStringLiteral("P.JPG"), kWidth, kHeight, true);
+        // Put into the group before the program starts: its budget is set as it starts.
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("RZ_LIMITED_ROAD_PHOTO"), folder + QStringLiteral("P.JPG"));
+        env.insert(QStringLiteral("RZ_LIMITED_ROAD_PROCS"), group + QStringLiteral("/cgroup.procs"));
+        env.remove(QStringLiteral("RZ_QUIT_AFTER_START"));
+        env.remove(QStringLiteral("GTEST_FILTER"));
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QStringLiteral("/bin/sh"),
+                    {QStringLiteral("-c"), QStringLiteral("echo $$ > \"$RZ_LIMITED_ROAD_PROCS\" && exec \"$0\" \"$1\""), QCoreApplication::applicationFilePath(),
+                     QStringLiteral("--gtest_filter=LimitedMemoryRoad.AProgressivePhotoThatFitsTheLimitIsImportedWhole")});
+        const bool ended = child.waitForFinished(300000);
+        if (!ended) child.kill(), child.waitForFinished(30000);
+        const QByteArray out = child.readAll();
+        ASSERT_TRUE(ended) << out.toStdString();
+        EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << out.toStdString();
+        EXPECT_EQ(child.exitCode(), 0) << out.toStdString();
+        EXPECT_TRUE(out.contains("road: imported whole")) << out.toStdString();
+        return;
+    }
+    // In the group.
+    const QString photo = qEnvironmentVariable("RZ_LIMITED_ROAD_PHOTO");
+    CDaoDatabase* photos = GetPooledFolderDatabase(QDir::cleanPath(doc()->GetAlbumFolder()) + u'/', QStringLiteral("Photo.mdb"));
+    ASSERT_TRUE(photos);
+    const int before = photos->scalar(QStringLiteral("SELECT MAX(PhotoID) FROM TBL_PHOTO_MAIN")).toInt();
+    dialogs.handler = road::choosingFiles(QFileInfo(photo).path() + u'/', {QFileInfo(photo).fileName()});
+    ASSERT_NO_FATAL_FAILURE(runCommand(ID_IMPORT_PHOTOS, 240));
+    dialogs.handler = {};
+    const int id = photos->scalar(QStringLiteral("SELECT MAX(PhotoID) FROM TBL_PHOTO_MAIN")).toInt();
+    ASSERT_GT(id, before) << messages.join(u'|').toStdString();
+    EXPECT_EQ(photos->scalar(QStringLiteral("SELECT MasterFileNumberOfPixels FROM TBL_PHOTO_MAIN WHERE PhotoID = %1").arg(id)).toLongLong(),
+              qint64(kWidth) * kHeight)
+        << messages.join(u'|').toStdString();
+    for (const QString& m : messages) EXPECT_FALSE(m.contains(QStringLiteral("作業領域"))) << m.toStdString();
+    if (!HasFailure()) std::printf("road: imported whole\n");
+    std::fflush(stdout);
 }
