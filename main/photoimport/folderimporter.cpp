@@ -311,6 +311,7 @@ bool CFolderImporter::Import(const QString& chosen, CategoryFolderValues record,
     m_untilKept = std::make_unique<CDaoSavepoint>(GetPooledFolderDatabase(m_settings.albumFolder, CPhotoTable::kFileName));
     // 中断 ends also a wait for a small image being read ahead.
     bool stopAsked = false;
+    CImportRunScope run;
     if (progress) m_registrar.stopRequested = StopOnQuestion(progress.get(), QStringLiteral("中断しますか？"), nullptr, &stopAsked);
     const bool ok = ImportFolder(folder, level, &record, progress.get());
     // What was read ahead for files the walk did not reach (a stop, a failure) is not decoded on
@@ -337,6 +338,9 @@ bool CFolderImporter::Import(const QString& chosen, CategoryFolderValues record,
     if (onRunEnd) onRunEnd();
     if (ok) {
         SelectFirstImportedFolder();
+    }
+    // Stopped for the program's end, the close question comes next instead of the closing word.
+    if (ok && !ImportStoppedForTheEnd()) {
         QString text = cancelled ? QStringLiteral("フォルダの取り込みを中断しました。\n") : QStringLiteral("フォルダの取り込みが完了しました。\n");
         if (namesReplaced) text += QStringLiteral("\n一部のフォルダ名の禁則文字を置換しました。");
         if (namesTruncated) text += QStringLiteral("\n一部のフォルダ名の有効文字数以降の文字を削除しました。");
@@ -455,7 +459,8 @@ bool CFolderImporter::ImportFolder(const QString& folder, int level, CategoryFol
 
     for (qsizetype i = 0; i < files.size(); ++i) {
         at = i;
-        if (progress && progress->CheckCancelButton() && MessageBoxEx(QStringLiteral("中断しますか？"), MB_YESNO | MB_ICONQUESTION) == IDYES) {
+        const bool pressed = progress && progress->CheckCancelButton();
+        if (ImportStoppedForTheEnd() || (pressed && MessageBoxEx(QStringLiteral("中断しますか？"), MB_YESNO | MB_ICONQUESTION) == IDYES)) {
             cancelled = true;
             at = i - 1;  // this file was not looked at either
             break;

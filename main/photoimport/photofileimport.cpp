@@ -14,6 +14,7 @@
 #include "photoinfoimportconfirmdlg.h"
 #include "progressdlg.h"
 #include "regularfile.h"
+#include "stopquestion.h"
 #include "svgpreviewdlg.h"
 #include "vidavudoc.h"
 
@@ -120,9 +121,10 @@ bool CPhotoFileImport::ImportPhotoFiles(const QStringList& files)
     // 中断 ends also a wait for a small image being read ahead: the window's events are handled
     // while the registration waits.
     bool stopAsked = false;
+    CImportRunScope run;
     registrar.stopRequested = [&progress, &done, &stopAsked] {
         progress.SetPos(done);
-        if (progress.CheckCancelButton() == 1) stopAsked = true;
+        if (progress.CheckCancelButton() == 1 || ImportStoppedForTheEnd()) stopAsked = true;
         return stopAsked;
     };
     // A file picked by hand is the file its links lead to, resolved once here; a name that is no
@@ -130,7 +132,7 @@ bool CPhotoFileImport::ImportPhotoFiles(const QStringList& files)
     QStringList paths;
     for (const QString& picked : files) paths << (QFileInfo(picked).isSymLink() ? PickedFilePath(picked) : picked);
     for (qsizetype i = 0; i < files.size(); ++i) {
-        if (stopAsked || progress.CheckCancelButton() == 1) break;
+        if (stopAsked || progress.CheckCancelButton() == 1 || ImportStoppedForTheEnd()) break;
         const QString& picked = files[i];
         const QString& path = paths[i];
         const bool throughLink = QFileInfo(picked).isSymLink();

@@ -196,11 +196,17 @@ bool CPhotoRegistrar::CopyPhotoFile(const QString& source, const QString& target
     QString refused;
     bool ok = false;
     if (held) {
-        ok = CopyOpenedFile(*held, part, &refused);
+        // A stop asked for during a large file's copy ends the copy there.
+        ok = CopyOpenedFile(*held, part, &refused, [this] {
+            if (!m_stopped && stopRequested && stopRequested()) m_stopped = true;
+            return m_stopped;
+        });
         if (ok) m_lastCopiedFrom = IdentityOf(*held);
     } else {
         ok = CopyPictureBytes(source, part, m_sourceFolder, &refused, &m_lastCopiedFrom);
     }
+    // Stopped: nothing was written, nothing failed.
+    if (!ok && m_stopped) return false;
     if (!ok && !refused.isEmpty() && refused != PictureCopyFailedText()) {
         m_lastCopyFailure = QStringLiteral("写真ファイル\"%1\"を取り込めません（%2）。").arg(QDir::toNativeSeparators(source), refused);
         m_sourceRefused = true;
@@ -441,6 +447,7 @@ bool CPhotoRegistrar::addRowWithFiles(const QString& source, bool stampDate, New
     if (failed(kStepCopy)) return fail(QStringLiteral("写真ファイルのコピーに失敗しました。"), QStringLiteral("ファイルのコピーに失敗しました。"));
     if (!CopyPhotoFile(source, photo->target)) {
         photo->target.clear();  // nothing of ours was written
+        if (m_stopped) return fail(QStringLiteral("取り込みを中断しました。"), {});
         return fail(m_sourceRefused ? m_lastCopyFailure : QStringLiteral("写真ファイルのコピーに失敗しました。"), {});
     }
     if (stampDate && (failed(kStepDateStamp) || !stampSelectedDate(source, photo->target)))

@@ -217,8 +217,8 @@ public:
     std::function<int(const DuplicateQuestion&, int* useForLater)> askDuplicate;
     // Test seam: returns true to make the registration fail at that step.
     std::function<bool(Step)> failAt;
-    // Asked over and over while a small image prepared ahead is awaited: true once the user has
-    // asked to stop. The registration then fails without a message (WasStopped), and nothing
+    // Asked over and over while a small image prepared ahead is awaited and while a photo's file
+    // is copied (after each megabyte): true once the user has asked to stop. The registration then fails without a message (WasStopped), and nothing
     // prepared ahead is awaited any more, also when the registrar goes.
     std::function<bool()> stopRequested;
     bool WasStopped() const { return m_stopped; }

@@ -42,16 +42,54 @@ qint64 limitIn(const QString& path)
     return ok && bytes > 0 && bytes < (qint64(1) << 60) ? bytes : 0;
 }
 
-// The smallest limit set on the group at path (relative to the hierarchy's root) and above it.
-qint64 smallestUp(const QString& hierarchy, QString group, const QString& file)
+// A number of bytes named in a group's memory.stat.
+qint64 statIn(const QByteArray& stat, const QByteArray& name)
 {
-    qint64 smallest = 0;
+    for (const QByteArray& line : stat.split('\n'))
+        if (line.startsWith(name + ' ')) return line.mid(name.size() + 1).trimmed().toLongLong();
+    return 0;
+}
+
+// What the group at dir holds now less its file cache (given back under pressure); -1 unread.
+qint64 heldIn(const QString& dir, bool unified)
+{
+    QFile usage(dir + (unified ? QStringLiteral("/memory.current") : QStringLiteral("/memory.usage_in_bytes")));
+    if (!usage.open(QIODevice::ReadOnly)) return -1;
+    bool ok = false;
+    const qint64 used = usage.readLine(64).trimmed().toLongLong(&ok);
+    if (!ok) return -1;
+    QFile statFile(dir + QStringLiteral("/memory.stat"));
+    const QByteArray stat = statFile.open(QIODevice::ReadOnly) ? statFile.read(64 * 1024) : QByteArray();
+    const qint64 cache = unified ? statIn(stat, "active_file") + statIn(stat, "inactive_file")
+                                 : statIn(stat, "total_active_file") + statIn(stat, "total_inactive_file");
+    return std::max<qint64>(0, used - cache);
+}
+
+// What the process itself holds of its own (its resident anonymous pages).
+qint64 OwnMemory()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) return 0;
+    for (const QByteArray& line : status.read(16 * 1024).split('\n'))
+        if (line.startsWith("RssAnon:")) return line.mid(8).trimmed().split(' ').value(0).toLongLong() * 1024;
+    return 0;
+}
+
+struct GroupLimit {
+    qint64 limit = 0;
+    QString dir;
+    bool unified = false;
+};
+
+// The smallest limit set on the group at path (relative to the hierarchy's root) and above it.
+void smallestUp(const QString& hierarchy, QString group, const QString& file, bool unified, GroupLimit* smallest)
+{
     for (;;) {
-        if (const qint64 limit = limitIn(hierarchy + group + u'/' + file); limit > 0) smallest = smallest > 0 ? std::min(smallest, limit) : limit;
+        if (const qint64 limit = limitIn(hierarchy + group + u'/' + file); limit > 0 && (smallest->limit == 0 || limit < smallest->limit))
+            *smallest = {limit, hierarchy + group, unified};
         if (group.isEmpty() || group == QLatin1String("/")) break;
         group.truncate(std::max<qsizetype>(0, group.lastIndexOf(u'/')));
     }
-    return smallest;
 }
 }  // namespace
 
@@ -81,24 +119,30 @@ void EndBackgroundDecodes()
     g_ending.store(false);
 }
 
-qint64 CDecodeBudget::ProcessTotalFor(qint64 machineBytes, qint64 limitBytes)
+qint64 CDecodeBudget::KeptBesidesDecodes(qint64 limitBytes)
+{
+    return std::clamp(limitBytes / 8, qint64(32) * 1024 * 1024, qint64(256) * 1024 * 1024);
+}
+
+qint64 CDecodeBudget::ProcessTotalFor(qint64 machineBytes, qint64 limitBytes, qint64 heldBytes)
 {
     // At the most, one decode of a 120-megapixel progressive photo in full colour resolution (a
     // phone's 108-megapixel panorama among them), and never two near the size a decode was held to
     // before there was one budget.
     constexpr qint64 kMost = 704LL * 1024 * 1024, kLeast = 256LL * 1024 * 1024, kLeastLimited = 64LL * 1024 * 1024;
-    if (limitBytes > 0 && (machineBytes <= 0 || limitBytes < machineBytes)) return std::clamp(limitBytes / 4, kLeastLimited, kMost);
-    return std::clamp(machineBytes / 4, kLeast, kMost);
+    const qint64 machine = std::clamp(machineBytes / 4, kLeast, kMost);
+    if (limitBytes <= 0 || (machineBytes > 0 && limitBytes >= machineBytes)) return machine;
+    // A limit is a ceiling for the whole process: what it leaves beside what the process holds.
+    const qint64 room = limitBytes - std::max<qint64>(0, heldBytes) - KeptBesidesDecodes(limitBytes);
+    return std::min(machine, std::max(room, kLeastLimited));
 }
 
-qint64 CDecodeBudget::MemoryLimit(const QString& procCgroup, const QString& root)
+qint64 CDecodeBudget::MemoryLimit(const QString& procCgroup, const QString& root, qint64* held)
 {
+    if (held) *held = -1;
     QFile f(procCgroup);
     if (!f.open(QIODevice::ReadOnly)) return 0;
-    qint64 smallest = 0;
-    const auto note = [&smallest](qint64 limit) {
-        if (limit > 0) smallest = smallest > 0 ? std::min(smallest, limit) : limit;
-    };
+    GroupLimit smallest;
     // "0::/user.slice/..." for the unified hierarchy (at root, or at root/unified beside v1's),
     // "4:memory:/..." for v1's memory controller.
     const QString unified = QFileInfo::exists(root + QStringLiteral("/cgroup.controllers")) || !QFileInfo::exists(root + QStringLiteral("/unified"))
@@ -109,18 +153,33 @@ qint64 CDecodeBudget::MemoryLimit(const QString& procCgroup, const QString& root
         if (parts.size() < 3) continue;
         const QString group = QString::fromUtf8(raw.trimmed().mid(parts[0].size() + parts[1].size() + 2));
         if (!group.startsWith(u'/') || group.contains(QLatin1String("/../")) || group.endsWith(QLatin1String("/.."))) continue;
-        if (parts[0] == "0" && parts[1].isEmpty()) note(smallestUp(unified, group, QStringLiteral("memory.max")));
-        else if (parts[1].split(',').contains("memory")) note(smallestUp(root + QStringLiteral("/memory"), group, QStringLiteral("memory.limit_in_bytes")));
+        if (parts[0] == "0" && parts[1].isEmpty()) smallestUp(unified, group, QStringLiteral("memory.max"), true, &smallest);
+        else if (parts[1].split(',').contains("memory")) smallestUp(root + QStringLiteral("/memory"), group, QStringLiteral("memory.limit_in_bytes"), false, &smallest);
     }
-    return smallest;
+    if (held && smallest.limit > 0) *held = heldIn(smallest.dir, smallest.unified);
+    return smallest.limit;
 }
 
 CDecodeBudget& CDecodeBudget::Process()
 {
-    static CDecodeBudget budget([] {
+    static CDecodeBudget budget = [] {
         const long pages = ::sysconf(_SC_PHYS_PAGES), pageSize = ::sysconf(_SC_PAGE_SIZE);
-        return ProcessTotalFor(pages > 0 && pageSize > 0 ? qint64(pages) * pageSize : 0, MemoryLimit());
-    }());
+        const qint64 machine = pages > 0 && pageSize > 0 ? qint64(pages) * pageSize : 0;
+        qint64 held = -1;
+        const qint64 limit = MemoryLimit(QStringLiteral("/proc/self/cgroup"), QStringLiteral("/sys/fs/cgroup"), &held);
+        // Where what the group holds cannot be read, what the process holds is taken instead.
+        if (held < 0) held = OwnMemory();
+        const qint64 total = ProcessTotalFor(machine, limit, held);
+        if (limit <= 0 || (machine > 0 && limit >= machine)) return CDecodeBudget(total);
+        // Under the limit, the room for decodes is read again before each large share.
+        return CDecodeBudget(total, [limit] {
+            qint64 now = -1;
+            const qint64 again = MemoryLimit(QStringLiteral("/proc/self/cgroup"), QStringLiteral("/sys/fs/cgroup"), &now);
+            const qint64 ceiling = again > 0 ? std::min(limit, again) : limit;
+            if (now < 0) now = OwnMemory();
+            return ceiling - now - KeptBesidesDecodes(ceiling);
+        });
+    }();
     return budget;
 }
 
@@ -154,6 +213,13 @@ void CDecodeBudget::wakeWaiting()
     m_changed.wakeAll();
 }
 
+bool CDecodeBudget::fits(qint64 bytes) const
+{
+    // What the limit leaves counts the shares taken as not yet held: one taken a moment ago may
+    // not have allocated what it took.
+    return m_used + bytes <= m_total && (!m_room || m_used + bytes <= m_room());
+}
+
 CDecodeBudget::Taken CDecodeBudget::take(qint64 bytes, bool foreground, std::atomic<bool>* yield)
 {
     if (bytes > m_total) return Taken::TooLarge;
@@ -162,9 +228,15 @@ CDecodeBudget::Taken CDecodeBudget::take(qint64 bytes, bool foreground, std::ato
         // Before any background decode: those holding what is needed are asked for it back, the
         // largest first, and give it at their next row.
         ++m_foregroundWaiting;
-        while (m_used + bytes > m_total) {
+        while (!fits(bytes)) {
+            if (m_used == 0) {
+                // No decode holds anything: the limit has no room for it beside what is held.
+                --m_foregroundWaiting;
+                m_changed.wakeAll();
+                return Taken::TooLarge;
+            }
             std::sort(m_running.begin(), m_running.end(), [](const Running& a, const Running& b) { return a.bytes > b.bytes; });
-            qint64 freed = m_total - m_used;
+            qint64 freed = (m_room ? std::min(m_total, m_room()) : m_total) - m_used;
             for (Running& r : m_running) {
                 if (freed >= bytes) break;
                 r.yield->store(true);
@@ -177,11 +249,12 @@ CDecodeBudget::Taken CDecodeBudget::take(qint64 bytes, bool foreground, std::ato
         // In the order asked: a large decode is not passed over for good by smaller ones.
         const quint64 ticket = m_nextTicket++;
         m_queue.push_back(ticket);
-        while (m_queue.front() != ticket || m_foregroundWaiting > 0 || m_used + bytes > m_total) {
-            if (DecodeStopped()) {
+        while (m_queue.front() != ticket || m_foregroundWaiting > 0 || !fits(bytes)) {
+            const bool refused = m_queue.front() == ticket && m_foregroundWaiting == 0 && m_used == 0;
+            if (refused || DecodeStopped()) {
                 m_queue.erase(std::find(m_queue.begin(), m_queue.end(), ticket));
                 m_changed.wakeAll();
-                return Taken::Stopped;
+                return refused ? Taken::TooLarge : Taken::Stopped;
             }
             // A stop is not signalled to the budget: it is looked at again now and then.
             m_changed.wait(&m_lock, 100);

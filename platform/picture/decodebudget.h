@@ -4,7 +4,8 @@
 // photo decoded at its own size) takes its share before it allocates and gives it back when done;
 // one whose share is not free waits its turn. However many threads decode (a folder import's
 // read-ahead on every core), the decodes together hold no more than the budget; a decode needing
-// more than the whole budget is refused, unread.
+// more than the whole budget is refused, unread, and so is one the process's memory limit has no
+// room for beside what the process holds once no other decode holds a share.
 //
 // The window thread's decodes (what the user opened) come first: they never queue behind
 // background ones, and background decodes holding what one needs are asked to give their share
@@ -65,21 +66,31 @@ void OnEndOfBackgroundDecodes(std::function<void()> wait);
 
 class CDecodeBudget {
 public:
-    explicit CDecodeBudget(qint64 total) : m_total(total) {}
+    // room: under a memory limit, what the limit leaves free for decodes now (what the process
+    // and its group hold already taken off); none where no limit is set.
+    explicit CDecodeBudget(qint64 total, std::function<qint64()> room = {}) : m_total(total), m_room(std::move(room)) {}
     CDecodeBudget(const CDecodeBudget&) = delete;
     CDecodeBudget& operator=(const CDecodeBudget&) = delete;
 
-    // The process's one budget: a quarter of the smaller of the machine's memory and the
-    // process's memory limit (its control group's), 704 MiB at the most; 256 MiB at the least
-    // for the machine alone, under a limit a quarter of it (64 MiB at the least), so that a photo
-    // held by an edit (512 MiB) and one decode fit within the limit.
+    // The process's one budget: a quarter of the machine's memory, 256 MiB at the least and
+    // 704 MiB at the most. Under a memory limit (the process's control group's) it is what the
+    // limit leaves when the process starts, less the room kept for the rest of the program
+    // (kKeptBesidesDecodes), 64 MiB at the least; and a share is then taken only while the limit
+    // leaves room for it beside what the group holds at that moment (an edit's photo, a shown
+    // one), so that decodes never take the process past its limit.
     static CDecodeBudget& Process();
-    static qint64 ProcessTotalFor(qint64 machineBytes, qint64 limitBytes = 0);
+    static qint64 ProcessTotalFor(qint64 machineBytes, qint64 limitBytes = 0, qint64 heldBytes = 0);
+    // What a process under limitBytes keeps free beside its decodes: an eighth of the limit,
+    // 32 MiB at the least and 256 MiB at the most.
+    static qint64 KeptBesidesDecodes(qint64 limitBytes);
     // The memory limit of the process's own control group and of those above it (cgroup v2
     // memory.max, v1 memory.limit_in_bytes), its group named in procCgroup (/proc/self/cgroup),
     // the groups under root (/sys/fs/cgroup). 0 when none is set or none can be read.
+    // held: what the group whose limit that is holds now, less the file cache the kernel gives
+    // back under pressure (v2 memory.current, v1 memory.usage_in_bytes, less their stat's file
+    // pages); -1 when it cannot be read.
     static qint64 MemoryLimit(const QString& procCgroup = QStringLiteral("/proc/self/cgroup"),
-                              const QString& root = QStringLiteral("/sys/fs/cgroup"));
+                              const QString& root = QStringLiteral("/sys/fs/cgroup"), qint64* held = nullptr);
 
     qint64 Total() const { return m_total; }
     // What the shares taken hold now, and the most they held at once since the budget was made.
@@ -102,7 +113,10 @@ private:
         qint64 bytes;
     };
 
+    bool fits(qint64 bytes) const;
+
     const qint64 m_total;
+    const std::function<qint64()> m_room;
     mutable QMutex m_lock;
     QWaitCondition m_changed;
     qint64 m_used = 0;
@@ -123,7 +137,8 @@ public:
 
     // Takes bytes of the budget for a decode about to hold them, waiting until they are free; at
     // once for less than kUnbudgetedDecodeBytes. False (nothing taken) when bytes exceed the whole
-    // budget (TooLarge()) or the thread's decodes were stopped while it waited (DecodeStopped()).
+    // budget or what the memory limit leaves with no other share held (TooLarge()), or the
+    // thread's decodes were stopped while it waited (DecodeStopped()).
     // One take at a time.
     bool Take(qint64 bytes);
     void Release();

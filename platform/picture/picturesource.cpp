@@ -21,10 +21,13 @@
 namespace {
 QString notPicture() { return QStringLiteral("画像ではありません"); }
 
-// The kind of a picture in an ISO media file (a phone's HEIC, also under a ".JPG" name), told by
-// the brands of its first box; empty for any other content.
+// The kind of a picture no reader here takes, told by its first bytes whatever its name (".JPG"):
+// an ISO media file (a phone's HEIC, an AVIF) by the brands of its first box, a JPEG XL by its
+// codestream's signature or its container's first box; empty for any other content.
 QString mediaPictureKind(const QByteArray& head)
 {
+    if (head.startsWith(QByteArray("\xFF\x0A", 2)) || head.startsWith(QByteArray("\x00\x00\x00\x0CJXL \x0D\x0A\x87\x0A", 12)))
+        return QStringLiteral("JPEG XL");
     if (head.size() < 16 || head.mid(4, 4) != "ftyp") return {};
     const quint32 boxSize = (quint32(uchar(head[0])) << 24) | (uchar(head[1]) << 16) | (uchar(head[2]) << 8) | uchar(head[3]);
     const qsizetype end = qMin<qsizetype>(head.size(), qMax<quint32>(16, boxSize));
@@ -94,7 +97,7 @@ bool CopyPictureBytes(const QString& source, const QString& target, const QStrin
     return true;
 }
 
-bool CopyOpenedFile(QFile& in, const QString& target, QString* why)
+bool CopyOpenedFile(QFile& in, const QString& target, QString* why, const std::function<bool()>& stopped)
 {
     const QDateTime time = in.fileTime(QFileDevice::FileModificationTime);
     // A read-only target is kept, as every other copy of the program keeps it.
@@ -121,6 +124,13 @@ bool CopyOpenedFile(QFile& in, const QString& target, QString* why)
         if (got == 0) break;
         if (out.write(chunk.constData(), got) != got) return fail();
         copied += got;
+        // A copy with nothing left to read is finished rather than thrown away.
+        if (stopped && copied < in.size() && stopped()) {
+            out.cancelWriting();
+            QFile::remove(target);
+            if (why) why->clear();
+            return false;
+        }
     }
     if (!out.flush() || copied != in.size()) return fail();
     if (time.isValid()) out.setFileTime(time, QFileDevice::FileModificationTime);

@@ -22,6 +22,7 @@
 
 #include "regularfile.h"
 
+#include <functional>
 #include <memory>
 
 // Opens path read-only when it is a regular file that lies, after links, inside within (when
@@ -133,8 +134,10 @@ bool CopyPictureBytes(const QString& source, const QString& target, const QStrin
                       PictureFileId* copied = nullptr);
 // *why of CopyPictureBytes when the source was opened but the copy failed (a write, the target).
 inline QString PictureCopyFailedText() { return QStringLiteral("ファイルをコピーできません"); }
-// The same from a file already opened as OpenPictureFile opens it, read from its start.
-bool CopyOpenedFile(QFile& in, const QString& target, QString* why = nullptr);
+// The same from a file already opened as OpenPictureFile opens it, read from its start. stopped,
+// when given, is asked after each megabyte but the last: once it is true the copy ends there, false, with no
+// target left and *why empty (a large photo's copy does not keep an import's 中断 waiting).
+bool CopyOpenedFile(QFile& in, const QString& target, QString* why = nullptr, const std::function<bool()>& stopped = {});
 
 // Writes what source judged to out, from the one opening: a picture's bytes from the start of the
 // file it opened (no more than it held then), a drawing's cleaned text. False when the source is

@@ -1,5 +1,6 @@
 #include "vidavuapp.h"
 #include "regularfile.h"
+#include "stopquestion.h"
 #include "sessionendwatch.h"
 #include "recentalbumnames.h"
 #include "argtext.h"
@@ -262,6 +263,9 @@ bool CVidavuApp::InitInstance(const QStringList& arguments)
     CSessionEndWatch::Hooks hooks;
     hooks.close = [this] { return !m_frame || !m_frame->isVisible() || m_frame->close(); };
     hooks.canCloseNow = [this] {
+        // An import running behind its progress window is stopped as its 中断 stops it (asking
+        // nothing); the close comes once it has ended.
+        StopImportForTheEnd();
         return m_frame && !QApplication::activeModalWidget() && m_frame->IsMainWindowEnabled() && m_frame->isEnabled() &&
                !(m_doc && (m_doc->IsBusy() || m_doc->IsAlbumBusy()));
     };

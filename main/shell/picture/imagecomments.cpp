@@ -2,6 +2,7 @@
 #include "regularfile.h"
 #include "argtext.h"
 #include "picturesource.h"
+#include "metadataparts.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -33,40 +34,14 @@ QByteArray readWholeFile(const QString& path, bool* ok)
     return *ok ? f.readAll() : QByteArray();
 }
 
-// The bytes reading the metadata needs. A JPEG's metadata segments all come before its first
-// scan: that much is read, closed by an end marker, so a photo of hundreds of MB costs a few KB.
-// Other kinds, and a JPEG whose markers cannot be walked, are read whole. A pipe or a device is
-// never opened (picturesource.h). Read from the file's start wherever an earlier reader of the
-// same opening left it: from elsewhere no start marker is found and the whole file would be read.
+// The bytes reading the metadata needs: the parts of the file that hold it (metadataparts.h), so
+// that a photo, a PNG or a TIFF of hundreds of MB costs a few KB read. Read from the opening
+// itself, wherever an earlier reader of it left its position. A pipe or a device is never opened
+// (picturesource.h).
 QByteArray metadataBytesOf(QFile* f)
 {
-    const qint64 size = f->size();
-    uchar soi[2];
-    if (f->seek(0) && f->read(reinterpret_cast<char*>(soi), 2) == 2 && soi[0] == 0xFF && soi[1] == 0xD8) {
-        qint64 pos = 2;
-        while (pos + 4 <= size && f->seek(pos)) {
-            uchar head[4];
-            if (f->read(reinterpret_cast<char*>(head), 4) != 4 || head[0] != 0xFF) break;
-            const uchar marker = head[1];
-            if (marker == 0xFF) {  // fill byte
-                ++pos;
-                continue;
-            }
-            if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {
-                pos += 2;
-                continue;
-            }
-            if (marker == 0xD9) break;
-            const int length = (head[2] << 8) | head[3];
-            if (length < 2) break;
-            pos += 2 + length;
-            if (marker == 0xDA) {
-                if (pos > size || !f->seek(0)) break;
-                return f->read(pos) + QByteArray("\xFF\xD9", 2);
-            }
-        }
-    }
-    return f->seek(0) ? f->readAll() : QByteArray();
+    if (f->handle() >= 0) return MetadataPartsOfDescriptor(f->handle());
+    return MetadataPartsOf([f](qint64 offset, char* into, qint64 max) { return f->seek(offset) ? f->read(into, max) : qint64(-1); }, f->size());
 }
 
 QByteArray readMetadataBytes(const QString& path, bool* ok)

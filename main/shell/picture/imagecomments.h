@@ -66,8 +66,8 @@ inline constexpr const char* kExifDateTimeDigitized = "Exif.Photo.DateTimeDigiti
 QString ReadShootingDateText(const QString& path);
 // The same of a picture file's bytes.
 QString ShootingDateTextOf(const QByteArray& data);
-// What reading the metadata needs of a file already opened as a picture (a JPEG up to its first
-// scan, another kind whole), for ShootingDateTextOf and CImageComments::ReadFromData.
+// What reading the metadata needs of a file already opened as a picture (the parts of it that
+// hold its metadata, see metadataparts.h), for ShootingDateTextOf and CImageComments::ReadFromData.
 QByteArray MetadataBytesOf(QFile& file);
 
 // Copies all metadata of source into target (target's own metadata is replaced). 1 or 0.

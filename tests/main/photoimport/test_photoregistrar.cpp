@@ -229,24 +229,31 @@ TEST(PhotoRegistrar, BadFilesAreRegisteredWithIconSmallImagesAndNamedInTheSummar
     picturetest::writeFile(camera + QStringLiteral("text-named.jpg"), QByteArray("this is no picture\n"));
     // A phone's HEIC under the name of a JPEG, as some transfers name it.
     picturetest::writeFile(camera + QStringLiteral("phone.JPG"), QByteArray("\x00\x00\x00\x18" "ftypheic" "\x00\x00\x00\x00" "mif1heic" "\x00\x00\x00\x0c" "meta\x00\x00\x00\x00", 36));
+    // JPEG XL under that name: its bare codestream, and its container.
+    picturetest::writeFile(camera + QStringLiteral("xl.JPG"), QByteArray("\xFF\x0A\xFA\x7F\x01\x90\x08\x06\x01\x00\x48\x00", 12));
+    picturetest::writeFile(camera + QStringLiteral("xl boxed.JPG"),
+                           QByteArray("\x00\x00\x00\x0CJXL \x0D\x0A\x87\x0A\x00\x00\x00\x14" "ftypjxl \x00\x00\x00\x00" "jxl ", 32));
     picturetest::writeFile(camera + QStringLiteral("secret.png"), QByteArray(2000, 'q'));
     picturetest::writeFile(camera + QStringLiteral("linked.svg"),
                            "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink' width='100' height='100'>"
                            "<image width='100' height='100' xlink:href='" + QFile::encodeName(camera) + "secret.png'/></svg>");
     CPhotoRegistrar registrar(album.store.get(), album.settings());
-    for (const QString& name : {QStringLiteral("truncated.jpg"), QStringLiteral("text-named.jpg"), QStringLiteral("phone.JPG"), QStringLiteral("linked.svg")}) {
+    for (const QString& name : {QStringLiteral("truncated.jpg"), QStringLiteral("text-named.jpg"), QStringLiteral("phone.JPG"), QStringLiteral("xl.JPG"),
+                                QStringLiteral("xl boxed.JPG"), QStringLiteral("linked.svg")}) {
         ASSERT_TRUE(registrar.RegisterPhotoFile(camera + name)) << name.toStdString();
         const qint32 id = album.scalar(QStringLiteral("SELECT MAX(PhotoID) FROM TBL_PHOTO_MAIN")).toInt();
         EXPECT_EQ(album.scalar(QStringLiteral("SELECT MasterFileNumberOfPixels FROM TBL_PHOTO_MAIN WHERE PhotoID = ?"), {id}).toInt(), 0);
         EXPECT_EQ(imageSize(album.folder + QStringLiteral("small/S_P%1_1.jpg").arg(id)), QSize(32, 32));
     }
     // A drawing is no unreadable picture: its small image is drawn from its text after the import.
-    EXPECT_EQ(registrar.UnreadablePictures().size(), 3);
+    EXPECT_EQ(registrar.UnreadablePictures().size(), 5);
     // Each file is named with why, in the summary's own language.
     const QString summary = registrar.ImportSummaryText();
     EXPECT_TRUE(summary.contains(QStringLiteral("truncated.jpg: 画像が途中で切れています"))) << summary.toStdString();
     EXPECT_TRUE(summary.contains(QStringLiteral("text-named.jpg: 画像ではありません"))) << summary.toStdString();
     EXPECT_TRUE(summary.contains(QStringLiteral("phone.JPG: 読み込めない種類の画像です（HEIC）"))) << summary.toStdString();
+    EXPECT_TRUE(summary.contains(QStringLiteral("xl.JPG: 読み込めない種類の画像です（JPEG XL）"))) << summary.toStdString();
+    EXPECT_TRUE(summary.contains(QStringLiteral("xl boxed.JPG: 読み込めない種類の画像です（JPEG XL）"))) << summary.toStdString();
     EXPECT_FALSE(summary.section(QStringLiteral("\n\n"), 0, 0).contains(QStringLiteral("linked.svg"))) << summary.toStdString();
     // The drawing is stored with its own text only, and named for what was taken out.
     EXPECT_TRUE(summary.contains(QStringLiteral("図面からほかのファイルやアドレスを参照する記述を取り除いて取り込みました。\nlinked.svg")))
@@ -257,7 +264,7 @@ TEST(PhotoRegistrar, BadFilesAreRegisteredWithIconSmallImagesAndNamedInTheSummar
     EXPECT_TRUE(text.contains("<svg") && !text.contains("secret.png")) << text.toStdString();
     // In the user's words (a kind of picture goes by its own name).
     for (const QString& line : summary.split(u'\n'))
-        EXPECT_FALSE(line.section(QStringLiteral(": "), 1).remove(QStringLiteral("（HEIC）")).contains(QRegularExpression(QStringLiteral("[A-Za-z]{2,}"))))
+        EXPECT_FALSE(line.section(QStringLiteral(": "), 1).remove(QRegularExpression(QStringLiteral("（(HEIC|JPEG XL)）"))).contains(QRegularExpression(QStringLiteral("[A-Za-z]{2,}"))))
             << line.toStdString();
 }
 
@@ -812,4 +819,35 @@ TEST(PhotoRegistrar, FileTimesTakeTheDayAndKeepTheTimeOfDay)
     }
     EXPECT_EQ(QFileInfo(folder + "locked.jpg").lastModified().date(), QDate(2024, 5, 3));
     EXPECT_FALSE(QFile::permissions(folder + "locked.jpg") & QFileDevice::WriteOwner) << "its mode is not changed";
+}
+
+// A stop asked for while a large photo's file is being copied (画像取込's 中断) ends the copy at the
+// next megabyte: the registration fails without a message, and neither the photo's row nor any of
+// its file is left in the album.
+TEST(PhotoRegistrar, AStopDuringALargeFilesCopyEndsTheCopyThere)
+{
+    ImportAlbum album;
+    MessageRecorder messages;
+    const QString camera = TestEnv::makeFolder(QStringLiteral("camera")) + u'/';
+    const QString path = camera + QStringLiteral("LARGE.png");
+    QImage noise(2000, 1500, QImage::Format_RGB32);
+    quint32 seed = 7;
+    for (int y = 0; y < noise.height(); ++y)
+        for (int x = 0; x < noise.width(); ++x) noise.setPixel(x, y, (seed = seed * 1664525u + 1013904223u) >> 8);
+    ASSERT_TRUE(noise.save(path, "PNG", 0));
+    ASSERT_GT(QFileInfo(path).size(), 4 << 20);
+    const int before = album.photoCount();
+    CPhotoRegistrar registrar(album.store.get(), album.settings());
+    QString why;
+    ASSERT_TRUE(registrar.HoldSource(path, &why)) << why.toStdString();
+    // Asked by the copy only (nothing is read ahead): the stop comes at its first question.
+    int asked = 0;
+    registrar.stopRequested = [&asked] { return ++asked >= 1; };
+    EXPECT_FALSE(registrar.RegisterPhotoFile(path));
+    EXPECT_TRUE(registrar.WasStopped());
+    EXPECT_EQ(asked, 1) << "the copy went on after the stop";
+    EXPECT_EQ(album.photoCount(), before);
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'|').toStdString();
+    for (const QString& name : QDir(album.folder).entryList(QDir::Files))
+        EXPECT_FALSE(name.endsWith(QLatin1String(".png"), Qt::CaseInsensitive) || name.endsWith(QLatin1String(".part"))) << name.toStdString();
 }

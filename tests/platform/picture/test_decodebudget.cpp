@@ -127,23 +127,70 @@ const QByteArray& progressivePhoto()
 }
 }  // namespace
 
-// The budget follows the process's memory limit where one is set: the smaller of the machine and
-// the limit, a quarter of it, so that an edit's picture and one decode fit within the limit.
-TEST(DecodeBudget, TheProcessBudgetIsAQuarterOfTheMachineOrOfTheProcesssLimit)
+// The budget follows the process's memory limit where one is set: what the limit leaves beside
+// what the process holds as it starts and the room kept for the rest of the program.
+TEST(DecodeBudget, TheProcessBudgetIsWhatTheMachineOrTheProcesssLimitLeaves)
 {
     struct Case {
-        qint64 machine, limit, total;
+        qint64 machine, limit, held, total;
     } cases[] = {
-        {24 * kGiB, 0, 704 * kMiB},      // the machine alone, at the most
-        {2 * kGiB, 0, kGiB / 2},         //
-        {0, 0, kGiB / 4},                // unknown: the least
-        {24 * kGiB, kGiB, kGiB / 4},     // a 1 GiB container: 256 MiB, beside 512 MiB of an edit
-        {24 * kGiB, 2 * kGiB, kGiB / 2}, //
-        {24 * kGiB, 128 * kMiB, 64 * kMiB},
-        {2 * kGiB, 8 * kGiB, kGiB / 2},  // a limit above the machine changes nothing
+        {24 * kGiB, 0, 0, 704 * kMiB},                         // the machine alone, at the most
+        {2 * kGiB, 0, 0, kGiB / 2},                            //
+        {0, 0, 0, kGiB / 4},                                   // unknown: the least
+        {24 * kGiB, kGiB, 100 * kMiB, 704 * kMiB},             // a 1 GiB container: a 64 MP progressive 4:4:4 photo's 640 MiB fit
+        {24 * kGiB, kGiB, 600 * kMiB, 296 * kMiB},             // what is held already is taken off
+        {24 * kGiB, 512 * kMiB, 64 * kMiB, 384 * kMiB},        // an eighth kept beside
+        {24 * kGiB, 128 * kMiB, 100 * kMiB, 64 * kMiB},        // the least
+        {2 * kGiB, 8 * kGiB, 7 * kGiB, kGiB / 2},              // a limit above the machine changes nothing
+        {24 * kGiB, 4 * kGiB, 0, 704 * kMiB},                  //
     };
-    for (const Case& c : cases) EXPECT_EQ(CDecodeBudget::ProcessTotalFor(c.machine, c.limit), c.total) << c.machine << " " << c.limit;
+    for (const Case& c : cases) EXPECT_EQ(CDecodeBudget::ProcessTotalFor(c.machine, c.limit, c.held), c.total) << c.machine << " " << c.limit;
+    EXPECT_EQ(CDecodeBudget::KeptBesidesDecodes(kGiB), 128 * kMiB);
     EXPECT_GE(CDecodeBudget::Process().Total(), 64 * kMiB);
+}
+
+// Under a limit a share is taken only while the limit leaves room for it beside what the process
+// holds now (an edit's photo, a shown one): with other shares held it waits for them, asking the
+// background ones back; with none held it is refused at once.
+TEST(DecodeBudget, AShareIsTakenOnlyWhileTheLimitLeavesRoomForIt)
+{
+    std::atomic<qint64> room{300 * kMiB};
+    CDecodeBudget budget(1000 * kMiB, [&room] { return room.load(); });
+    {
+        CDecodeShare beyond(budget);
+        EXPECT_FALSE(beyond.Take(400 * kMiB));
+        EXPECT_TRUE(beyond.TooLarge());
+    }
+    std::atomic<bool> running{false}, askedBack{false};
+    std::unique_ptr<QThread> holder(QThread::create([&] {
+        CDecodeShare share(budget);
+        ASSERT_TRUE(share.Take(200 * kMiB));
+        running = true;
+        askedBack = until([&] { return share.AskedBack(); });
+    }));
+    holder->start();
+    ASSERT_TRUE(until([&] { return running.load(); }));
+    {
+        // Within the budget, but not beside the share held: given once it is given back.
+        CDecodeShare mine(budget);
+        ASSERT_TRUE(mine.Take(200 * kMiB));
+        EXPECT_TRUE(askedBack);
+    }
+    ASSERT_TRUE(holder->wait(60000));
+    // What the process came to hold meanwhile leaves less.
+    room = 100 * kMiB;
+    CDecodeShare after(budget);
+    EXPECT_FALSE(after.Take(200 * kMiB));
+    EXPECT_TRUE(after.TooLarge());
+    std::unique_ptr<QThread> background(QThread::create([&] {
+        CDecodeShare share(budget);
+        EXPECT_FALSE(share.Take(200 * kMiB)) << "a background decode is refused too, not kept waiting";
+        EXPECT_TRUE(share.TooLarge());
+    }));
+    background->start();
+    ASSERT_TRUE(background->wait(60000));
+    room = 300 * kMiB;
+    EXPECT_TRUE(after.Take(200 * kMiB));
 }
 
 // The limit is read from the process's own group and those above it, in either hierarchy; "max",
@@ -182,6 +229,34 @@ TEST(DecodeBudget, TheMemoryLimitIsTheSmallestOfTheProcesssGroupAndThoseAboveIt)
         EXPECT_EQ(CDecodeBudget::MemoryLimit(dir + QStringLiteral("cgroup"), dir + QStringLiteral("fs")), c.limit);
     }
     EXPECT_EQ(CDecodeBudget::MemoryLimit(root + QStringLiteral("/none"), root), 0);
+
+    // What the group whose limit binds holds now, less the file cache the kernel gives back.
+    struct Held {
+        const char* name;
+        QByteArray procCgroup;
+        std::vector<std::pair<QString, QByteArray>> files;
+        qint64 held;
+    };
+    const std::vector<Held> held = {
+        {"v2", "0::/a/b\n",
+         {{"a/b/memory.max", "max\n"}, {"a/memory.max", "1073741824\n"}, {"a/memory.current", "524288000\n"},
+          {"a/memory.stat", "anon 100\nfile 300\nactive_file 104857600\ninactive_file 104857600\n"}, {"a/b/memory.current", "1\n"}},
+         300 * kMiB},
+        {"v1", "5:memory:/box\n",
+         {{"memory/box/memory.limit_in_bytes", "1073741824\n"}, {"memory/box/memory.usage_in_bytes", "629145600\n"},
+          {"memory/box/memory.stat", "active_file 1\ntotal_active_file 104857600\ntotal_inactive_file 209715200\n"}},
+         300 * kMiB},
+        {"unread", "0::/c\n", {{"c/memory.max", "1073741824\n"}}, -1},
+    };
+    for (const Held& c : held) {
+        SCOPED_TRACE(c.name);
+        const QString dir = root + QStringLiteral("/held%1/").arg(++n);
+        ASSERT_TRUE(writeText(dir + QStringLiteral("cgroup"), c.procCgroup));
+        for (const auto& [file, text] : c.files) ASSERT_TRUE(writeText(dir + QStringLiteral("fs/") + file, text));
+        qint64 now = 0;
+        EXPECT_EQ(CDecodeBudget::MemoryLimit(dir + QStringLiteral("cgroup"), dir + QStringLiteral("fs"), &now), kGiB);
+        EXPECT_EQ(now, c.held);
+    }
 }
 
 // What the user opened comes before background decodes: a window-thread share passes those
@@ -375,13 +450,20 @@ QString ownMemoryGroup(QString* limitFile)
 }
 }  // namespace
 
-// A program started in a memory group of 1 GiB (made for the test where the machine lets it)
-// takes a budget of a quarter of it, whatever the machine has.
+// A program started in a memory group (made for the test where the machine lets it) takes its
+// budget from what the group's limit leaves, whatever the machine has, and within it decodes a
+// progressive photo in full colour resolution that needs more than a quarter of the limit (as
+// a 64 MP one needs in a 1 GiB container; smaller here, to the same proportion).
 TEST(DecodeBudget, AProgramInAMemoryGroupTakesItsBudgetFromTheGroupsLimit)
 {
+    constexpr qint64 kLimit = 384 * kMiB;
     if (qEnvironmentVariableIsSet("RZ_BUDGET_IN_GROUP")) {
         // The child, started in the group.
-        std::printf("budget %lld limit %lld\n", qint64(CDecodeBudget::Process().Total()), qint64(CDecodeBudget::MemoryLimit()));
+        QFile file(qEnvironmentVariable("RZ_BUDGET_PHOTO"));
+        QImage read;
+        const JpegDecode result = file.open(QIODevice::ReadOnly) ? DecodeJpeg(file, QSize(400, 300), &read) : JpegDecode::Failed;
+        std::printf("budget %lld limit %lld decoded %d\n", qint64(CDecodeBudget::Process().Total()), qint64(CDecodeBudget::MemoryLimit()),
+                    int(result == JpegDecode::Decoded && read.size() == QSize(400, 300)));
         std::fflush(stdout);
         return;
     }
@@ -393,11 +475,15 @@ TEST(DecodeBudget, AProgramInAMemoryGroupTakesItsBudgetFromTheGroupsLimit)
         QString group;
         ~Removed() { QDir().rmdir(group); }
     } removed{group};
-    if (!writeText(group + u'/' + limitFile, QByteArray::number(kGiB))) GTEST_SKIP() << "the group takes no memory limit here";
+    if (!writeText(group + u'/' + limitFile, QByteArray::number(kLimit))) GTEST_SKIP() << "the group takes no memory limit here";
+    // 108 MB of coefficients: more than a quarter of the limit.
+    const QString photo = TestEnv::makeFolder(QStringLiteral("ingroup")) + QStringLiteral("/P.JPG");
+    writeLargeJpegApart(photo, 4800, 3750, true);
     // Put into the group before the program starts: its budget is set as it starts.
     QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("RZ_BUDGET_IN_GROUP"), QStringLiteral("1"));
+    env.insert(QStringLiteral("RZ_BUDGET_PHOTO"), photo);
     env.insert(QStringLiteral("RZ_BUDGET_GROUP_PROCS"), group + QStringLiteral("/cgroup.procs"));
     env.remove(QStringLiteral("GTEST_FILTER"));
     child.setProcessEnvironment(env);
@@ -407,5 +493,11 @@ TEST(DecodeBudget, AProgramInAMemoryGroupTakesItsBudgetFromTheGroupsLimit)
     ASSERT_TRUE(child.waitForFinished(60000));
     const QByteArray out = child.readAllStandardOutput();
     ASSERT_EQ(child.exitCode(), 0) << "the child could not be put into the group: " << child.readAllStandardError().toStdString();
-    EXPECT_TRUE(out.contains(QStringLiteral("budget %1 limit %2").arg(kGiB / 4).arg(kGiB).toLatin1())) << out.toStdString();
+    qint64 budget = 0, limit = 0;
+    int decoded = 0;
+    ASSERT_EQ(std::sscanf(out.mid(out.indexOf("budget ")).constData(), "budget %lld limit %lld decoded %d", &budget, &limit, &decoded), 3) << out.toStdString();
+    EXPECT_EQ(limit, kLimit);
+    EXPECT_GT(budget, kLimit / 4) << "more than a quarter of the limit";
+    EXPECT_LE(budget, kLimit - CDecodeBudget::KeptBesidesDecodes(kLimit)) << "never the whole limit";
+    EXPECT_EQ(decoded, 1) << "the photo was refused within the limit";
 }

@@ -74,6 +74,8 @@ TEST(PictureSource, OpensOnlyARegularFileInsideItsFolderAndTellsTheKindByContent
     ASSERT_TRUE(writeBytes(dir + "empty.JPG", {}));
     ASSERT_TRUE(writeBytes(dir + "text.JPG", "no picture at all\n"));
     ASSERT_TRUE(writeBytes(dir + "phone.JPG", QByteArray("\x00\x00\x00\x18" "ftypheic" "\x00\x00\x00\x00" "mif1heic" "\x00\x00\x00\x0c" "meta\x00\x00\x00\x00", 36)));
+    ASSERT_TRUE(writeBytes(dir + "xl.JPG", QByteArray("\xFF\x0A\xFA\x7F\x01\x90\x08\x06\x01\x00\x48\x00", 12)));
+    ASSERT_TRUE(writeBytes(dir + "xl boxed.JPG", QByteArray("\x00\x00\x00\x0CJXL \x0D\x0A\x87\x0A\x00\x00\x00\x14" "ftypjxl \x00\x00\x00\x00" "jxl ", 32)));
     ASSERT_TRUE(writeBytes(outside + "secret.JPG", encoded(filled(Qt::red), "JPEG")));
     ASSERT_TRUE(QFile::link(outside + "secret.JPG", dir + "link out.JPG"));
     ASSERT_TRUE(QFile::link(dir + "photo.JPG", dir + "link in.JPG"));
@@ -95,6 +97,8 @@ TEST(PictureSource, OpensOnlyARegularFileInsideItsFolderAndTellsTheKindByContent
         {"empty.JPG", {}, false, "", "0 バイト"},
         {"text.JPG", {}, false, "", "画像ではありません"},
         {"phone.JPG", {}, false, "", "読み込めない種類の画像です（HEIC）"},  // a phone's HEIC under a JPEG's name
+        {"xl.JPG", {}, false, "", "読み込めない種類の画像です（JPEG XL）"},  // a JPEG XL codestream
+        {"xl boxed.JPG", {}, false, "", "読み込めない種類の画像です（JPEG XL）"},  // in its container
         {"missing.JPG", {}, false, "", "ファイルがありません"},
         {"pipe.JPG", {}, false, "", "通常のファイルではありません"},
         {"link to pipe.JPG", {}, false, "", "通常のファイルではありません"},

@@ -242,7 +242,13 @@ TEST(PhotoChecks, PhotoValuesGiveTheirFindings)
                                     QByteArray("\x00\x00\x00\x18" "ftypheic" "\x00\x00\x00\x00" "mif1heic" "\x00\x00\x00\x0c" "meta\x00\x00\x00\x00", 36));
              w.sql(QStringLiteral("UPDATE TBL_PHOTO_MAIN SET PhotoFileName = 'phone.JPG' WHERE PhotoID = ?"), {w.photoIds[n]});
          },
-         {}, {{kWarn, "[写真ファイル日本語名] phone.JPG", QStringLiteral("読み込めない種類の画像です（HEIC、AVIF）。")}}},
+         {}, {{kWarn, "[写真ファイル日本語名] phone.JPG", QStringLiteral("読み込めない種類の画像です（HEIC、AVIF、JPEG XL）。")}}},
+        {"JPEG XL named .JPG",
+         [](CheckWork& w, int n) {
+             picturetest::writeFile(w.folder + QStringLiteral("xl.JPG"), QByteArray("\xFF\x0A\xFA\x7F\x01\x90\x08\x06\x01\x00\x48\x00", 12));
+             w.sql(QStringLiteral("UPDATE TBL_PHOTO_MAIN SET PhotoFileName = 'xl.JPG' WHERE PhotoID = ?"), {w.photoIds[n]});
+         },
+         {}, {{kWarn, "[写真ファイル日本語名] xl.JPG", QStringLiteral("読み込めない種類の画像です（HEIC、AVIF、JPEG XL）。")}}},
         // A PNG under a ".JPG" name is a picture: the delivery converts it by its content.
         {"PNG named .JPG",
          [](CheckWork& w, int n) {

@@ -6,6 +6,9 @@
 #include "pipesentry.h"
 #include "testenv.h"
 
+#include <QFileInfo>
+#include <QImageWriter>
+
 #include <gtest/gtest.h>
 
 using namespace picturetest;
@@ -110,6 +113,57 @@ TEST_F(ImageCommentsTest, MetadataIsReadFromThePhotosHeadOnly)
     EXPECT_EQ(ReadShootingDateText(TestEnv::root() + "/pipe.jpg"), QString());
     EXPECT_FALSE(comments.Read(TestEnv::root() + "/pipe.jpg"));
     EXPECT_FALSE(pipe.opened());
+}
+
+namespace {
+// The bytes this process has read from files so far (0 when the system does not say).
+qint64 bytesReadSoFar()
+{
+    QFile io(QStringLiteral("/proc/self/io"));
+    if (!io.open(QIODevice::ReadOnly)) return 0;
+    for (const QByteArray& line : io.readAll().split('\n'))
+        if (line.startsWith("rchar:")) return line.mid(6).trimmed().toLongLong();
+    return 0;
+}
+
+// A picture of noise, whose data hardly compresses.
+QImage noise(QSize size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    quint32 seed = 12345;
+    for (int y = 0; y < size.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < size.width(); ++x) row[x] = (seed = seed * 1664525u + 1013904223u) >> 8;
+    }
+    return image;
+}
+}  // namespace
+
+// A PNG's, a TIFF's and a WebP's metadata is read from the parts of the file that hold it (the
+// chunks walked by their lengths, the directories by their offsets), as a JPEG's is: its picture
+// data is never read, and every tag reads as it does from the whole file.
+TEST_F(ImageCommentsTest, MetadataOfEveryKindIsReadWithoutItsPictureData)
+{
+    const QImage picture = noise(QSize(1200, 1000));
+    for (const char* kind : {"png", "tif", "webp", "jpg"}) {
+        SCOPED_TRACE(kind);
+        const QString file = TestEnv::root() + QStringLiteral("/large.") + QLatin1String(kind);
+        QImageWriter writer(file, QByteArray(kind) == "tif" ? "tiff" : kind);
+        writer.setQuality(100);  // a WebP without loss
+        ASSERT_TRUE(writer.write(picture)) << writer.errorString().toStdString();
+        tagExif(file, kSourceTags);
+        const auto expected = readExif(file);
+        ASSERT_EQ(expected.at("Exif.Image.Model"), "Site camera 7");
+        const qint64 size = QFileInfo(file).size();
+        ASSERT_GT(size, 1 << 20);
+        const qint64 before = bytesReadSoFar();
+        CImageComments comments;
+        ASSERT_TRUE(comments.Read(file));
+        EXPECT_EQ(ReadShootingDateText(file), QStringLiteral("2023:01:02 10:11:12"));
+        const qint64 read = bytesReadSoFar() - before;
+        if (before > 0) EXPECT_LT(read, 256 * 1024) << "of " << size << " bytes";
+        for (const auto& [key, value] : expected) EXPECT_EQ(comments.ExifText(key.c_str()).toStdString(), value) << key;
+    }
 }
 
 TEST_F(ImageCommentsTest, PendingCommentsGoIntoTheNextSave)
