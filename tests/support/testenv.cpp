@@ -52,6 +52,17 @@ QString programFolder() { return root() + QStringLiteral("/program"); }
 QString settingsRoot() { return root() + QStringLiteral("/settings"); }
 QString serverFolder() { return root() + QStringLiteral("/server"); }
 
+namespace {
+// What a program run from the build's folder (a developer's layout program) keeps there while it
+// runs: its lock of a library and the database engine's journals. They are that run's, never
+// shipped data; a test's copy carrying them would see the library held by that program.
+bool runState(const QString& name)
+{
+    return name.endsWith(QLatin1String(".lock")) || name.endsWith(QLatin1String("-journal")) || name.endsWith(QLatin1String("-wal")) ||
+           name.endsWith(QLatin1String("-shm"));
+}
+}  // namespace
+
 void seedProgramFolder()
 {
     const QString from = qEnvironmentVariable("RZ_SHIPPED_PROGRAM_DIR");
@@ -62,6 +73,7 @@ void seedProgramFolder()
         const QString dst = programFolder() + src.mid(from.size());
         if (it.fileInfo().isDir()) QDir().mkpath(dst);
         else if (it.fileInfo().isExecutable() && it.fileInfo().suffix().isEmpty()) continue;  // the programs
+        else if (runState(it.fileName())) continue;
         else { QFile::remove(dst); QFile::copy(src, dst); QFile(dst).setPermissions(QFile::ReadOwner | QFile::WriteOwner); }
     }
 }

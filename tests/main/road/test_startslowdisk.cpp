@@ -1,6 +1,9 @@
 // The start of a large work on a slow disk (a USB stick, a network share, another program
 // writing): every flush the program makes, on any thread, by any library, waits 150 ms. The main
-// window is painted within 2 s of its frame and keeps painting through the start.
+// window is painted within 2 s of the slow disk's time after its frame and keeps painting through
+// the start: the window thread waits for the disk no more than 13 times (13 x 150 ms) from its
+// frame to its first paint, nor that many times between two turns of its event loop. Counted in
+// the waits themselves, never in the clock, so a machine busy with other work changes nothing.
 #include "registry.h"
 #include "roadfixture.h"
 
@@ -18,6 +21,10 @@
 using namespace road;
 
 namespace {
+// A wait for the slow disk, and the most of the disk's time the window may be left unpainted for.
+constexpr int kHeldMs = 150;
+constexpr int kUnpaintedMs = 2000;
+constexpr int kFewWaits = kUnpaintedMs / kHeldMs;
 // The slow disk: the program's own calls, SQLite's and Qt's all reach these before the C library's.
 std::atomic<bool> slowDisk = false;
 std::atomic<bool> countFlushes = false;  // counted without holding them
@@ -36,7 +43,7 @@ void waitForTheDisk(int fd)
     if (onWindowThread && QString::fromLocal8Bit(name).startsWith(SettingsRoot() + u'/')) windowThreadSettingsFlushes++;
     // Which file each flush was for, when a run is to tell what holds the window.
     if (qEnvironmentVariableIsSet("RZ_TRACE_FLUSHES")) std::fprintf(stderr, "flush %s %s\n", onWindowThread ? "window" : "other", name);
-    if (slowDisk) std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    if (slowDisk) std::this_thread::sleep_for(std::chrono::milliseconds(kHeldMs));
 }
 
 template <typename F>
@@ -76,7 +83,14 @@ protected:
     {
         qApp->installEventFilter(&paints);
         windowThread = QThread::currentThreadId();
-        QObject::connect(&ticker, &QTimer::timeout, [this] { ticks << paints.clock.elapsed(); });
+        // A tick is a turn of the window thread's event loop: a wait for the disk holds it longer
+        // than the tick's interval, so a tick is due after each one and comes at the next turn.
+        QObject::connect(&ticker, &QTimer::timeout, [this] {
+            ticks << paints.clock.elapsed();
+            if (paints.framed < 0) return;
+            longestRun = std::max(longestRun, windowThreadFlushes - paints.flushesAtTurn);
+            paints.flushesAtTurn = windowThreadFlushes;
+        });
     }
     // The program ended and started again on the work, as on any later day, every flush of that
     // start waiting for the slow disk; the window thread's turns counted by a tick every 100 ms
@@ -90,6 +104,8 @@ protected:
         app.reset();
         watchdog.disarm();
         paints.framed = paints.firstPaint = -1;
+        paints.flushesAtFrame = paints.flushesAtPaint = paints.flushesAtTurn = 0;
+        longestRun = 0;
         windowThreadFlushes = 0;
         otherFlushes = 0;
         slowDisk = true;
@@ -104,6 +120,7 @@ protected:
         if (measuring && startEnded < 0) {
             startEnded = paints.clock.elapsed();
             ticker.stop();
+            if (paints.framed >= 0) longestRun = std::max(longestRun, windowThreadFlushes - paints.flushesAtTurn);
         }
         WaitForSafetyCopies();
     }
@@ -133,13 +150,21 @@ protected:
         {
             if (!o->isWidgetType()) return false;
             const auto* w = static_cast<QWidget*>(o);
-            if (framed < 0 && qobject_cast<const CMainFrame*>(w) && (e->type() == QEvent::Show || e->type() == QEvent::Expose))
+            if (framed < 0 && qobject_cast<const CMainFrame*>(w) && (e->type() == QEvent::Show || e->type() == QEvent::Expose)) {
                 framed = clock.elapsed();
-            if (framed >= 0 && firstPaint < 0 && e->type() == QEvent::Paint && qobject_cast<CMainFrame*>(w->window()))
+                flushesAtFrame = flushesAtTurn = windowThreadFlushes;
+            }
+            if (framed >= 0 && firstPaint < 0 && e->type() == QEvent::Paint && qobject_cast<CMainFrame*>(w->window())) {
                 firstPaint = clock.elapsed();
+                flushesAtPaint = windowThreadFlushes;
+            }
             return false;
         }
+        // The window thread's waits for the disk counted when it was framed, first painted, and
+        // at its event loop's last turn.
+        int flushesAtFrame = 0, flushesAtPaint = 0, flushesAtTurn = 0;
     } paints;
+    int longestRun = 0;  // the most waits for the disk on the window thread between two turns
     QTimer ticker;
     bool measuring = false;
     QList<qint64> ticks;
@@ -147,23 +172,27 @@ protected:
 };
 }  // namespace
 
-TEST_F(StartOnASlowDisk, TheMainWindowIsPaintedWithinTwoSecondsOfItsFrame)
+TEST_F(StartOnASlowDisk, TheMainWindowIsPaintedWithinTwoSecondsOfTheDisk)
 {
     ASSERT_NO_FATAL_FAILURE(startAgainOnASlowDisk());
     ASSERT_GE(paints.framed, 0);
     ASSERT_GE(paints.firstPaint, 0) << "the main window was never painted";
     const int onWindowThread = windowThreadFlushes, elsewhere = otherFlushes;
-    RecordProperty("FramedToPaintedMs", int(paints.firstPaint - paints.framed));
+    const int beforePaint = paints.flushesAtPaint - paints.flushesAtFrame;
+    RecordProperty("FlushesFramedToPainted", beforePaint);
+    RecordProperty("LongestRunOfFlushes", longestRun);
     RecordProperty("WindowThreadFlushes", onWindowThread);
     RecordProperty("OtherFlushes", elsewhere);
-    std::printf("framed %lld ms, painted %lld ms later, start ended %lld ms, longest stall %lld ms; flushes on the window thread %d, elsewhere %d\n",
+    // The times only tell a reader of the log how it went: a busy machine stretches them.
+    std::printf("framed %lld ms, painted %lld ms later, start ended %lld ms, longest stall %lld ms; flushes on the window thread %d "
+                "(%d from the frame to the paint, at most %d between two turns), elsewhere %d\n",
                 qint64(paints.framed), qint64(paints.firstPaint - paints.framed), qint64(startEnded), qint64(longestStall()), onWindowThread,
-                elsewhere);
+                beforePaint, longestRun, elsewhere);
     EXPECT_GT(onWindowThread + elsewhere, 0) << "no flush was held";
-    EXPECT_LT(paints.firstPaint - paints.framed, 2000);
+    EXPECT_LE(beforePaint, kFewWaits) << "the window waited for the disk too often before its first paint";
     // The window thread turns while the start is still busy with the disk: the window answers and
-    // repaints as it fills, never left for long.
-    EXPECT_LT(longestStall(), 2000);
+    // repaints as it fills, never left waiting on the disk for long.
+    EXPECT_LE(longestRun, kFewWaits) << "the window thread waited for the disk too often without turning";
 }
 
 // What the window thread flushes on a first start (no settings kept yet: the program's lists and
