@@ -1,9 +1,9 @@
 # Seconds each test entry took in a full run of the test command (scripts/measure-test-costs.sh
 # writes the list from a run's measurements; measured at load 30-45 on 8 cores). The test command
-# takes entries into its rounds by falling cost, so the long ones start first, a round's entries
-# end close together and a run from a clean build does not end waiting on one of them alone (an
-# entry and its @xcb twin never run at once). Within a round, CTest of a build folder that has run
-# before orders by its own figures; the rounds, the limits and the cutting below keep these.
+# starts entries by falling cost, so the long ones start first and a run from a clean build does
+# not end waiting on one of them alone (an entry and its @xcb twin never run at once). A run in
+# the same build folder replaces the figures with its own for the order; the limits and the
+# cutting below keep these.
 #
 # A suite that costs more than RZ_ENTRY_SECONDS is cut into entries of about that cost, and each
 # measured entry may take RZ_ENTRY_LIMIT_FACTOR times its cost (at least RZ_ENTRY_MIN_LIMIT

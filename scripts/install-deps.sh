@@ -3,7 +3,7 @@
 # Quick when everything is already there.
 set -euo pipefail
 PKGS=(
-  build-essential clang cmake ninja-build pkg-config ccache lld
+  build-essential clang cmake ninja-build pkg-config ccache lld python3
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-image-formats-plugins
   qt6-base-private-dev  # a test program's stand-in input method is a platform input context
   libgl-dev
