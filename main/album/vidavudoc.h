@@ -95,6 +95,8 @@ public:
     int LockAlbumFolder(const QString& folder);
     void UnlockAlbumFolder();
     bool IsAlbumLocked() const { return m_lockFd >= 0; }
+    // "In use elsewhere", naming who holds the lock file where its holder noted itself.
+    static void SayAlbumInUse(const QString& lockPath);
     bool IsModified() const { return m_modified; }
     void SetModifiedFlag(bool on) { m_modified = on; }
     // Whether the session changed the work since it was opened or last saved: its rows written

@@ -298,6 +298,13 @@ int CVidavuDoc::ChooseAlbum(std::function<qint32()> layoutChooser)
 
 // ---- lock --------------------------------------------------------------------------------------
 
+void CVidavuDoc::SayAlbumInUse(const QString& lockPath)
+{
+    const QString holder = WorkLockHolder(lockPath);
+    MessageBoxEx(StringTable::text(IDS_ALBUM_IN_USE) + (holder.isEmpty() ? QString() : QStringLiteral("\n%1が開いています。").arg(holder)),
+                 MB_OK | MB_ICONINFORMATION);
+}
+
 int CVidavuDoc::LockAlbumFolder(const QString& folder)
 {
     UnlockAlbumFolder();
@@ -313,9 +320,7 @@ int CVidavuDoc::LockAlbumFolder(const QString& folder)
     // crashed holds nothing any more.
     if (fd < 0 || ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         if (fd >= 0) ::close(fd);
-        const QString holder = WorkLockHolder(QFile::decodeName(name));
-        MessageBoxEx(StringTable::text(IDS_ALBUM_IN_USE) + (holder.isEmpty() ? QString() : QStringLiteral("\n%1が開いています。").arg(holder)),
-                     MB_OK | MB_ICONINFORMATION);
+        SayAlbumInUse(QFile::decodeName(name));
         return 0;
     }
     m_lockFd = fd;

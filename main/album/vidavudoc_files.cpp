@@ -490,9 +490,7 @@ int CVidavuDoc::CheckAlbumToImport(const QString& path)
         return 0;
     }
     if (!CanOpenExclusively(CFilePath(QDir(folder).filePath(QStringLiteral("album.pck"))))) {
-        const QString holder = WorkLockHolder(QDir(folder).filePath(QStringLiteral("album.pck")));
-        MessageBoxEx(StringTable::text(IDS_ALBUM_IN_USE) + (holder.isEmpty() ? QString() : QStringLiteral("\n%1が開いています。").arg(holder)),
-                     MB_OK | MB_ICONINFORMATION);
+        SayAlbumInUse(QDir(folder).filePath(QStringLiteral("album.pck")));
         return 0;
     }
     bool master = false;

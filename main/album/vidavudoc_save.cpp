@@ -319,9 +319,7 @@ int CVidavuDoc::SaveAlbum(const QString& path)
     if (elsewhere) WaitForSafetyCopies();
 
     if (elsewhere && !CanOpenExclusively(CFilePath(QDir(newFolder).filePath(QStringLiteral("album.pck"))))) {
-        const QString holder = WorkLockHolder(QDir(newFolder).filePath(QStringLiteral("album.pck")));
-        MessageBoxEx(StringTable::text(IDS_ALBUM_IN_USE) + (holder.isEmpty() ? QString() : QStringLiteral("\n%1が開いています。").arg(holder)),
-                     MB_OK | MB_ICONINFORMATION);
+        SayAlbumInUse(QDir(newFolder).filePath(QStringLiteral("album.pck")));
         return 0;
     }
     // Room where the album is written: elsewhere the whole album goes there.

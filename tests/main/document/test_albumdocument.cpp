@@ -41,6 +41,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QSysInfo>
 #include <QBuffer>
 #include <QCryptographicHash>
 #include <QDirIterator>
@@ -76,7 +77,11 @@ TEST_F(SampleAlbum, OpeningLocksBacksUpAndShowsTheSavedViewMode)
     // A second holder is refused and the first keeps the album.
     CVidavuDoc* second = newDoc();
     EXPECT_FALSE(second->OnOpenDocument(info));
-    EXPECT_EQ(shownTexts(), QStringList{StringTable::text(IDS_ALBUM_IN_USE)});
+    // Refused, naming the computer whose program holds it (this one).
+    ASSERT_EQ(shownTexts().size(), 1) << shownTexts().join(u'|').toStdString();
+    EXPECT_TRUE(shownTexts().first().startsWith(StringTable::text(IDS_ALBUM_IN_USE) + u'\n')) << shownTexts().first().toStdString();
+    EXPECT_TRUE(shownTexts().first().endsWith(QStringLiteral("（%1）が開いています。").arg(QSysInfo::machineHostName())))
+        << shownTexts().first().toStdString();
     EXPECT_TRUE(second->GetAlbumFolder().isEmpty());
     EXPECT_TRUE(doc->IsAlbumLocked());
     EXPECT_FALSE(CanOpenExclusively(CFilePath(folder + QStringLiteral("/album.pck"))));
@@ -512,7 +517,11 @@ TEST_F(SampleAlbum, SavingElsewhereOntoAnAlbumInUseWritesNothing)
     ASSERT_TRUE(holder->LockAlbumFolder(other));
     const auto before = snapshot(other);
     EXPECT_EQ(doc->SaveAlbum(shared + QStringLiteral("/Busy.pex")), 0);
-    EXPECT_EQ(shownTexts(), QStringList{StringTable::text(IDS_ALBUM_IN_USE)});
+    // Refused, naming the computer whose program holds it (this one).
+    ASSERT_EQ(shownTexts().size(), 1) << shownTexts().join(u'|').toStdString();
+    EXPECT_TRUE(shownTexts().first().startsWith(StringTable::text(IDS_ALBUM_IN_USE) + u'\n')) << shownTexts().first().toStdString();
+    EXPECT_TRUE(shownTexts().first().endsWith(QStringLiteral("（%1）が開いています。").arg(QSysInfo::machineHostName())))
+        << shownTexts().first().toStdString();
     EXPECT_EQ(snapshot(other), before);
     EXPECT_FALSE(QFileInfo(shared + QStringLiteral("/Busy.pex")).exists());
     EXPECT_EQ(doc->GetAlbumFolder(), folder);

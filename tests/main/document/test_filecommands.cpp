@@ -28,6 +28,7 @@
 #include "worktypesetlistdlg.h"
 
 #include <QApplication>
+#include <QSysInfo>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFileDialog>
@@ -415,7 +416,11 @@ TEST_F(SampleAlbum, AnAlbumFileIsCheckedThenImportedAsTheWorksAlbum)
     ASSERT_TRUE(holder.LockAlbumFolder(source));
     MessageBoxScript::clearShown();
     EXPECT_EQ(checker.CheckAlbumToImport(source + QStringLiteral(".zaz")), 0);
-    EXPECT_EQ(shownTexts(), QStringList{StringTable::text(IDS_ALBUM_IN_USE)});
+    // Refused, naming the computer whose program holds it (this one).
+    ASSERT_EQ(shownTexts().size(), 1) << shownTexts().join(u'|').toStdString();
+    EXPECT_TRUE(shownTexts().first().startsWith(StringTable::text(IDS_ALBUM_IN_USE) + u'\n')) << shownTexts().first().toStdString();
+    EXPECT_TRUE(shownTexts().first().endsWith(QStringLiteral("（%1）が開いています。").arg(QSysInfo::machineHostName())))
+        << shownTexts().first().toStdString();
     holder.UnlockAlbumFolder();
 
     // Imported into another book's shared folder through the command, then opened there.

@@ -266,7 +266,10 @@ inline QStringList workState(const QString& album, const QString& edition)
     // The opening's safety copies, on their way off the calling thread, in their places.
     WaitForSafetyCopies();
     const QMap<QString, QByteArray> files = albumFiles(album);
-    for (auto it = files.cbegin(); it != files.cend(); ++it) out << it.key() + u' ' + QString::fromLatin1(it.value());
+    // The lock file counts by being there: a killed holder's note of itself in it is no part of
+    // the work (the next holder writes its own).
+    for (auto it = files.cbegin(); it != files.cend(); ++it)
+        out << it.key() + u' ' + (it.key() == QStringLiteral("album.pck") ? QStringLiteral("lock") : QString::fromLatin1(it.value()));
     return out;
 }
 
