@@ -927,7 +927,18 @@ bool CGridControl::edit(const QModelIndex& index, EditTrigger trigger, QEvent* e
         const QString text = static_cast<QKeyEvent*>(event)->text();
         if (!text.isEmpty() && !AcceptsText(toGridCol(index.column()), toGridRow(index.row()), text)) return false;
     }
+    if (trigger == EditKeyPressed || trigger == AnyKeyPressed) dropDelayedEdit(index);
     return QTableWidget::edit(index, trigger, event);
+}
+
+void CGridControl::dropDelayedEdit(const QModelIndex& index)
+{
+    // A click on the current cell opens its editor only once the double-click time has passed,
+    // and until then the item view refuses every key that would open it: F2 or a key typed right
+    // after such a click was lost, and the editor came up later on whatever cell was current by
+    // then. A key opens the editor at once: the wait is given up (the view gives it up for a
+    // change of the current cell, which opens no editor here).
+    if (!(editTriggers() & CurrentChanged) && index.isValid()) QTableWidget::edit(index, CurrentChanged, nullptr);
 }
 
 void CGridControl::inputMethodEvent(QInputMethodEvent* event)
@@ -943,6 +954,7 @@ void CGridControl::inputMethodEvent(QInputMethodEvent* event)
             event->ignore();
             return;
         }
+        dropDelayedEdit(index);
         if (QTableWidget::edit(index, AnyKeyPressed, nullptr)) {
             // The editor's own line takes the text (a list cell's box hands it to its line).
             QWidget* target = static_cast<CGridDelegate*>(itemDelegate())->editor();

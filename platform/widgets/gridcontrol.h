@@ -188,6 +188,8 @@ protected:
     int toGridCol(int qtCol) const { return qtCol + FirstCell(); }
     int toGridRow(int qtRow) const { return qtRow + FirstCell(); }
     void refreshAllLooks();
+    // Gives up the editor a click on the current cell is about to open: a key opens it now.
+    void dropDelayedEdit(const QModelIndex& index);
 
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
     void mousePressEvent(QMouseEvent* event) override;
