@@ -597,3 +597,39 @@ TEST_F(InputMethodRoad, APreeditDeletedToNothingLeavesNothingBehind)
         EXPECT_TRUE(clickButton(&sheet, QStringLiteral("ｷｬﾝｾﾙ")));
     }));
 }
+
+// A photo's date item takes the date the method commits in full width, as the work information's
+// dates do: the cell shows it as it is stored, and the detail screen opened again shows it.
+TEST_F(InputMethodRoad, APhotosDateCommittedInFullWidthIsStoredAsItShows)
+{
+    using namespace gridtyping;
+    ASSERT_NO_FATAL_FAILURE(switchMode(ID_VIEW_SORT_AND_ALBUM));
+    CAPhotoViewEx* list = frame()->photoList(0);
+    ASSERT_TRUE(list && list->count() > 0);
+    const auto cell = [](CPhotoItemPane& pane) { return pane.grid()->CellText(CPhotoItemPane::kColValue, pane.RowOfItem(PhotoItemRows::kShootingDate)); };
+    QString shown;
+    ASSERT_NO_FATAL_FAILURE(inDetailScreen(list, 0, [&](CPhotoDetailDlg& screen, CPhotoItemPane& pane) {
+        auto* tabs = screen.findChild<QTabWidget*>();
+        ASSERT_TRUE(tabs);
+        QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(0).center());
+        settleEvents();
+        const int row = pane.RowOfItem(PhotoItemRows::kShootingDate);
+        ASSERT_GE(row, 1);
+        clickUnlessActive(pane.grid(), CPhotoItemPane::kColValue, row);
+        QTest::keyClick(pane.grid(), Qt::Key_F2);
+        QTest::keyClick(focused(pane.grid()), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(focused(pane.grid()), Qt::Key_Delete);
+        settleEvents();
+        ASSERT_TRUE(pane.grid()->IsEditing());
+        InputMethod im;
+        ASSERT_NO_FATAL_FAILURE(im.compose({QStringLiteral("２０２４"), QStringLiteral("２０２４／０４／０２")}, QStringLiteral("２０２４／０４／０２")));
+        EXPECT_EQ(qobject_cast<QLineEdit*>(focused(pane.grid()))->text(), QStringLiteral("2024/04/02")) << "shown as it is stored";
+        QTest::keyClick(focused(pane.grid()), Qt::Key_Return);
+        settleEvents();
+        shown = cell(pane);
+    }));
+    EXPECT_EQ(shown, QStringLiteral("2024/04/02"));
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+    // Read back, the date is written with the standard's separator.
+    ASSERT_NO_FATAL_FAILURE(inDetailScreen(list, 0, [&](CPhotoDetailDlg&, CPhotoItemPane& pane) { EXPECT_EQ(cell(pane), QStringLiteral("2024-04-02")); }));
+}
