@@ -35,4 +35,13 @@ struct ItemDefinition {
     QString valueColumn() const { return QStringLiteral("ID_%1").arg(ItemID); }
     // "No_<SubIndex k Item>", key column k (1 .. Level) of the item's table.
     QString keyColumn(int k) const { return QStringLiteral("No_%1").arg(SubIndexItem[k - 1]); }
+    // Whether the value is a number, a year or a date: a number or date column, or a text whose
+    // characters may only be digits, a signed decimal or a date. Its fields take what an input
+    // method commits in full width as the ASCII it will be stored as.
+    bool takesNumberText() const
+    {
+        if (DataType == 3 || DataType == 4 || DataType == 8) return true;
+        const unsigned kinds = EnableInputCharKind & 0xFF;
+        return kinds != 0 && (kinds & ~0x31u) == 0;
+    }
 };

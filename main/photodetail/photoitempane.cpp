@@ -221,6 +221,11 @@ void CPhotoItemPane::setValueCells(int g)
     m_grid->SetCellCharSet(kColValue, g, set >= 4 ? int(CGridControl::CharAny) : set);
     m_grid->SetCellCharCase(kColValue, g, cs);
     m_grid->SetCellMaxLength(kColValue, g, maxBytes);
+    ItemDefinition kind;
+    kind.EnableInputCharKind = quint8(kinds);
+    if (m_definitions)
+        if (const ItemDefinition* d = m_definitions->FindItem(id, 1)) kind = *d;
+    m_grid->SetCellNumberText(kColValue, g, kind.takesNumberText());
 }
 
 void CPhotoItemPane::rebuild()

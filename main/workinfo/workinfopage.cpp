@@ -1,5 +1,6 @@
 #include "workinfopage.h"
 
+#include "compositionconfirm.h"
 #include "constructionitemstore.h"
 #include "daoresult.h"
 #include "cp932.h"
@@ -182,6 +183,11 @@ int CItemBoundPage::BindItemControls()
             }
             m_definitions.insert(id, def);
             if (!m_active.contains(e.controls.first())) m_active.append(e.controls.first());
+            // A number, year or date field shows the method's full-width digits as stored (a
+            // grid marks its columns as it loads them).
+            if (def.takesNumberText())
+                if (QWidget* control = item(e.controls.value(int(e.items.indexOf(id)), e.controls.first())); control && !qobject_cast<CGridControl*>(control))
+                    MarkNumberField(control);
             const int label = e.labels.value(0, -1);
             if (label < 0) continue;
             if (!m_fixedLabels.contains(label)) {
@@ -500,6 +506,7 @@ void CItemBoundPage::loadItemGrid(CSpreadSheetEx* grid, const QList<qint32>& ite
         const ItemDefinition* def = definition(items[col - 1]);
         if (!def) continue;
         last = def;
+        grid->SetCellNumberText(col, -1, def->takesNumberText());
         ItemValueRecord rec = itemRecord(*def);
         QString text;
         qint16 v16 = 0;

@@ -6,8 +6,23 @@ QChar halfWidthNumberChar(QChar ch)
     const char16_t u = ch.unicode();
     if (u >= 0xFF10 && u <= 0xFF19) return QChar(u'0' + (u - 0xFF10));
     if (u == 0xFF0E) return QLatin1Char('.');
-    if (u == 0xFF0D || u == 0x30FC || u == 0x2212) return QLatin1Char('-');
-    return ch;
+    if (u == 0xFF0F) return QLatin1Char('/');
+    switch (u) {
+    case 0xFF0D:  // full-width hyphen-minus
+    case 0x30FC:  // long sound mark, what the minus key gives in kana
+    case 0x2212:  // minus sign
+    case 0x2010:  // hyphens and dashes a method may offer for the key
+    case 0x2011:
+    case 0x2012:
+    case 0x2013:
+    case 0x2014:
+    case 0x2015:
+    case 0xFE63:
+    case 0xFF70:  // half-width long sound mark
+        return QLatin1Char('-');
+    default:
+        return ch;
+    }
 }
 
 QString halfWidthNumberText(QString text)
@@ -20,13 +35,6 @@ QString halfWidthPageText(QString text)
 {
     for (QChar& ch : text) {
         switch (ch.unicode()) {
-        case 0x2010:  // hyphens and dashes
-        case 0x2011:
-        case 0x2012:
-        case 0x2013:
-        case 0x2014:
-        case 0x2015:
-        case 0xFE63:
         case 0x301C:  // wave dash
         case 0xFF5E:  // full-width tilde, as some methods give the wave dash
             ch = QLatin1Char('-');

@@ -5,11 +5,12 @@
 #include <QString>
 
 namespace rz {
-// A full-width digit, point or minus sign (the minus key gives the long sound mark or a minus
-// sign) as its ASCII form; any other character unchanged.
+// A full-width digit, point, slash or minus sign (the minus key gives the long sound mark, a
+// minus sign or a dash) as its ASCII form; any other character unchanged. A number, a year or a
+// date as typed with the method on.
 QChar halfWidthNumberChar(QChar ch);
 QString halfWidthNumberText(QString text);
-// A page text's characters as typed with the method on: besides the number's, the dashes and
-// waves that join a range, the commas that part them and the full-width space.
+// A page text's characters as typed with the method on: besides the number's, the waves that
+// join a range, the commas that part them and the full-width space.
 QString halfWidthPageText(QString text);
 }  // namespace rz

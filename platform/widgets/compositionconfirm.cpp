@@ -4,6 +4,7 @@
 
 #include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QFocusEvent>
 #include <QGuiApplication>
@@ -77,6 +78,7 @@ protected:
         case QEvent::KeyPress:
             m_word.clear();
             m_ended.clear();
+            m_emptied.clear();
             break;
         case QEvent::FocusAboutToChange:
         case QEvent::FocusOut:
@@ -111,6 +113,14 @@ protected:
                 m_word.clear();
                 if (late) return true;
             }
+            // A composition the user emptied (deleted or cancelled it) stays gone: some methods
+            // hide the pre-edit and keep its last text, and commit that when the toolkit asks them
+            // to at the next move of the focus.
+            if (!m_emptied.isEmpty() && !(preedit.isEmpty() && im->commitString().isEmpty())) {
+                const bool stale = preedit.isEmpty() && im->replacementLength() == 0 && im->commitString() == m_emptied;
+                m_emptied.clear();
+                if (stale) return true;
+            }
             if (m_confirming && !im->commitString().isEmpty()) m_confirmed = im->commitString();
             // A field may hand the method's events on to another (a grid to its cell's box):
             // the composition is the application's, its field the one with the focus.
@@ -121,6 +131,7 @@ protected:
                 m_ended.clear();
             } else if (m_composing) {
                 m_composing = false;
+                if (im->commitString().isEmpty() && !m_confirming) m_emptied = m_shown;
                 // Ended with a commit: a move of the focus right after it, before the
                 // application gets back to its events, was what ended it.
                 if (!im->commitString().isEmpty()) {
@@ -135,7 +146,8 @@ protected:
                         Qt::QueuedConnection);
                 }
             }
-            // Last: the watch above knows the word as the method sent it.
+            // Last: the watch above knows the word as the method sent it. A number, year or date
+            // field shows what it was given as it will be stored.
             if (!im->commitString().isEmpty() && isToolkitNumberField(watched)) {
                 auto* event = static_cast<QInputMethodEvent*>(e);
                 const QString number = rz::halfWidthNumberText(im->commitString());
@@ -176,6 +188,7 @@ private:
     bool m_composing = false;
     QPointer<QObject> m_field;  // where the composition is shown
     QString m_shown;
+    QString m_emptied;  // the last text of a composition that ended with nothing committed
     bool m_confirming = false;
     QString m_confirmed;          // what the method committed on the program's asking
     QPointer<QObject> m_endedIn;  // the field a composition ended in with a commit, just now
@@ -193,5 +206,8 @@ void ConfirmComposition()
 
 void MarkNumberField(QWidget* field)
 {
-    if (field) field->setProperty(kNumberField, true);
+    if (!field) return;
+    field->setProperty(kNumberField, true);
+    // An editable list box gets the method's text first and hands it to its line.
+    if (auto* combo = qobject_cast<QComboBox*>(field); combo && combo->lineEdit()) combo->lineEdit()->setProperty(kNumberField, true);
 }

@@ -12,7 +12,9 @@ class QWidget;
 // nothing). From then on the input method's late copy of a word it already committed is dropped
 // wherever it arrives: after `ConfirmComposition`, and after a move of the focus ended the
 // composition (some methods commit the word shown at the toolkit's asking and again later, once
-// their engine is reset, into whatever has the focus by that time). A number field of the
+// their engine is reset, into whatever has the focus by that time). A composition the user
+// emptied (its pre-edit deleted or cancelled) is not committed afterwards by a method that kept its
+// last text. A number field of the
 // toolkit's dialogs (a spin box, a field taking integers or decimals) gets the digits, point and
 // minus sign a method commits in full width as their ASCII forms.
 void InstallCompositionWatch();
@@ -22,6 +24,7 @@ void InstallCompositionWatch();
 // the composition in a window of its own sends no pre-edit: only it can commit that one.
 void ConfirmComposition();
 
-// A text field that takes a number, read by its dialog: the digits, point and minus sign a method
-// commits in full width arrive in it as their ASCII forms, as in the toolkit's number fields.
+// A text field that takes a number, a year or a date, read by its dialog: the digits, point, slash
+// and minus sign (or dash) a method commits in full width arrive in it as their ASCII forms, as in
+// the toolkit's number fields; an editable list box's line too.
 void MarkNumberField(QWidget* field);

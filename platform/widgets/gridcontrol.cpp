@@ -1,6 +1,7 @@
 #include "gridcontrol.h"
 
 #include "compositionconfirm.h"
+#include "halfwidthnumber.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -78,6 +79,7 @@ public:
             }
             QObject::connect(combo, &QComboBox::activated, m_grid, [this, col, row] { emit m_grid->comboSelChanged(col, row); });
             editor = combo;
+            if (m_grid->TakesNumberText(col, row)) MarkNumberField(combo);
         } else {
             auto* line = new QLineEdit(parent);
             const int maxLen = m_grid->CellMaxLength(col, row);
@@ -87,6 +89,7 @@ public:
             line->setValidator(new CellValidator(m_grid->CellCharSet(col, row),
                                                  charCase.isValid() ? charCase.toInt() : int(CGridControl::CaseAsTyped), line));
             line->setFrame(false);
+            if (m_grid->TakesNumberText(col, row)) MarkNumberField(line);
             editor = line;
         }
         Q_UNUSED(option);
@@ -400,6 +403,14 @@ void CGridControl::SetCellMaxLength(int col, int row, int chars) { setBlockData(
 int CGridControl::CellMaxLength(int col, int row) const { return cellData(col, row, RoleMaxLen).toInt(); }
 void CGridControl::SetCellCharSet(int col, int row, int charSet) { setBlockData(col, row, RoleCharSet, charSet); }
 int CGridControl::CellCharSet(int col, int row) const { return cellData(col, row, RoleCharSet).toInt(); }
+void CGridControl::SetCellNumberText(int col, int row, bool on) { setBlockData(col, row, RoleNumberText, on); }
+bool CGridControl::TakesNumberText(int col, int row) const
+{
+    switch (CellTypeAt(col, row)) {
+    case CellDate: case CellFloat: case CellInteger: return true;
+    default: return CellCharSet(col, row) == CharNumeric || cellData(col, row, RoleNumberText).toBool();
+    }
+}
 void CGridControl::SetCellCharCase(int col, int row, int charCase) { setBlockData(col, row, RoleCharCase, charCase); }
 void CGridControl::SetCellAlignment(int col, int row, int align) { setBlockData(col, row, RoleAlign, align); }
 void CGridControl::SetCellVAlignment(int col, int row, int valign) { setBlockData(col, row, RoleVAlign, valign); }
@@ -916,7 +927,18 @@ bool CGridControl::edit(const QModelIndex& index, EditTrigger trigger, QEvent* e
         const QString text = static_cast<QKeyEvent*>(event)->text();
         if (!text.isEmpty() && !AcceptsText(toGridCol(index.column()), toGridRow(index.row()), text)) return false;
     }
+    if (trigger == EditKeyPressed || trigger == AnyKeyPressed) dropDelayedEdit(index);
     return QTableWidget::edit(index, trigger, event);
+}
+
+void CGridControl::dropDelayedEdit(const QModelIndex& index)
+{
+    // A click on the current cell opens its editor only once the double-click time has passed,
+    // and until then the item view refuses every key that would open it: F2 or a key typed right
+    // after such a click was lost, and the editor came up later on whatever cell was current by
+    // then. A key opens the editor at once: the wait is given up (the view gives it up for a
+    // change of the current cell, which opens no editor here).
+    if (!(editTriggers() & CurrentChanged) && index.isValid()) QTableWidget::edit(index, CurrentChanged, nullptr);
 }
 
 void CGridControl::inputMethodEvent(QInputMethodEvent* event)
@@ -925,10 +947,14 @@ void CGridControl::inputMethodEvent(QInputMethodEvent* event)
     // a typed key does (the item view opens the editor but drops the text).
     const QModelIndex index = currentIndex();
     if (!IsEditing() && index.isValid() && !event->commitString().isEmpty()) {
+        // A number cell takes the method's full-width digits as its editor would.
+        if (TakesNumberText(toGridCol(index.column()), toGridRow(index.row())))
+            event->setCommitString(rz::halfWidthNumberText(event->commitString()), event->replacementStart(), event->replacementLength());
         if (!AcceptsText(toGridCol(index.column()), toGridRow(index.row()), event->commitString())) {
             event->ignore();
             return;
         }
+        dropDelayedEdit(index);
         if (QTableWidget::edit(index, AnyKeyPressed, nullptr)) {
             // The editor's own line takes the text (a list cell's box hands it to its line).
             QWidget* target = static_cast<CGridDelegate*>(itemDelegate())->editor();

@@ -69,6 +69,10 @@ public:
     int CellMaxLength(int col, int row) const;
     void SetCellCharSet(int col, int row, int charSet);
     int CellCharSet(int col, int row) const;
+    // A cell whose text is a number, a year or a date: the full-width digits and signs an input
+    // method commits arrive in it as their ASCII forms. Date, number and digit cells always are.
+    void SetCellNumberText(int col, int row, bool on);
+    bool TakesNumberText(int col, int row) const;
     void SetCellCharCase(int col, int row, int charCase);
     void SetCellAlignment(int col, int row, int align);
     void SetCellVAlignment(int col, int row, int valign);
@@ -170,6 +174,7 @@ protected:
         RoleWrap,
         RoleBack,
         RoleFore,
+        RoleNumberText,
     };
     // The table item of a grid cell (a header item for row 0 or column 0 with header cells),
     // made on demand; null outside the grid.
@@ -183,6 +188,8 @@ protected:
     int toGridCol(int qtCol) const { return qtCol + FirstCell(); }
     int toGridRow(int qtRow) const { return qtRow + FirstCell(); }
     void refreshAllLooks();
+    // Gives up the editor a click on the current cell is about to open: a key opens it now.
+    void dropDelayedEdit(const QModelIndex& index);
 
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
     void mousePressEvent(QMouseEvent* event) override;

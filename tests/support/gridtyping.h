@@ -69,8 +69,9 @@ inline void typeText(CGridControl* grid, const QString& text)
     }
 }
 
-// Makes a cell the active one with a click; an active cell is not clicked again (a second click
-// on it opens its editor once the double-click time has passed, which a key press then races).
+// Makes a cell the active one with a click; an active cell is not clicked again, as a user would
+// not. (Whether the grid has the focus follows its window being active, which X may tell late on a
+// busy machine: the cell may be clicked all the same, and a key right after it opens its editor.)
 inline void clickUnlessActive(CGridControl* grid, int col, int row)
 {
     if (grid->hasFocus() && grid->ActiveCol() == col && grid->ActiveRow() == row) return;

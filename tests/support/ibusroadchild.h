@@ -5,6 +5,7 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QInputMethodEvent>
+#include <QLineEdit>
 #include <QProcess>
 #include <QStringList>
 #include <QTest>
@@ -61,7 +62,33 @@ inline void typeAndConvert(MethodEvents& events, QString* word)
     ASSERT_TRUE(events.commits.isEmpty()) << events.commits.join(u'|').toStdString();
 }
 
-// The engine's own commit, if any, comes over its bus after the program's: it is waited for a while.
+// Whatever the method sent before now has reached the program: it hands on its commits in the
+// order it made them, so "a" typed through it into a field of the test's own shows as its pre-edit
+// only after them (a late copy of a word committed in the dialog before, which a busy machine
+// delays past any fixed wait); the composition is then cancelled. A test's next dialog starts so:
+// the keys the test sends straight to the program's widgets do not pass the method, and a late
+// copy coming after them would be taken for a word typed in the new dialog. Not while a modal
+// dialog is up (it would keep the field from the keyboard).
+inline void waitForTheMethod()
+{
+    MethodEvents events;
+    QLineEdit own;
+    own.setWindowTitle(QStringLiteral("the method's turn"));
+    own.show();
+    own.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&own));
+    own.setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return own.hasFocus(); }, 10000));
+    ASSERT_NO_FATAL_FAILURE(xdotool({QStringLiteral("type"), QStringLiteral("a")}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return events.preedit == QStringLiteral("あ"); }, 20000)) << "shown " << events.preedit.toStdString();
+    ASSERT_NO_FATAL_FAILURE(xdotool({QStringLiteral("key"), QStringLiteral("Escape")}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return events.preedit.isEmpty(); }, 20000)) << "shown " << events.preedit.toStdString();
+    own.hide();
+    QCoreApplication::processEvents();
+}
+
+// The engine's own commit, if any, comes over its bus after the program's: it is waited for a while
+// (within a dialog; the next dialog waits for the method itself).
 inline void letTheEngineAnswer(MethodEvents& events)
 {
     (void)QTest::qWaitFor([&] { return events.commits.size() > 1; }, 1500);

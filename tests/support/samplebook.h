@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QTemporaryDir>
 #include <QTextStream>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -139,9 +140,13 @@ inline void MakeSampleBook(int photos, SampleBook* book, const QString& bookName
     book->infoFile = album.infoFile;
     if (kind.isEmpty() || !copy.isEmpty() || !before.isEmpty() || album.existed) return;
     if (kept.folder.isEmpty()) {
-        kept.folder = QDir::tempPath() + QStringLiteral("/rz-sample-albums-") + QString::number(::getpid());
+        // A name of its own: the process number is no name (processes in namespaces of their own,
+        // as the input method's road runs them, share it and the temporary folder).
+        QTemporaryDir made(QDir::tempPath() + QStringLiteral("/rz-sample-albums-XXXXXX"));
+        if (!made.isValid()) return;
+        made.setAutoRemove(false);
+        kept.folder = made.path();
         kept.owner = ::getpid();
-        QDir(kept.folder).removeRecursively();
     }
     const QString to = kept.folder + u'/' + QString::number(kept.kinds.size());
     if (copyKeepingTimes(shared, to)) kept.kinds.insert(kind, to);

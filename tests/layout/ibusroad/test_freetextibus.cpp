@@ -35,6 +35,7 @@ struct LayoutIbusRoadChild : Editing {
     {
         if (!inTheMethodsRun()) GTEST_SKIP() << "run by RealInputMethodRoad as the input method's user";
         Editing::SetUp();
+        if (!IsSkipped() && !HasFatalFailure()) waitForTheMethod();
     }
 };
 }  // namespace
@@ -46,6 +47,7 @@ TEST_F(LayoutIbusRoadChild, AWordConvertedInAFreeTextIsItsWhenAButtonOrAnotherFr
     ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
     for (const bool otherText : {false, true}) {
         SCOPED_TRACE(otherText ? "the other free text clicked, then 終了" : "終了");
+        ASSERT_NO_FATAL_FAILURE(waitForTheMethod());
         userLayout(150, withFreeTexts);
         EditLayout before;
         ASSERT_TRUE(LoadEditLayout(l, indexOf(150), before));

@@ -21,6 +21,7 @@ struct HeaderIbusRoadChild : HeaderEditing {
     {
         if (!inTheMethodsRun()) GTEST_SKIP() << "run by RealInputMethodRoad as the input method's user";
         HeaderEditing::SetUp();
+        if (!IsSkipped() && !HasFatalFailure()) waitForTheMethod();
     }
 };
 
@@ -46,6 +47,7 @@ TEST_F(HeaderIbusRoadChild, AWordConvertedOnATitleCellWhenOKIsClickedIsTheCellsI
     } cases[] = {{"OK", 1, 0}, {"another cell, then OK", 2, 1}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(waitForTheMethod());
         answer(IDYES);
         frmHLayoutMake e(&l, userFolder());
         loadUserHeader(e);
@@ -110,6 +112,7 @@ TEST_F(HeaderIbusRoadChild, AWordConvertedInAFreeTextIsItsWhenAnotherIsClickedOr
     openLibraries();
     for (const bool otherText : {false, true}) {
         SCOPED_TRACE(otherText ? "the other free text clicked, then 終了" : "終了");
+        ASSERT_NO_FATAL_FAILURE(waitForTheMethod());
         answer(IDYES);
         frmHLayoutMake e(&l, userFolder());
         loadUserHeader(e);

@@ -12,10 +12,14 @@
 #include "foldernamedlg.h"
 #include "headertableinput.h"
 #include "phototextpane.h"
+#include "qstringprint.h"
 #include "searchconditiondlg.h"
 #include "spreadsheetex.h"
+#include "workinfopage.h"
+#include "workinfosheet.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QLibraryInfo>
@@ -66,6 +70,7 @@ protected:
     {
         if (!qEnvironmentVariableIsSet(kChild)) GTEST_SKIP() << "run by RealInputMethodRoad as the input method's user";
         StartedSampleWork::SetUp();
+        if (!HasFatalFailure()) ibusroad::waitForTheMethod();
     }
 };
 }  // namespace
@@ -210,6 +215,7 @@ TEST_F(IbusRoadChild, AWordConvertedWithMozcOnAHeaderCellWhenOKIsClickedIsTheCel
     }
     for (const bool otherCellFirst : {false, true}) {
         SCOPED_TRACE(otherCellFirst ? "another cell clicked, then OK" : "OK");
+        ASSERT_NO_FATAL_FAILURE(ibusroad::waitForTheMethod());
         MethodEvents events;
         CHeaderTableDlg dlg(rows, frame());
         dlg.show();
@@ -266,6 +272,7 @@ TEST_F(IbusRoadChild, AWordConvertedWithMozcWhenOKIsClickedIsTheNameOrTheSearchT
     } cases[] = {{"工種名称変更", &rename, [&] { return renamed; }}, {"検索条件", &search, [&] { return search.GetSearchText(); }}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(ibusroad::waitForTheMethod());
         MethodEvents events;
         c.dialog->show();
         c.dialog->activateWindow();
@@ -349,6 +356,48 @@ TEST_F(IbusRoadChild, DigitsTypedWithMozcIntoThePrintDialogAreTheJobs)
     EXPECT_EQ(printer.fromPage(), 3);
     EXPECT_EQ(printer.toPage(), 4);
     EXPECT_EQ(printer.copyCount(), 3);
+}
+
+// 工事情報: digits typed with mozc on into 工事実績システム登録番号 and deleted again with
+// BackSpace leave the field as it was, after a click on 発注年度 too and in the work after OK.
+TEST_F(IbusRoadChild, APreeditDeletedWithBackSpaceLeavesNothingInItsField)
+{
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    MethodEvents events;
+    QString before;
+    ASSERT_NO_FATAL_FAILURE(inWorkInfoSheet([&](CWorkInfoSheet& sheet) {
+        CWorkInfoPage* page = showTab(sheet, tabOf(sheet, 0));
+        ASSERT_TRUE(page);
+        auto* number = page->findChild<QLineEdit*>(QStringLiteral("1062"));
+        auto* yearBox = page->findChild<QComboBox*>(QStringLiteral("1048"));
+        ASSERT_TRUE(number && yearBox && yearBox->lineEdit());
+        before = number->text();
+        QTest::mouseClick(number, Qt::LeftButton);
+        QTest::keyClick(number, Qt::Key_End);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return number->hasFocus() && sheet.isActiveWindow(); }, 10000));
+        ASSERT_NO_FATAL_FAILURE(xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"), QStringLiteral("2025")}));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return events.preedit == QStringLiteral("２０２５"); }, 20000)) << events.preedit.toStdString();
+        for (int i = 0; i < 4; ++i) ASSERT_NO_FATAL_FAILURE(xdotool({QStringLiteral("key"), QStringLiteral("BackSpace")}));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return events.preedit.isEmpty(); }, 20000)) << events.preedit.toStdString();
+        settleEvents();
+        EXPECT_EQ(number->text(), before) << "the field looks as before";
+        ASSERT_NO_FATAL_FAILURE(clickAt(yearBox, yearBox->rect().center()));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return yearBox->hasFocus(); }, 20000)) << "the click reached 発注年度";
+        settleEvents();
+        EXPECT_EQ(number->text(), before) << "the method committed " << events.commits.join(u'|').toStdString();
+        QPushButton* ok = okButton(sheet);
+        ASSERT_TRUE(ok);
+        ASSERT_NO_FATAL_FAILURE(clickAt(ok, ok->rect().center()));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !sheet.isVisible() || !messages.isEmpty(); }, 20000)) << "the click reached OK";
+        if (sheet.isVisible()) sheet.reject();
+    }));
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+    ASSERT_NO_FATAL_FAILURE(inWorkInfoSheet([&](CWorkInfoSheet& sheet) {
+        CWorkInfoPage* page = showTab(sheet, tabOf(sheet, 0));
+        ASSERT_TRUE(page);
+        EXPECT_EQ(page->findChild<QLineEdit*>(QStringLiteral("1062"))->text(), before);
+        sheet.reject();
+    }));
 }
 
 TEST(RealInputMethodRoad, AWordConvertedWithIbusAndMozcLandsOnceInItsPhoto)
@@ -437,6 +486,6 @@ exit $rc
     xvfb.waitForFinished(10000);
     ASSERT_TRUE(finished) << output.toStdString();
     EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
-    EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 5 tests"))) << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 6 tests"))) << output.toStdString();
     EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 3 tests"))) << "the layout program's: " << output.toStdString();
 }

@@ -64,6 +64,13 @@ void InputMethodStandIn::commitText(const QString& text)
     if (m_object) QCoreApplication::sendEvent(m_object, &e);
 }
 
+void InputMethodStandIn::hidePreedit()
+{
+    m_object = QGuiApplication::focusObject();
+    QInputMethodEvent hidden;
+    if (m_object) QCoreApplication::sendEvent(m_object, &hidden);
+}
+
 void InputMethodStandIn::giveUp()
 {
     if (m_composition.isEmpty()) return;

@@ -29,6 +29,9 @@ public:
     void preedit(const QString& text);
     // A commit into the focus object (the user chose the word).
     void commitText(const QString& text);
+    // The pre-edit deleted with BackSpace to nothing, as ibus's engines end it: hidden from the
+    // field, while the toolkit's ibus plugin keeps its last text and commits that when asked to.
+    void hidePreedit();
 
     Answer answer = Answer::AtOnce;
     int interrupted = 0;  // compositions ended by the program or a move of the focus

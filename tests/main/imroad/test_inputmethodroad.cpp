@@ -16,6 +16,7 @@
 #include "numedit.h"
 #include "phototextpane.h"
 #include "printsettingsdlg.h"
+#include "qstringprint.h"
 #include "spreadsheetex.h"
 #include "zoompagesdlg.h"
 
@@ -102,6 +103,15 @@ protected:
         w->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(w));
         settleEvents();
+    }
+    // 工事情報's control of a page (a list box's line: the field the method writes into).
+    static QLineEdit* workInfoField(CWorkInfoSheet& sheet, int slot, const char* control)
+    {
+        CWorkInfoPage* page = showTab(sheet, tabOf(sheet, slot));
+        if (!page) return nullptr;
+        QWidget* w = page->findChild<QWidget*>(QLatin1String(control));
+        if (auto* combo = qobject_cast<QComboBox*>(w)) return combo->lineEdit();
+        return qobject_cast<QLineEdit*>(w);
     }
 };
 }  // namespace
@@ -478,4 +488,148 @@ TEST_F(InputMethodRoad, AWordStillBeingConvertedOnAHeaderCellWhenOKIsClickedIsSt
             EXPECT_EQ(InputMethodStandIn::instance()->lateCopiesReached.size(), reachedBefore)
                 << "the late copy of the word reached " << InputMethodStandIn::instance()->lateCopiesReached.join(u' ').toStdString();
     }
+}
+
+// Every number, year and date field of 工事情報 takes the digits, slashes, points and dashes the
+// method commits in full width: it shows them as they are stored, however the entry is ended (a
+// key, a click on another field or on OK while the word is still shown), and the sheet opened
+// again shows them.
+TEST_F(InputMethodRoad, YearsDatesAndNumbersCommittedInFullWidthAreStoredAsTheyShow)
+{
+    enum class End { Enter, Tab, ClickWhilePending, OkWhilePending };
+    const struct {
+        int slot;
+        const char* control;
+        const char* name;
+        QString committed;
+        End end;
+        QString shown;
+    } cases[] = {
+        {0, "1048", "発注年度", QStringLiteral("２０２５"), End::Tab, QStringLiteral("2025")},
+        {0, "1048", "発注年度", QStringLiteral("２０２４"), End::ClickWhilePending, QStringLiteral("2024")},
+        {0, "1062", "工事実績システム登録番号", QStringLiteral("１２３４５６７８９０"), End::Enter, QStringLiteral("1234567890")},
+        {0, "1062", "工事実績システム登録番号", QStringLiteral("９８７６５"), End::OkWhilePending, QStringLiteral("98765")},
+        {1, "1062", "工期開始日", QStringLiteral("２０２４－０４－０２"), End::Tab, QStringLiteral("2024-04-02")},
+        {1, "1062", "工期開始日", QStringLiteral("２０２４ー０４ー０３"), End::Enter, QStringLiteral("2024-04-03")},
+        {1, "1063", "工期終了日", QStringLiteral("２０２５／０３／３１"), End::ClickWhilePending, QStringLiteral("2025-03-31")},
+        {1, "1063", "工期終了日", QStringLiteral("２０２５．３．３０"), End::OkWhilePending, QStringLiteral("2025-03-30")},
+        {2, "1071", "西側境界座標経度 (度)", QStringLiteral("１３９"), End::Tab, QStringLiteral("139")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " " + c.committed.toStdString());
+        QString typedShows;
+        ASSERT_NO_FATAL_FAILURE(inWorkInfoSheet([&](CWorkInfoSheet& sheet) {
+            QLineEdit* field = workInfoField(sheet, c.slot, c.control);
+            ASSERT_TRUE(field && field->isVisible());
+            typeIntoField(field, QString());
+            settleEvents();
+            ASSERT_TRUE(field->hasFocus());
+            InputMethod im;
+            // The method shows the word as it grows, then commits it (or it is still shown).
+            for (qsizetype n = 1; n <= c.committed.size(); ++n) ASSERT_NO_FATAL_FAILURE(im.preedit(c.committed.left(n)));
+            if (c.end != End::ClickWhilePending && c.end != End::OkWhilePending) {
+                ASSERT_NO_FATAL_FAILURE(im.commit(c.committed));
+                EXPECT_EQ(field->text(), c.shown) << "shown as it is stored";
+            }
+            switch (c.end) {
+            case End::Enter: pressKey(&sheet, Qt::Key_Return); break;
+            case End::Tab: pressKey(&sheet, Qt::Key_Tab); break;
+            case End::ClickWhilePending: {
+                // Another field of the page: 工事名称, or the other date.
+                QLineEdit* other = workInfoField(sheet, c.slot, c.slot == 1 ? "1062" : "1051");
+                ASSERT_TRUE(other && other != field && other->isVisible());
+                QTest::mouseClick(other, Qt::LeftButton);
+                EXPECT_EQ(im.interrupted(), 1) << "the click ended the composition";
+                break;
+            }
+            case End::OkWhilePending: break;
+            }
+            settleEvents();
+            typedShows = field->text();
+            if (sheet.isVisible()) QTest::mouseClick(okButton(sheet), Qt::LeftButton);
+            EXPECT_FALSE(sheet.isVisible()) << messages.join(u'|').toStdString();
+        }));
+        EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+        messages.clear();
+        if (c.end != End::OkWhilePending) EXPECT_EQ(typedShows, c.shown);
+        QString stored;
+        ASSERT_NO_FATAL_FAILURE(inWorkInfoSheet([&](CWorkInfoSheet& sheet) {
+            QLineEdit* field = workInfoField(sheet, c.slot, c.control);
+            ASSERT_TRUE(field);
+            stored = field->text();
+            EXPECT_TRUE(clickButton(&sheet, QStringLiteral("ｷｬﾝｾﾙ")));
+        }));
+        EXPECT_EQ(stored, c.shown) << "opened again";
+    }
+}
+
+// A pre-edit deleted to nothing with BackSpace leaves nothing behind: the method that hid it and
+// kept its last text commits that at the next move of the focus; the field stays as it was, and
+// so does the work.
+TEST_F(InputMethodRoad, APreeditDeletedToNothingLeavesNothingBehind)
+{
+    QString before;
+    ASSERT_NO_FATAL_FAILURE(inWorkInfoSheet([&](CWorkInfoSheet& sheet) {
+        QLineEdit* number = workInfoField(sheet, 0, "1062");
+        QLineEdit* year = workInfoField(sheet, 0, "1048");
+        ASSERT_TRUE(number && year);
+        before = number->text();
+        QTest::mouseClick(number, Qt::LeftButton);
+        QTest::keyClick(number, Qt::Key_End);
+        settleEvents();
+        ASSERT_TRUE(number->hasFocus());
+        InputMethod im;
+        for (const char* p : {"２", "２０", "２０２", "２０２５", "２０２", "２０", "２"}) ASSERT_NO_FATAL_FAILURE(im.preedit(QString::fromUtf8(p)));
+        InputMethodStandIn::instance()->hidePreedit();
+        settleEvents();
+        EXPECT_EQ(number->text(), before) << "the field looks as before";
+        QTest::mouseClick(year, Qt::LeftButton);
+        settleEvents();
+        EXPECT_EQ(number->text(), before) << "nothing came back at the click";
+        QTest::mouseClick(okButton(sheet), Qt::LeftButton);
+        EXPECT_FALSE(sheet.isVisible()) << messages.join(u'|').toStdString();
+    }));
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+    ASSERT_NO_FATAL_FAILURE(inWorkInfoSheet([&](CWorkInfoSheet& sheet) {
+        QLineEdit* number = workInfoField(sheet, 0, "1062");
+        ASSERT_TRUE(number);
+        EXPECT_EQ(number->text(), before);
+        EXPECT_TRUE(clickButton(&sheet, QStringLiteral("ｷｬﾝｾﾙ")));
+    }));
+}
+
+// A photo's date item takes the date the method commits in full width, as the work information's
+// dates do: the cell shows it as it is stored, and the detail screen opened again shows it.
+TEST_F(InputMethodRoad, APhotosDateCommittedInFullWidthIsStoredAsItShows)
+{
+    using namespace gridtyping;
+    ASSERT_NO_FATAL_FAILURE(switchMode(ID_VIEW_SORT_AND_ALBUM));
+    CAPhotoViewEx* list = frame()->photoList(0);
+    ASSERT_TRUE(list && list->count() > 0);
+    const auto cell = [](CPhotoItemPane& pane) { return pane.grid()->CellText(CPhotoItemPane::kColValue, pane.RowOfItem(PhotoItemRows::kShootingDate)); };
+    QString shown;
+    ASSERT_NO_FATAL_FAILURE(inDetailScreen(list, 0, [&](CPhotoDetailDlg& screen, CPhotoItemPane& pane) {
+        auto* tabs = screen.findChild<QTabWidget*>();
+        ASSERT_TRUE(tabs);
+        QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(0).center());
+        settleEvents();
+        const int row = pane.RowOfItem(PhotoItemRows::kShootingDate);
+        ASSERT_GE(row, 1);
+        clickUnlessActive(pane.grid(), CPhotoItemPane::kColValue, row);
+        QTest::keyClick(pane.grid(), Qt::Key_F2);
+        QTest::keyClick(focused(pane.grid()), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(focused(pane.grid()), Qt::Key_Delete);
+        settleEvents();
+        ASSERT_TRUE(pane.grid()->IsEditing());
+        InputMethod im;
+        ASSERT_NO_FATAL_FAILURE(im.compose({QStringLiteral("２０２４"), QStringLiteral("２０２４／０４／０２")}, QStringLiteral("２０２４／０４／０２")));
+        EXPECT_EQ(qobject_cast<QLineEdit*>(focused(pane.grid()))->text(), QStringLiteral("2024/04/02")) << "shown as it is stored";
+        QTest::keyClick(focused(pane.grid()), Qt::Key_Return);
+        settleEvents();
+        shown = cell(pane);
+    }));
+    EXPECT_EQ(shown, QStringLiteral("2024/04/02"));
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+    // Read back, the date is written with the standard's separator.
+    ASSERT_NO_FATAL_FAILURE(inDetailScreen(list, 0, [&](CPhotoDetailDlg&, CPhotoItemPane& pane) { EXPECT_EQ(cell(pane), QStringLiteral("2024-04-02")); }));
 }

@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QTest>
+#include <functional>
 
 using namespace gridtyping;
 
@@ -113,4 +114,50 @@ TEST_F(TypedGrid, EveryOpeningAndEndingKeepsWhatWasTyped)
     EXPECT_EQ(grid->CellText(1, 1), QStringLiteral("測量"));
     EXPECT_GE(picks, 1);
     EXPECT_EQ(grid->ComboIndex(1, 1), 1);
+}
+
+// A key that opens a cell's editor (F2, a typed character, an input method's commit) right after a
+// click on the cell that is already the current one, within the double-click time, opens it and
+// lands in it: the click's own delayed opening, which would refuse the key and open an editor
+// later on whatever cell is current by then, is given up.
+TEST_F(TypedGrid, AKeyRightAfterAClickOnTheCurrentCellLandsInIt)
+{
+    // The double-click time long enough that the keys surely come within it.
+    const int interval = QApplication::doubleClickInterval();
+    QApplication::setDoubleClickInterval(60000);
+    const struct {
+        const char* name;
+        std::function<void()> type;
+        QString stored;
+    } cases[] = {
+        {"F2, then typed",
+         [this] {
+             QTest::keyClick(grid.get(), Qt::Key_F2);
+             QTest::keyClick(focused(grid.get()), Qt::Key_A, Qt::ControlModifier);
+             QTest::keyClick(focused(grid.get()), Qt::Key_Delete);
+             typeText(grid.get(), QStringLiteral("Def"));
+         },
+         QStringLiteral("Def")},
+        {"typed straight", [this] { typeText(grid.get(), QStringLiteral("xy")); }, QStringLiteral("xy")},
+        {"committed by the input method", [this] { typeText(grid.get(), QStringLiteral("細別")); }, QStringLiteral("細別")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        grid->ClearBlock(-1, -1, -1, -1, true);
+        grid->SetCellText(2, 2, QStringLiteral("old"));
+        grid->SetActiveGridCell(2, 2);
+        grid->setFocus();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(grid->ActiveRow(), 2);
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cellCentre(grid.get(), 2, 2));
+        QCoreApplication::processEvents();
+        c.type();
+        QTest::keyClick(focused(grid.get()), Qt::Key_Return);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(grid->CellText(2, 2), c.stored);
+        EXPECT_FALSE(grid->IsEditing()) << "no editor opened afterwards";
+        grid->SetEditing(false);
+        QCoreApplication::processEvents();
+    }
+    QApplication::setDoubleClickInterval(interval);
 }
