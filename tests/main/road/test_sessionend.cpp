@@ -2449,6 +2449,28 @@ TEST_F(SessionEndAsClose, ALogoutWithLeaveEndsTheProgramOnlyOnDie)
     }
 }
 
+// 納品物作成 run to its end, its dialog filled and its OK clicked as a user does: once its last
+// message is answered the main window has the keyboard again, and Alt+F opens ファイル without a
+// click.
+TEST_F(SessionEndAsClose, TheKeyboardIsBackInTheMainWindowAfterADeliveryRun)
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "the keyboard's focus is the X server's";
+    ASSERT_NO_FATAL_FAILURE(start());
+    frame()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame()));
+    ASSERT_FALSE(deliverIndex().isEmpty()) << dialogs.shown.join(u'|').toStdString() << messages.join(u'|').toStdString();
+    EXPECT_TRUE(messages.contains(QStringLiteral("納品物の作成が完了しました。"))) << messages.join(u'|').toStdString();
+    settle();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(frame())) << "no window has the keyboard: " << (QApplication::activeWindow() ? QApplication::activeWindow()->metaObject()->className() : "none");
+    QMenu* file = frame()->menuBar()->actions().value(0)->menu();
+    ASSERT_TRUE(file);
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : static_cast<QWidget*>(frame()), Qt::Key_F, Qt::AltModifier);
+    settle();
+    EXPECT_TRUE(file->isVisible()) << "Alt+F opened nothing";
+    if (file->isVisible()) file->close();
+    ASSERT_NO_FATAL_FAILURE(endWithoutSaving());
+}
+
 namespace {
 class RecentWorks : public SessionEnd {};
 }  // namespace
