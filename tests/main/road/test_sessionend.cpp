@@ -39,10 +39,8 @@
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QTableWidget>
-#include <QThread>
 #include <QTreeWidget>
 
-#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <memory>
@@ -1967,34 +1965,6 @@ protected:
         {
             return xdotool({QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
                             QString::number(pid), QStringLiteral("--name"), pattern});
-        }
-        // The windows of the process on screen with a name matching the pattern, in the order
-        // they were made.
-        QList<qulonglong> windowsNamed(qint64 pid, const QString& pattern) const
-        {
-            QProcess tool;
-            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-            env.insert(QStringLiteral("DISPLAY"), name);
-            tool.setProcessEnvironment(env);
-            tool.setStandardErrorFile(QProcess::nullDevice());
-            tool.start(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
-                                                   QString::number(pid), QStringLiteral("--name"), pattern});
-            QList<qulonglong> ids;
-            if (!tool.waitForFinished(60000)) return ids;
-            for (const QByteArray& line : tool.readAllStandardOutput().split('\n'))
-                if (!line.isEmpty()) ids << line.toULongLong();
-            std::sort(ids.begin(), ids.end());
-            return ids;
-        }
-        int windowsOn(qint64 pid, const QString& pattern) const { return int(windowsNamed(pid, pattern).size()); }
-        // Waits (up to a hang's bound) until the count of the process's windows named so is `count`.
-        bool awaitWindowCount(qint64 pid, const QString& pattern, int count) const
-        {
-            for (int i = 0; i < 1200; ++i) {
-                if (windowsOn(pid, pattern) == count) return true;
-                QThread::msleep(50);
-            }
-            return false;
         }
         // Keys typed on the display (XTEST: as the keyboard types them).
         bool type(const QString& keys) const { return xdotool({QStringLiteral("key"), keys}); }
