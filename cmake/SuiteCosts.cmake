@@ -44,7 +44,7 @@ set(RZ_SUITE_COSTS
   WindowManagerRoad@openbox-1600x1000 10 WindowManagerRoad@openbox-1920x1080 10 WorkFileCopies 10
   WorkFileCopies@xcb 10 AlbumClip 9 BlackboardImport 9 CloseSaveLastCommit 9 DamagedAlbum 9
   DeliveryDisk 9 FirstDayWindows@openbox-1366x768 9 ImportFolderSaves 9 Insert 9 PastedText 9
-  PhotoChecks 9 PortraitPhotosRoad@xcb 9 ProgramTexts 9 RoadTools 9 SessionEndAsClose@xcb 9
+  PhotoChecks 9 PortraitPhotosRoad@xcb 9 ProgramTexts 9 RoadTools 9 SessionEndAsClose@xcb 15
   TextEditing 9 TreePanes 9 WindowManagerRoad@openbox-1366x768 9 AsBuiltPasteRoad@xcb 8
   Cases/RegisterIndex 8 Editing@xcb 8 Editor@xcb 8 EmbeddedObjects 8 HeaderDialogs 8
   HeaderTableDialog 8 NewcomerRoad 8 OldDataTakeover 8 PaneTest 8 PartialZoom 8 PhotoDrop@xcb 8

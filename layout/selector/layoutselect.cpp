@@ -9,6 +9,7 @@
 #include "messagetext.h"
 #include "ownerleash.h"
 #include "programfolder.h"
+#include "sessionendwatch.h"
 #include "zave.h"
 
 #include <QApplication>
@@ -141,6 +142,36 @@ namespace {
 // The main program that asked for a layout has ended: nobody reads an answer any more. The
 // chooser is cancelled as soon as it is on top again (an editor or a question open over it is
 // left to the user, whose work in it is kept).
+// The layout program's life in the desktop session: the chooser ends as its 終了 ends it; a layout
+// being made in the editor is what an end would drop, and a logout with leave to ask asks the
+// editor's own quit question.
+CSessionEndWatch::Hooks SessionHooks(frmLayout& chooser)
+{
+    CSessionEndWatch::Hooks hooks;
+    // The editor opened from the chooser, on top with nothing over it.
+    const auto editorOnTop = [&chooser]() -> QWidget* {
+        QWidget* top = QApplication::activeModalWidget();
+        return top && top->parentWidget() == &chooser && top->inherits("frmLayoutMake") ? top : nullptr;
+    };
+    hooks.canCloseNow = [&chooser, editorOnTop] { return QApplication::activeModalWidget() == &chooser || editorOnTop(); };
+    hooks.changed = [&chooser] { return QApplication::activeModalWidget() != &chooser; };
+    hooks.ask = [editorOnTop] {
+        QWidget* editor = editorOnTop();
+        if (!editor) return true;
+        // Its quit: 登録しますか？ (or 保存せずに終了します。); the editor stays for キャンセル.
+        editor->close();
+        return !editor->isVisible();
+    };
+    hooks.close = [&chooser] {
+        if (QApplication::activeModalWidget() != &chooser) return false;
+        chooser.cmdEnd_Click();
+        return true;
+    };
+    // The layout program keeps the signals' own ending.
+    hooks.endSignals = false;
+    return hooks;
+}
+
 void CancelChooserOnceOnTop()
 {
     auto* timer = new QTimer(QCoreApplication::instance());
@@ -184,6 +215,7 @@ int LayoutSelectMain(const QString& commandLine, const std::function<void(frmLay
         } else {
             QGuiApplication::restoreOverrideCursor();
             if (onShown) QTimer::singleShot(0, form.get(), [&form, &onShown] { onShown(*form); });
+            CSessionEndWatch session(SessionHooks(*form));
             form->exec();
             if (form->Status() == 1) OutPutLayoutInfo(layout);
         }

@@ -3,6 +3,10 @@
 #include "thumbnailrenderer.h"
 
 #include <chrono>
+#include <cstdlib>
+#include <mutex>
+#include <set>
+#include <vector>
 
 #ifdef Q_OS_LINUX
 #include <sys/resource.h>
@@ -18,6 +22,30 @@ CThumbnailWorker::RenderFunction& renderFunction()
 }
 std::atomic<int> g_running{0};
 std::atomic<int> g_peak{0};
+
+// The workers whose thread may run. The program can be ended by exit() from inside its event loop
+// (the toolkit does so when its display goes away): the exit handlers then take down the image
+// readers' tables while a worker may be reading a photo. A handler of our own, made after those
+// tables, stops every worker first. Never destroyed, as it is read at exit.
+std::mutex& workersLock()
+{
+    static auto* m = new std::mutex;
+    return *m;
+}
+std::set<CThumbnailWorker*>& startedWorkers()
+{
+    static auto* s = new std::set<CThumbnailWorker*>;
+    return *s;
+}
+void stopWorkersAtExit()
+{
+    std::vector<CThumbnailWorker*> started;
+    {
+        std::lock_guard lock(workersLock());
+        started.assign(startedWorkers().begin(), startedWorkers().end());
+    }
+    for (CThumbnailWorker* worker : started) worker->Stop(0);
+}
 }  // namespace
 
 CThumbnailWorker::CThumbnailWorker(QObject* parent) : QObject(parent) {}
@@ -32,6 +60,12 @@ void CThumbnailWorker::Start()
 {
     if (m_running.load()) return;
     if (m_thread.joinable()) m_thread.join();
+    static const bool stopsAtExit = std::atexit(stopWorkersAtExit) == 0;
+    (void)stopsAtExit;
+    {
+        std::lock_guard lock(workersLock());
+        startedWorkers().insert(this);
+    }
     m_abort = false;
     m_run = true;
     m_running = true;
@@ -53,6 +87,10 @@ void CThumbnailWorker::Stop(int mode)
     m_event.notify_all();
     if (m_thread.joinable()) m_thread.join();
     m_running = false;
+    {
+        std::lock_guard lock(workersLock());
+        startedWorkers().erase(this);
+    }
     std::lock_guard lock(m_mutex);
     m_current = 0;
     if (mode == 0) {

@@ -104,16 +104,19 @@ StmtUse::~StmtUse()
     sqlite3_reset(m_s);
 }
 
+// The process's tables of what is open are never destroyed: a database held by a static object
+// is closed by the exit handlers too (the toolkit calls exit() when the display goes away), and
+// that close still finds them.
 namespace {
 QHash<QString, int>& openFiles()
 {
-    static QHash<QString, int> files;
-    return files;
+    static auto* files = new QHash<QString, int>;
+    return *files;
 }
 std::mutex& openFilesLock()
 {
-    static std::mutex m;
-    return m;
+    static auto* m = new std::mutex;
+    return *m;
 }
 }  // namespace
 
@@ -141,13 +144,13 @@ private:
 };
 NotedNames& removedJournals()
 {
-    static NotedNames names;
-    return names;
+    static auto* names = new NotedNames;
+    return *names;
 }
 NotedNames& setAsideSideFiles()
 {
-    static NotedNames names;
-    return names;
+    static auto* names = new NotedNames;
+    return *names;
 }
 void noteJournalsRemoved(const QStringList& journals) { removedJournals().add(journals); }
 }  // namespace

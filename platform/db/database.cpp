@@ -91,10 +91,11 @@ Database::~Database()
 }
 
 namespace {
+// Never destroyed, as the tables of what is open (connection.cpp): a close at exit finds it.
 QHash<QString, QDateTime>& createdFiles()
 {
-    static QHash<QString, QDateTime> files;
-    return files;
+    static auto* files = new QHash<QString, QDateTime>;
+    return *files;
 }
 }  // namespace
 

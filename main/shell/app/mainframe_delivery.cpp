@@ -13,6 +13,8 @@
 #include "vidavudoc.h"
 #include "workphotostore.h"
 
+#include <QApplication>
+
 namespace {
 // A work without a delivery standard (id 0 included) chooses one first; false when it still
 // has none.
@@ -30,14 +32,22 @@ void CMainFrame::registerDeliveryCommands()
     // delivery output dialog; their results are not used.
     onCommand(ID_DELIVERY_OUTPUT, [this] {
         if (!m_doc || !EnsureStandard(m_doc)) return;
+        // The run's windows (its order, its progress, its last message) come and go over the
+        // dialog: when it ends the keyboard is given back to this window, which started it, as
+        // no window would have it until a click.
+        const auto takeKeyboardBack = [this] {
+            if (!QApplication::activeWindow() && isVisible()) activateWindow();
+        };
         if (m_doc->IsKnownStandard()) {
             CSubmissionOutputDlg dlg(m_doc, GetWorkPhotoStore(), this);
             dlg.exec();
+            takeKeyboardBack();
             return;
         }
         CXmlOutputDlg dlg(m_doc, GetWorkPhotoStore(), this);
         dlg.SetLaunchPath(m_app ? m_app->GetLaunchPath() : QString());
         dlg.exec();
+        takeKeyboardBack();
     });
     const auto deliveryEnabled = [this](CCmdUI& ui) { ui.Enable(!m_readOnly && m_doc && m_doc->GetPageCount() > 0); };
     onUpdate(ID_DELIVERY_OUTPUT, deliveryEnabled);

@@ -190,6 +190,21 @@ int CVidavuApp::RenderCurrentPageImage(const QString& file)
     return view && view->RenderPageImage(view->GetCurrentPage(false), file) ? 1 : 0;
 }
 
+bool CVidavuApp::askSessionCloseQuestion()
+{
+    m_sessionCloseAnswer.reset();
+    if (!m_doc || !m_doc->CloseAsks()) return true;
+    const int answer = AskIndexClose(m_doc->GetAlbumItemPath(), m_doc->IsNotYetIndexed() ? 1 : 2);
+    if (answer == C_QZMenuIndex::AnswerCancel) return false;
+    // 保存しない is done by the close at the session's end; 保存 saves now, as 上書き保存 does,
+    // so that what the user kept is on the disk before the session ends.
+    m_sessionCloseAnswer = answer;
+    if (answer == C_QZMenuIndex::AnswerDiscard) return true;
+    const bool saved = m_doc->OnSaveAlbum() == 1;
+    if (!saved) m_sessionCloseAnswer.reset();
+    return saved;
+}
+
 int CVidavuApp::AskIndexClose(const QString& albumPrefix, int mode)
 {
     C_QZMenuIndex* control = m_frame ? m_frame->GetMenuIndexControl() : nullptr;
@@ -198,7 +213,9 @@ int CVidavuApp::AskIndexClose(const QString& albumPrefix, int mode)
         m_doc->GetAlbumSet()->GetCurrentEntry(&album);
         control->SetAlbumTitle(album.name);
     }
-    const int answer = control ? control->CallMethod60030001(albumPrefix, 1, false, short(mode), m_launchPath) : C_QZMenuIndex::AnswerSave;
+    const int answer = m_sessionCloseAnswer ? *m_sessionCloseAnswer
+                       : control            ? control->CallMethod60030001(albumPrefix, 1, false, short(mode), m_launchPath)
+                                            : C_QZMenuIndex::AnswerSave;
     // What the session wrote into the launcher goes with the rest of it.
     if (answer == C_QZMenuIndex::AnswerDiscard && m_frame) m_frame->TakeBackUnsavedIndexName();
     return answer;
@@ -262,6 +279,8 @@ bool CVidavuApp::InitInstance(const QStringList& arguments)
     // The desktop session's end closes the program as a close of its window does.
     CSessionEndWatch::Hooks hooks;
     hooks.close = [this] { return !m_frame || !m_frame->isVisible() || m_frame->close(); };
+    hooks.ask = [this] { return askSessionCloseQuestion(); };
+    hooks.forget = [this] { m_sessionCloseAnswer.reset(); };
     hooks.canCloseNow = [this] {
         // An import running behind its progress window is stopped as its 中断 stops it (asking
         // nothing); the close comes once it has ended.

@@ -15,6 +15,7 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class CDaoDatabasePool;
 class CMainFrame;
@@ -186,6 +187,10 @@ private:
     CVidavuDoc* m_doc = nullptr;
     CMainFrame* m_frame = nullptr;
     CSessionEndWatch* m_sessionEnd = nullptr;
+    // The close question's answer given at a logout's turn to ask: the close that ends the
+    // program at the session's end takes it without asking again.
+    std::optional<int> m_sessionCloseAnswer;
+    bool askSessionCloseQuestion();
 };
 
 // The one application object (null before it is made and after it is gone).

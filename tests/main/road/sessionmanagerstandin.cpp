@@ -286,6 +286,18 @@ bool SessionManagerStandIn::saveYourself(int seconds, bool* interacted, bool* ca
     return answered;
 }
 
+bool SessionManagerStandIn::beginLogout(bool mayAsk)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_client) return false;
+        m_ask = mayAsk ? Ask::Any : Ask::None;
+        m_shutdown = true;
+        m_saveDone = m_interacted = m_cancelled = false;
+    }
+    return send(Send::SaveYourself);
+}
+
 bool SessionManagerStandIn::cancelShutdown() { return send(Send::ShutdownCancelled); }
 bool SessionManagerStandIn::die() { return send(Send::Die); }
 bool SessionManagerStandIn::dropClient() { return send(Send::Drop); }

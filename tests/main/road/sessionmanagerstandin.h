@@ -37,6 +37,9 @@ public:
     // A save-yourself as above with the style named; shutdown false makes it a checkpoint (the
     // manager answers its done with save-complete).
     bool saveYourself(int seconds, bool* interacted, bool* cancelled, Ask ask, bool shutdown);
+    // A logout's save-yourself sent without waiting for its answer (a question left up); false
+    // without a client.
+    bool beginLogout(bool mayAsk);
     // What ends a shutdown's conversation: its cancel, or die. Then the connection dropped as a
     // crashed manager drops it. Each is sent when the call returns; false without a client.
     bool cancelShutdown();

@@ -4,6 +4,10 @@
 #include "roadfixture.h"
 #include "sessionmanagerstandin.h"
 
+#include "frmlayout.h"
+#include "frmlayoutmake.h"
+#include "layoutselect.h"
+#include "messagebox.h"
 #include "albumpageindex.h"
 #include "albumpagestore.h"
 #include "albumset.h"
@@ -30,6 +34,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QProcess>
+#include <QTimer>
 #include <QTabWidget>
 #include <QTextDocument>
 #include <QTextEdit>
@@ -364,14 +369,21 @@ protected:
             ASSERT_TRUE(opened);
         } else if (step.startsWith(QLatin1String("await-end:"))) {
             // The session waits for its end in the event loop, as the program does; each close
-            // question takes the next of the answers named (comma separated) and is reported.
-            // Once the window has closed the program ends as its start did.
+            // question takes the next of the answers named (comma separated) and is reported;
+            // "hold" leaves it up, and its end is reported. Once the window has closed the
+            // program ends as its start did.
             auto answers = std::make_shared<QStringList>(step.section(u':', 1).split(u','));
             dialogs.handler = [answers](QDialog* d) {
                 if (d->objectName() != QLatin1String("IndexCloseQuestion")) return false;
                 std::fputs("road: close asked\n", stdout);
                 std::fflush(stdout);
-                return clickButton(d, answers->isEmpty() ? QStringLiteral("キャンセル") : answers->takeFirst());
+                const QString answer = answers->isEmpty() ? QStringLiteral("キャンセル") : answers->takeFirst();
+                if (answer != QLatin1String("hold")) return clickButton(d, answer);
+                QObject::connect(d, &QDialog::finished, [] {
+                    std::fputs("road: question taken back\n", stdout);
+                    std::fflush(stdout);
+                });
+                return true;
             };
             std::fputs("road: session ready\n", stdout);
             std::fflush(stdout);
@@ -1903,6 +1915,157 @@ protected:
         }
         out += child.readAll();
     }
+    // Reads what the child says until `what` has come `count` times (false when it did not).
+    static bool readUntil(QProcess& child, QByteArray& out, const QByteArray& what, int count = 1)
+    {
+        while (out.count(what) < count && child.state() == QProcess::Running && child.waitForReadyRead(120000)) out += child.readAll();
+        out += child.readAll();
+        return out.count(what) >= count;
+    }
+
+    // An X server of the test's own, to be killed under a program as a desktop's end kills it.
+    struct OwnDisplay {
+        QProcess server;
+        QString name;
+        OwnDisplay()
+        {
+            server.setStandardErrorFile(QProcess::nullDevice());
+            server.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
+                                                  QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp"),
+                                                  QStringLiteral("-noreset")});
+            QByteArray number;
+            while (!number.contains('\n') && server.waitForReadyRead(30000)) number += server.readAllStandardOutput();
+            if (number.contains('\n')) name = u':' + QString::fromLatin1(number.trimmed());
+        }
+        ~OwnDisplay() { end(); }
+        void end()
+        {
+            if (server.state() == QProcess::NotRunning) return;
+            server.kill();
+            server.waitForFinished(30000);
+        }
+        // xdotool on this display; true when it ended with 0.
+        bool xdotool(const QStringList& arguments) const
+        {
+            QProcess tool;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("DISPLAY"), name);
+            tool.setProcessEnvironment(env);
+            tool.setStandardErrorFile(QProcess::nullDevice());
+            tool.start(QStringLiteral("xdotool"), arguments);
+            if (!tool.waitForFinished(60000)) {
+                tool.kill();
+                tool.waitForFinished(30000);
+                return false;
+            }
+            return tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
+        }
+        // Waits until a window of the process with the name (a pattern) is on screen.
+        bool awaitWindow(qint64 pid, const QString& pattern) const
+        {
+            return xdotool({QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                            QString::number(pid), QStringLiteral("--name"), pattern});
+        }
+        // Keys typed on the display (XTEST: as the keyboard types them).
+        bool type(const QString& keys) const { return xdotool({QStringLiteral("key"), keys}); }
+    };
+
+    // A program started as the user (or the desktop) starts it, on the display and in the
+    // manager's session.
+    void startInSession(QProcess& program, const QString& path, const QStringList& arguments, SessionManagerStandIn& manager,
+                        const OwnDisplay& display)
+    {
+        ASSERT_FALSE(manager.address().isEmpty());
+        ASSERT_FALSE(display.name.isEmpty()) << "no X server of the test's own";
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DISPLAY"), display.name);
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        env.insert(QStringLiteral("SESSION_MANAGER"), manager.address());
+        env.insert(QStringLiteral("ICEAUTHORITY"), TestEnv::root() + QStringLiteral("/.ICEauthority"));
+        env.remove(QStringLiteral("RZ_QUIT_AFTER_START"));
+        program.setProcessEnvironment(env);
+        program.setProcessChannelMode(QProcess::MergedChannels);
+        program.start(path, arguments);
+        ASSERT_TRUE(program.waitForStarted(30000));
+        ASSERT_TRUE(manager.waitForClient(60)) << "the program did not join the session";
+    }
+    // The layout program started on the work, its chooser on screen.
+    void startLayoutProgram(QProcess& plexor, SessionManagerStandIn& manager, const OwnDisplay& display)
+    {
+        ASSERT_NO_FATAL_FAILURE(
+            startInSession(plexor, QStringLiteral(PLEXOR_PROGRAM), {QStringLiteral("0,0,") + book.launchPath}, manager, display));
+        ASSERT_TRUE(display.awaitWindow(plexor.processId(), QStringLiteral("ﾚｲｱｳﾄ選択"))) << plexor.readAll().toStdString();
+    }
+    // ﾚｲｱｳﾄ編集 opened with the keys: the chooser takes the keyboard.
+    static void openChooserMenu(QProcess& plexor, const OwnDisplay& display)
+    {
+        ASSERT_TRUE(display.type(QStringLiteral("alt+l")));
+        // The menu's window is named after the program.
+        ASSERT_TRUE(display.awaitWindow(plexor.processId(), QStringLiteral("^Plexor$"))) << plexor.readAll().toStdString();
+    }
+    // The layout program's run in a child copy of this test, in the manager's session (and on the
+    // display named): the chooser's 新規作成 opens the editor, a new layout without slots. Its
+    // messages are reported ("road: message: ...") and take their default answer.
+    void layoutSessionUnderManager(SessionManagerStandIn& manager, QProcess& child, QByteArray& out, const QString& display = {})
+    {
+        ASSERT_FALSE(manager.address().isEmpty());
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("RZ_ROAD_LAYOUT_SESSION"), QStringLiteral("1"));
+        env.insert(QStringLiteral("SESSION_MANAGER"), manager.address());
+        env.insert(QStringLiteral("ICEAUTHORITY"), TestEnv::root() + QStringLiteral("/.ICEauthority"));
+        env.remove(QStringLiteral("RZ_QUIT_AFTER_START"));
+        if (!display.isEmpty()) env.insert(QStringLiteral("DISPLAY"), display);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        TestEnv::startThisTestInChild(child, env);
+        ASSERT_TRUE(child.waitForStarted(30000));
+        ASSERT_TRUE(readUntil(child, out, "road: session ")) << out.toStdString();
+        ASSERT_TRUE(out.contains("road: session ready")) << out.toStdString();
+        ASSERT_TRUE(manager.waitForClient(30)) << "the layout program did not join the session";
+    }
+    // The child's side.
+    [[noreturn]] void serveLayoutSession()
+    {
+        const auto say = [](const QString& text) {
+            std::fputs(qPrintable(QStringLiteral("road: ") + text + u'\n'), stdout);
+            std::fflush(stdout);
+        };
+        MessageBoxScript::set([say](const ShownMessage& m) {
+            // The editor's first word on a new layout.
+            if (!m.text.startsWith(QStringLiteral("用紙情報を最初に"))) say(QStringLiteral("message: ") + m.text);
+            return MessageBoxScript::defaultAnswer(m);
+        });
+        SetLayoutEditorRunner([say](QWidget* parent, int& index, QString& name) {
+            frmLayoutMake editor(parent);
+            editor.setSet_Index(index);
+            editor.setSet_Name(name);
+            std::function<void()> whenShown = [&] {
+                if (!editor.isVisible()) {
+                    QTimer::singleShot(0, &editor, whenShown);
+                    return;
+                }
+                say(QStringLiteral("session ready"));
+            };
+            QTimer::singleShot(0, &editor, whenShown);
+            editor.subForm_Set();
+            index = editor.Set_Index();
+            name = editor.Set_Name();
+        });
+        // The program's windows are left to it.
+        dialogs.handler = [](QDialog*) { return true; };
+        const int code = LayoutSelectMain(QStringLiteral(" 0,0,") + book.launchPath, [](frmLayout& chooser) { chooser.mnuL_New_Click(); });
+        say(QStringLiteral("layout program ended"));
+        std::_Exit(code);
+    }
+    // Whether the program ended of itself (not by a signal) within the wait.
+    static bool endedOfItself(QProcess& program)
+    {
+        if (!program.waitForFinished(60000)) {
+            program.kill();
+            program.waitForFinished(30000);
+            return false;
+        }
+        return program.exitStatus() == QProcess::NormalExit;
+    }
 };
 }  // namespace
 
@@ -1967,8 +2130,9 @@ TEST_F(SessionEndAsClose, ASignalWhileADialogIsUpAsksOnceTheDialogIsClosed)
 
 // A logout through the desktop's session manager (its save-yourself for a shutdown) while an added
 // album is unsaved. Without leave to interact nothing is asked or saved. With leave the program
-// asks for it and asks the close question. キャンセル cancels the logout and the program stays; at the next logout 保存
-// saves and the program ends, and the next start opens the work with the album.
+// asks for it and asks the close question. キャンセル cancels the logout and the program stays; at
+// the next logout 保存 saves, the program stays until the manager's die and then ends, and the
+// next start opens the work with the album.
 TEST_F(SessionEndAsClose, ALogoutAsksTheCloseQuestionAndItsCancelCancelsTheLogout)
 {
     if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "the session protocol is the X desktop's";
@@ -1995,6 +2159,7 @@ TEST_F(SessionEndAsClose, ALogoutAsksTheCloseQuestionAndItsCancelCancelsTheLogou
     ASSERT_TRUE(manager.logout(120, &interacted, &cancelled));
     EXPECT_TRUE(interacted);
     EXPECT_FALSE(cancelled);
+    ASSERT_TRUE(manager.die());
     ASSERT_TRUE(child.waitForFinished(60000));
     out += child.readAll();
     EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << out.toStdString();
@@ -2080,6 +2245,200 @@ TEST_F(SessionEndAsClose, AManagerThatGoesAwayLeavesTheProgramAsItWas)
     ASSERT_NO_FATAL_FAILURE(start());
     EXPECT_EQ(countOf(startMessages, kLostSession), 0) << startMessages.join(u'|').toStdString();
     EXPECT_EQ(doc()->GetAlbumSet()->GetAlbumCount(), 2);
+}
+
+// The layout program started by the user, its chooser idle. A logout without leave to ask is
+// answered at once and the manager's die ends the program. The manager gone (its connection
+// broken) leaves the program working on: its menu opens with the keys. Whatever ends it, the die
+// or the display killed under it (the end of the desktop), it ends of itself, never by a signal.
+TEST_F(SessionEndAsClose, TheLayoutProgramEndsOnDieAndNeverByASignal)
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "the session protocol is the X desktop's";
+    enum class End { Die, Display, ManagerGone };
+    for (const End end : {End::Die, End::Display, End::ManagerGone}) {
+        SCOPED_TRACE(end == End::Die ? "die" : end == End::Display ? "display" : "manager gone, then the display");
+        SessionManagerStandIn manager;
+        OwnDisplay display;
+        QProcess plexor;
+        ASSERT_NO_FATAL_FAILURE(startLayoutProgram(plexor, manager, display));
+        switch (end) {
+        case End::Die: {
+            bool interacted = false, cancelled = false;
+            ASSERT_TRUE(manager.logout(60, &interacted, &cancelled, false));
+            EXPECT_FALSE(interacted);
+            EXPECT_FALSE(cancelled);
+            ASSERT_TRUE(manager.die());
+            ASSERT_TRUE(endedOfItself(plexor)) << plexor.readAll().toStdString();
+            EXPECT_EQ(plexor.exitCode(), 0) << plexor.readAll().toStdString();
+            break;
+        }
+        case End::Display:
+            display.end();
+            EXPECT_TRUE(endedOfItself(plexor)) << plexor.readAll().toStdString();
+            break;
+        case End::ManagerGone:
+            ASSERT_TRUE(manager.dropClient());
+            ASSERT_NO_FATAL_FAILURE(openChooserMenu(plexor, display));
+            ASSERT_EQ(plexor.state(), QProcess::Running) << plexor.readAll().toStdString();
+            display.end();
+            EXPECT_TRUE(endedOfItself(plexor)) << plexor.readAll().toStdString();
+            break;
+        }
+    }
+}
+
+// The layout program's editor holding a layout being made. A logout without leave to ask and the
+// manager's die end the program with no question (保存せずに終了します。 never comes); the display
+// killed under it ends it of itself, not by a signal.
+TEST_F(SessionEndAsClose, TheLayoutEditorEndsOnDieWithoutAQuestionAndNeverByASignal)
+{
+    if (!qEnvironmentVariableIsEmpty("RZ_ROAD_LAYOUT_SESSION")) serveLayoutSession();
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "the session protocol is the X desktop's";
+    bool interacted = false, cancelled = false;
+    {
+        SCOPED_TRACE("die");
+        SessionManagerStandIn manager;
+        QProcess child;
+        QByteArray out;
+        ASSERT_NO_FATAL_FAILURE(layoutSessionUnderManager(manager, child, out));
+        ASSERT_TRUE(manager.logout(60, &interacted, &cancelled, false));
+        EXPECT_FALSE(interacted);
+        ASSERT_TRUE(manager.die()) << (out + child.readAll()).toStdString();
+        awaitEnd(child, out);
+        EXPECT_EQ(child.state(), QProcess::NotRunning) << "held by a question\n" << out.toStdString();
+        EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << out.toStdString();
+        EXPECT_EQ(child.exitCode(), 0) << out.toStdString();
+        EXPECT_FALSE(out.contains("road: message:")) << out.toStdString();
+    }
+    {
+        SCOPED_TRACE("display");
+        SessionManagerStandIn manager;
+        OwnDisplay display;
+        QProcess child;
+        QByteArray out;
+        ASSERT_NO_FATAL_FAILURE(layoutSessionUnderManager(manager, child, out, display.name));
+        display.end();
+        awaitEnd(child, out);
+        EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << out.toStdString();
+        EXPECT_FALSE(out.contains("road: message:")) << out.toStdString();
+    }
+}
+
+// The main program started as the launcher starts it, in the session, its display killed under it
+// (the end of the desktop): it ends of itself, not by a signal.
+TEST_F(SessionEndAsClose, TheMainProgramEndsOfItselfWhenItsDisplayGoes)
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "the session protocol is the X desktop's";
+    SessionManagerStandIn manager;
+    OwnDisplay display;
+    QProcess program;
+    ASSERT_NO_FATAL_FAILURE(startInSession(program, QStringLiteral(RZ_MAIN_PROGRAM), {book.launchPath}, manager, display));
+    ASSERT_TRUE(display.awaitWindow(program.processId(), QStringLiteral("デジタルペルシモ"))) << program.readAll().toStdString();
+    display.end();
+    EXPECT_TRUE(endedOfItself(program)) << program.exitStatus() << ' ' << program.exitCode() << program.readAll().toStdString();
+}
+
+// The desktop cancels a logout while the main program's close question is up: the question is
+// taken back, and nothing of it is done. The next logout with leave asks again (its キャンセル
+// cancels that logout); the die after a logout without leave then ends the program as a kill, so
+// the next start names the lost session and the change was not saved.
+TEST_F(SessionEndAsClose, ACancelledLogoutTakesTheCloseQuestionBack)
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "the session protocol is the X desktop's";
+    SessionManagerStandIn manager;
+    QProcess child;
+    QByteArray out;
+    ASSERT_NO_FATAL_FAILURE(
+        sessionUnderManager(manager, child, {QStringLiteral("add-album:B"), QStringLiteral("await-end:hold,キャンセル,保存(&S)")}, out));
+    ASSERT_TRUE(manager.beginLogout(true));
+    ASSERT_TRUE(readUntil(child, out, "road: close asked")) << out.toStdString();
+    ASSERT_TRUE(manager.cancelShutdown());
+    ASSERT_TRUE(readUntil(child, out, "road: question taken back")) << out.toStdString();
+
+    bool interacted = false, cancelled = false;
+    ASSERT_TRUE(manager.logout(120, &interacted, &cancelled));
+    ASSERT_TRUE(readUntil(child, out, "road: close asked", 2)) << "the program cancelled the logout by itself\n" << out.toStdString();
+    EXPECT_TRUE(interacted);
+    EXPECT_TRUE(cancelled) << "キャンセル cancels the logout";
+    ASSERT_EQ(child.state(), QProcess::Running) << out.toStdString();
+
+    ASSERT_TRUE(manager.logout(120, &interacted, &cancelled, false));
+    ASSERT_TRUE(manager.die());
+    awaitEnd(child, out);
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << out.toStdString();
+    EXPECT_EQ(out.count("road: close asked"), 2) << out.toStdString();
+    EXPECT_FALSE(out.contains("road: session closed")) << "a close after the session was kept\n" << out.toStdString();
+
+    ASSERT_NO_FATAL_FAILURE(start());
+    EXPECT_EQ(countOf(startMessages, kLostSession), 1) << startMessages.join(u'|').toStdString();
+    EXPECT_EQ(doc()->GetAlbumSet()->GetAlbumCount(), 1);
+}
+
+// A logout with leave to ask is answered and the program stays until the manager's die: another
+// program may still cancel the logout. Unchanged it asks nothing; after a change 保存 saves at the
+// question and 保存しない is done by the close at the die. Each stays through a cancelled logout
+// (a checkpoint is still answered), and ends on the die after the next logout; the next start
+// finds what the answer said and names no lost session.
+TEST_F(SessionEndAsClose, ALogoutWithLeaveEndsTheProgramOnlyOnDie)
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "the session protocol is the X desktop's";
+    struct Case {
+        QStringList steps;
+        int asked;
+        int albums;
+    };
+    const QStringList kept{QStringLiteral("add-album:B"), QStringLiteral("await-end:保存(&S)")};
+    // After the album kept by the case before.
+    const QStringList dropped{QStringLiteral("add-album:C"), QStringLiteral("await-end:保存しない(&N),保存しない(&N)")};
+    for (const Case& c : {Case{{QStringLiteral("await-end:")}, 0, 1}, Case{kept, 1, 2}, Case{dropped, 2, 2}}) {
+        SCOPED_TRACE(c.steps.join(u' ').toStdString());
+        SessionManagerStandIn manager;
+        QProcess child;
+        QByteArray out;
+        ASSERT_NO_FATAL_FAILURE(sessionUnderManager(manager, child, c.steps, out));
+        bool interacted = false, cancelled = false;
+        ASSERT_TRUE(manager.logout(120, &interacted, &cancelled));
+        EXPECT_FALSE(cancelled);
+        // Another program cancels the logout: this one is still there and in the session.
+        ASSERT_TRUE(manager.cancelShutdown());
+        ASSERT_TRUE(manager.saveYourself(60, &interacted, &cancelled, SessionManagerStandIn::Ask::Any, false))
+            << "the program ended before the die\n" << (out + child.readAll()).toStdString();
+        ASSERT_TRUE(manager.logout(120, &interacted, &cancelled));
+        EXPECT_FALSE(cancelled);
+        ASSERT_TRUE(manager.die());
+        awaitEnd(child, out);
+        EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << out.toStdString();
+        EXPECT_EQ(child.exitCode(), 0) << out.toStdString();
+        EXPECT_EQ(out.count("road: close asked"), c.asked) << out.toStdString();
+        EXPECT_TRUE(out.contains("road: session closed")) << out.toStdString();
+
+        ASSERT_NO_FATAL_FAILURE(start());
+        EXPECT_EQ(countOf(startMessages, kLostSession), 0) << startMessages.join(u'|').toStdString();
+        EXPECT_EQ(doc()->GetAlbumSet()->GetAlbumCount(), c.albums);
+        ASSERT_NO_FATAL_FAILURE(endWithoutSaving());
+    }
+}
+
+// 納品物作成 run to its end, its dialog filled and its OK clicked as a user does: once its last
+// message is answered the main window has the keyboard again, and Alt+F opens ファイル without a
+// click.
+TEST_F(SessionEndAsClose, TheKeyboardIsBackInTheMainWindowAfterADeliveryRun)
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "the keyboard's focus is the X server's";
+    ASSERT_NO_FATAL_FAILURE(start());
+    frame()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame()));
+    ASSERT_FALSE(deliverIndex().isEmpty()) << dialogs.shown.join(u'|').toStdString() << messages.join(u'|').toStdString();
+    EXPECT_TRUE(messages.contains(QStringLiteral("納品物の作成が完了しました。"))) << messages.join(u'|').toStdString();
+    settle();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(frame())) << "no window has the keyboard: " << (QApplication::activeWindow() ? QApplication::activeWindow()->metaObject()->className() : "none");
+    QMenu* file = frame()->menuBar()->actions().value(0)->menu();
+    ASSERT_TRUE(file);
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : static_cast<QWidget*>(frame()), Qt::Key_F, Qt::AltModifier);
+    settle();
+    EXPECT_TRUE(file->isVisible()) << "Alt+F opened nothing";
+    if (file->isVisible()) file->close();
+    ASSERT_NO_FATAL_FAILURE(endWithoutSaving());
 }
 
 namespace {

@@ -1,7 +1,10 @@
 #include "sessionendwatch.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDialog>
+#include <QMessageBox>
 #include <QSocketNotifier>
 #include <QTimer>
 
@@ -29,7 +32,7 @@ constexpr int kRetryMs = 500;
 
 // Qt's own session client cannot tell a checkpoint from a logout (it hands both to the program
 // as the same commit request), answers die by closing every window (so the close question comes
-// up where none may be asked) and leaves libICE's default of ending the process when the
+// up where none may be asked) and leaves libICE's default of ending the process (exit()) when the
 // manager's connection breaks. The program speaks to the session manager itself: the manager's
 // address is taken from the environment before the toolkit starts, so the toolkit's client never
 // connects, and put back for the programs this one starts.
@@ -100,13 +103,16 @@ struct SessionCallbacks {
         QMetaObject::invokeMethod(w, &CSessionEndWatch::endUnasked, Qt::QueuedConnection);
     }
     static void saveComplete(SmcConn, SmPointer) {}
-    static void shutdownCancelled(SmcConn, SmPointer watch) { static_cast<CSessionEndWatch*>(watch)->m_asking = false; }
+    static void shutdownCancelled(SmcConn, SmPointer watch) { static_cast<CSessionEndWatch*>(watch)->onShutdownCancelled(); }
 };
 
 CSessionEndWatch::CSessionEndWatch(Hooks hooks, QObject* parent) : QObject(parent), m_hooks(std::move(hooks))
 {
+    if (!m_hooks.ask) m_hooks.ask = [] { return true; };
+    if (!m_hooks.forget) m_hooks.forget = [] {};
+    if (!m_hooks.writing) m_hooks.writing = [] { return false; };
     joinSession();
-    if (g_pipe[0] != -1 || ::pipe2(g_pipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
+    if (!m_hooks.endSignals || g_pipe[0] != -1 || ::pipe2(g_pipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
     struct sigaction action = {};
     action.sa_handler = onEndSignal;
     sigemptyset(&action.sa_mask);
@@ -216,6 +222,9 @@ void CSessionEndWatch::onSessionMessage()
 
 void CSessionEndWatch::onSaveYourself(bool shutdown, int interactStyle)
 {
+    // What an earlier logout was answered does not hold for this request.
+    m_answered = false;
+    m_hooks.forget();
     // A checkpoint saves nothing and closes nothing: the session goes on.
     m_asking = shutdown && interactStyle == SmInteractStyleAny && SmcInteractRequest(m_session, SmDialogNormal, SessionCallbacks::interact, this);
     if (m_asking) return;
@@ -228,16 +237,52 @@ void CSessionEndWatch::onInteract()
 {
     // A logout cancelled before its turn to ask came asks nothing.
     if (!m_session || !m_asking) return;
-    // A program that cannot close now (a dialog the user is in, a save under way) or whose user
-    // answered キャンセル keeps the session from ending.
-    const bool closed = m_hooks.canCloseNow() && m_hooks.close();
-    // The manager may have gone, or cancelled the logout, while the question was up.
-    if (!m_session || !std::exchange(m_asking, false)) return;
+    // A program that cannot ask now (a dialog the user is in, a save under way) or whose user
+    // answered キャンセル keeps the session from ending. The program stays either way: it ends
+    // on die, once every program has answered and the logout is decided.
+    bool go = false;
+    if (m_hooks.canCloseNow()) {
+        m_inQuestion = true;
+        m_belowQuestion = QApplication::activeModalWidget();
+        go = m_hooks.ask();
+        m_inQuestion = false;
+    }
+    // The manager may have gone, or cancelled the logout, while the question was up: the
+    // question was taken back and its answer holds nothing.
+    if (!m_session || !std::exchange(m_asking, false)) {
+        m_hooks.forget();
+        return;
+    }
+    m_answered = go;
     withoutBrokenPipe([&] {
-        SmcInteractDone(m_session, !closed);
-        SmcSaveYourselfDone(m_session, closed);
+        SmcInteractDone(m_session, !go);
+        SmcSaveYourselfDone(m_session, go);
         return 0;
     });
+}
+
+void CSessionEndWatch::onShutdownCancelled()
+{
+    m_answered = false;
+    m_hooks.forget();
+    if (!std::exchange(m_asking, false) || !m_inQuestion) return;
+    takeBackQuestion();
+}
+
+void CSessionEndWatch::takeBackQuestion()
+{
+    // Every window the question put up, the last first, answered as its キャンセル answers: the
+    // program goes on as before the logout.
+    for (QWidget* top = QApplication::activeModalWidget(); top && top != m_belowQuestion;) {
+        auto* dialog = qobject_cast<QDialog*>(top);
+        if (!dialog) return;
+        auto* box = qobject_cast<QMessageBox*>(dialog);
+        if (box && box->escapeButton()) box->escapeButton()->click();
+        else dialog->reject();
+        QWidget* next = QApplication::activeModalWidget();
+        if (next == top) return;
+        top = next;
+    }
 }
 
 void CSessionEndWatch::endUnasked()
@@ -247,8 +292,9 @@ void CSessionEndWatch::endUnasked()
         QTimer::singleShot(kRetryMs, this, &CSessionEndWatch::endUnasked);
         return;
     }
-    // Without a change the close asks nothing and ends the program as usual.
-    if (!m_hooks.changed() && m_hooks.canCloseNow() && m_hooks.close()) return;
+    // Without a change, or with the question of this logout answered, the close asks nothing
+    // and ends the program as usual.
+    if ((!m_hooks.changed() || m_answered) && m_hooks.canCloseNow() && m_hooks.close()) return;
     // A change nobody may be asked about is dropped as a kill drops it: nothing is written, the
     // next start names the session.
     std::_Exit(0);
