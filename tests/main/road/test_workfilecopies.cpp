@@ -6,6 +6,7 @@
 // the work's and takes nothing of it unasked, rolls back what was the file's own, and the copy it
 // offers is the latest state the work left.
 #include "workfilesfixture.h"
+#include "enginecheck.h"
 
 #include "database.h"
 #include "databasefilecheck.h"
@@ -62,19 +63,6 @@ void killToolInside(const QString& path, const QByteArray& script)
 
 // What the engine's whole check (each index against its table) says of a database file, read as
 // a database tool reads it: "ok" when whole.
-QString wholeByTheEngine(const QString& path)
-{
-    sqlite3* h = nullptr;
-    sqlite3_stmt* st = nullptr;
-    QStringList said;
-    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &h, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
-        sqlite3_prepare_v2(h, "PRAGMA integrity_check", -1, &st, nullptr) == SQLITE_OK)
-        while (sqlite3_step(st) == SQLITE_ROW) said << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
-    else said << QString::fromUtf8(sqlite3_errmsg(h));
-    sqlite3_finalize(st);
-    sqlite3_close(h);
-    return said.join(u'|');
-}
 
 const QString kNotLeft = QStringLiteral("前回この工事を閉じたときのファイルではありません");
 
@@ -288,7 +276,7 @@ TEST_F(WorkFileCopies, ADatabaseToolsStatementOfAnyKindKilledIsRolledBack)
         EXPECT_EQ(countIn(path, rowsText), titled);
         EXPECT_TRUE(QDir(work).entryList({QStringLiteral("*.stray*")}, QDir::Files | QDir::Hidden).isEmpty());
         for (const QString& name : QDir(work).entryList({QStringLiteral("*.mdb")}, QDir::Files))
-            EXPECT_EQ(wholeByTheEngine(work + name), QStringLiteral("ok")) << name.toStdString();
+            EXPECT_EQ(IntegrityByTheEngine(work + name), QStringLiteral("ok")) << name.toStdString();
         ASSERT_NO_FATAL_FAILURE(endWithoutSaving());
     }
 }
@@ -383,11 +371,11 @@ TEST_F(WorkFileCopies, AnImportKilledInsideItsSaveIsRolledBackWhereverTheWorkWen
             ASSERT_NO_FATAL_FAILURE(importWithTool(to, 1, {}, &output));
             const QStringList databases = QDir(to).entryList({QStringLiteral("*.mdb")}, QDir::Files);
             ASSERT_GE(databases.size(), 3);
-            for (const QString& name : databases) EXPECT_EQ(wholeByTheEngine(to + name), QStringLiteral("ok")) << name.toStdString();
+            for (const QString& name : databases) EXPECT_EQ(IntegrityByTheEngine(to + name), QStringLiteral("ok")) << name.toStdString();
             EXPECT_EQ(countIn(to + QStringLiteral("Photo.mdb")), rows + 1) << output.toStdString();
             if (!moved)
                 for (const QString& name : QDir(from).entryList({QStringLiteral("*.mdb")}, QDir::Files))
-                    EXPECT_EQ(wholeByTheEngine(from + name), QStringLiteral("ok")) << name.toStdString();
+                    EXPECT_EQ(IntegrityByTheEngine(from + name), QStringLiteral("ok")) << name.toStdString();
         }
     }
 }
@@ -447,11 +435,11 @@ TEST_F(WorkFileCopies, AnImportKilledInsideItsSaveIsRolledBackByTheProgramWherev
             ASSERT_NO_FATAL_FAILURE(endWithoutSaving());
             const QStringList databases = QDir(at + inServer).entryList({QStringLiteral("*.mdb")}, QDir::Files);
             ASSERT_GE(databases.size(), 3);
-            for (const QString& name : databases) EXPECT_EQ(wholeByTheEngine(at + inServer + name), QStringLiteral("ok")) << name.toStdString();
+            for (const QString& name : databases) EXPECT_EQ(IntegrityByTheEngine(at + inServer + name), QStringLiteral("ok")) << name.toStdString();
             EXPECT_EQ(rowsOfEveryTable(at + inServer), before);
             if (road == Copied)
                 for (const QString& name : QDir(from + inServer).entryList({QStringLiteral("*.mdb")}, QDir::Files))
-                    EXPECT_EQ(wholeByTheEngine(from + inServer + name), QStringLiteral("ok")) << name.toStdString();
+                    EXPECT_EQ(IntegrityByTheEngine(from + inServer + name), QStringLiteral("ok")) << name.toStdString();
         }
         EXPECT_TRUE(saidAtTheSamePath.join(u'|').contains(QStringLiteral("前回の作業は保存されずに終了しました。"))) << saidAtTheSamePath.join(u'|').toStdString();
     }

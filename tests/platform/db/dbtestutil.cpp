@@ -42,18 +42,5 @@ QVariant readV(const QString& file, int k)
     return d.scalar(QStringLiteral("SELECT v FROM T WHERE k = ?"), {k});
 }
 
-QString wholeIntegrity(const QString& file)
-{
-    sqlite3* h = nullptr;
-    sqlite3_stmt* st = nullptr;
-    QStringList said;
-    if (sqlite3_open_v2(QFile::encodeName(file).constData(), &h, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
-        sqlite3_prepare_v2(h, "PRAGMA integrity_check", -1, &st, nullptr) == SQLITE_OK)
-        while (sqlite3_step(st) == SQLITE_ROW) said << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
-    else said << QString::fromUtf8(sqlite3_errmsg(h));
-    sqlite3_finalize(st);
-    sqlite3_close(h);
-    return said.join(u'|');
-}
 
 }  // namespace dbtest

@@ -1,6 +1,7 @@
 #pragma once
 // Small helpers shared by the database engine tests.
 #include "database.h"
+#include "enginecheck.h"
 #include "dberror.h"
 #include "tabledef.h"
 #include "workspace.h"
@@ -32,9 +33,6 @@ void writeBytes(const QString& file, const QByteArray& bytes);
 void makeKvFile(const QString& file, int rows, const QString& prefix);
 // v of row k (null when no such row), read on a connection of its own.
 QVariant readV(const QString& file, int k);
-// What the engine's whole integrity check (each index against its table) says of file, read as a
-// database tool reads it: "ok" when whole.
-QString wholeIntegrity(const QString& file);
 
 }  // namespace dbtest
 

@@ -172,7 +172,7 @@ TEST(OwnJournal, AToolsTransactionThatWroteAPageBackUnchangedIsRolledBack)
         }
         EXPECT_EQ(after, before);
         EXPECT_TRUE(db::takeSetAsideSideFiles().isEmpty());
-        EXPECT_EQ(wholeIntegrity(file), QStringLiteral("ok"));
+        EXPECT_EQ(IntegrityByTheEngine(file), QStringLiteral("ok"));
     }
 }
 
@@ -210,12 +210,12 @@ TEST(OwnJournal, AJournalWhosePagesDoNotTellIsTheFilesWhereOnlyItMakesTheFileWho
             ASSERT_EQ(f.write(journal.mid(at + 4, pageSize)), qint64(pageSize));
         }
     }
-    ASSERT_NE(wholeIntegrity(file), QStringLiteral("ok"));
+    ASSERT_NE(IntegrityByTheEngine(file), QStringLiteral("ok"));
     EXPECT_EQ(db::detail::lookAtJournal(file), JournalLook::OfTheFile);
     (void)db::takeSetAsideSideFiles();
     EXPECT_EQ(contentOf(file), before);
     EXPECT_TRUE(db::takeSetAsideSideFiles().isEmpty());
-    EXPECT_EQ(wholeIntegrity(file), QStringLiteral("ok"));
+    EXPECT_EQ(IntegrityByTheEngine(file), QStringLiteral("ok"));
 }
 
 // The file's own stopped transaction, whoever left it: rolled back, the file whole, nothing set aside.

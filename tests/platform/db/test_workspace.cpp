@@ -383,13 +383,13 @@ TEST_P(KilledInCommit, FilesStayAtOneSaveWhereverTheFolderWent)
         for (const QString& f : moves) {
             SCOPED_TRACE(f.toStdString());
             EXPECT_EQ(readV(f, 1).toString(), kp.expectNew ? QStringLiteral("new") : QStringLiteral("old1"));
-            EXPECT_EQ(wholeIntegrity(f), QStringLiteral("ok"));
+            EXPECT_EQ(IntegrityByTheEngine(f), QStringLiteral("ok"));
             Database d;
             d.open(f);
             EXPECT_EQ(d.scalar(QStringLiteral("SELECT count(*) FROM T")).toInt(), kp.expectNew ? 303 : 3);
         }
         if (!moved)
-            for (const QString& f : files) EXPECT_EQ(wholeIntegrity(f), QStringLiteral("ok")) << f.toStdString();
+            for (const QString& f : files) EXPECT_EQ(IntegrityByTheEngine(f), QStringLiteral("ok")) << f.toStdString();
         EXPECT_TRUE(QDir(there).entryList({QStringLiteral(".rzws-%1-*").arg(pid)}, QDir::Files | QDir::Hidden).isEmpty())
             << QDir(there).entryList(QDir::Files | QDir::Hidden).join(u' ').toStdString();
     }
