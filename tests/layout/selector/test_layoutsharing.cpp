@@ -2,6 +2,7 @@
 // (a child copy of this test program driven through its input), on one program folder or on
 // program folders of their own with their own settings, all on one server folder.
 #include "layoutfixture.h"
+#include "sanitized.h"
 #include "frmlayout.h"
 #include "lockholderprocess.h"
 #include "zaveserver.h"
@@ -32,19 +33,7 @@ namespace {
 // libfaketime cannot start inside a program under AddressSanitizer (its clock wrapper is called
 // back from the sanitizer's own start before it is ready, and the program hangs): there the
 // computer's clock stays true and only what does not need it ahead is tried.
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define RZ_NO_FAKETIME 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__)
-#define RZ_NO_FAKETIME 1
-#endif
-#ifdef RZ_NO_FAKETIME
-constexpr bool kClockCanBeAhead = false;
-#else
-constexpr bool kClockCanBeAhead = true;
-#endif
+constexpr bool kClockCanBeAhead = !kUnderAddressSanitizer;
 const char* const kRootVar = "RZ_LAYOUT_PROGRAM_ROOT";
 const char* const kFolderVar = "RZ_LAYOUT_PROGRAM_FOLDER";
 const char* const kLaunchVar = "RZ_LAYOUT_PROGRAM_LAUNCH";

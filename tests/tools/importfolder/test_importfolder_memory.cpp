@@ -4,6 +4,7 @@
 #include "decodebudget.h"
 #include "jpegdecode.h"
 #include "largejpeg.h"
+#include "sanitized.h"
 #include "testenv.h"
 
 #include <QDir>
@@ -19,6 +20,10 @@
 #include <sys/wait.h>
 
 namespace {
+
+// Under AddressSanitizer freed blocks are held back (its quarantine, 256 MB by default) before
+// they are used again, so a process's peak holds them beside what it uses.
+constexpr qint64 kHeldBack = kUnderAddressSanitizer ? 256LL * 1024 * 1024 : 0;
 
 // The tool run on pictures into a new album; its exit code and the most it held at once (bytes).
 struct Peak {
@@ -77,6 +82,6 @@ TEST(FolderImportMemory, LargeDecodesOfAFolderWaitForEachOtherWithinTheOneBudget
                 kPhotos, all.bytes >> 20, share >> 20, CDecodeBudget::Process().Total() >> 20);
     // One decode at a time; a margin for the rest of the decodes (their rows, the pictures they
     // give at an eighth, the small images read ahead: some 100 MB).
-    EXPECT_LE(all.bytes, held.bytes + share + 160LL * 1024 * 1024)
+    EXPECT_LE(all.bytes, held.bytes + share + 160LL * 1024 * 1024 + kHeldBack)
         << kPhotos << " large photos: " << (all.bytes >> 20) << " MB; as many small: " << (held.bytes >> 20) << " MB";
 }
