@@ -64,10 +64,11 @@ bool replaceFile(const QString& from, const QString& to)
     return !ec;
 }
 
+// A side file's whole content, or nothing when no regular file stands at its name.
 QByteArray readAll(const QString& path)
 {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    QByteArray bytes;
+    return ReadLibraryFile(path, &bytes) ? bytes : QByteArray();
 }
 
 // Why a file the server handed out cannot take the local file's place; empty when it can. It must
@@ -168,9 +169,8 @@ QString keepServerCopyAside(const QString& copy, const QString& stamp)
         QDir().rmdir(folder);
         return QString();
     }
-    QSaveFile f(folder + note);
-    if (!f.open(QIODevice::WriteOnly) || f.write(stamp.toUtf8() + "\n") < 0 || !f.commit())
-        qCWarning(lcLayout).noquote() << "cannot note which server copy" << folder << "holds:" << f.errorString();
+    if (!WriteLibraryFile(folder + note, stamp.toUtf8() + "\n"))
+        qCWarning(lcLayout).noquote() << "cannot note which server copy" << folder << "holds:" << LastWriteFailure();
     return folder;
 }
 
@@ -184,6 +184,7 @@ int downloadChecked(const QString& name, const QString& target, bool* damaged, b
                     QString* notKept = nullptr)
 {
     const QString temp = target + QStringLiteral(".download");
+    MoveAsideNonFile(temp);
     QFile::remove(temp);
     int r = ZaVEFileDownLoad(kDb, ZAVE_TABLE_FILES, name, temp, stamp);
     QString why;
@@ -229,23 +230,22 @@ int downloadChecked(const QString& name, const QString& target, bool* damaged, b
 }
 
 // The server's note of the identities of the library's entries, brought beside the library just
-// taken: kept only where it describes that very file (a note of an earlier state, left by a build
-// that keeps none, describes nothing and is not kept).
+// taken. A note that describes that very file is used as it is; one of an earlier state (a send
+// that carried none: a build that keeps none, or a note that could not be written) still tells
+// what each entry was then, so the next send renews only entries whose rows differ from it. The
+// note known here stays where it describes the file, or where the server has none.
 void downloadEntryIds()
 {
     const QString note = userFile(kName + QStringLiteral(".ids")), temp = note + QStringLiteral(".download");
+    MoveAsideNonFile(temp);
     QFile::remove(temp);
-    QByteArray text;
-    const bool got = ZaVEFileDownLoad(kDb, ZAVE_TABLE_FILES, kIdsName, temp) == ZAVE_OK && ReadRegularFile(temp, &text);
+    QByteArray text, here;
+    const bool got = ZaVEFileDownLoad(kDb, ZAVE_TABLE_FILES, kIdsName, temp) == ZAVE_OK && ReadLibraryFile(temp, &text);
     QFile::remove(temp);
-    QCryptographicHash hash(QCryptographicHash::Sha1);
-    QFile library(userFile(kName));
-    const bool read = library.open(QIODevice::ReadOnly) && hash.addData(&library);
-    if (got && read && ParsePictureStates(text).value(QStringLiteral("D")).toLatin1() == hash.result().toHex()) {
-        CWholeFileSave f(note, userFile(kName));
-        if (f.open(QIODevice::WriteOnly) && f.write(text) == text.size() && f.commit()) return;
-    }
-    QFile::remove(note);
+    const QByteArray digest = LibraryFileDigest(userFile(kName));
+    const bool hereDescribes = ReadLibraryFile(note, &here) && !digest.isEmpty() && ParsePictureStates(here).value(QStringLiteral("D")).toLatin1() == digest;
+    if (!got || hereDescribes) return;
+    if (!WriteLibraryFile(note, text, userFile(kName))) qCWarning(lcLayout).noquote() << "cannot keep the server's note of the entries' identities:" << LastWriteFailure();
 }
 
 // Copies the library as it stands under the file's read lock, so that no commit of the program
@@ -257,8 +257,7 @@ bool snapshotLibrary(const QString& from, const QString& to)
         file.open(from, db::Database::Shared);
         file.beginTransaction();
         file.scalar(QStringLiteral("SELECT COUNT(*) FROM sqlite_master"));
-        QFile::remove(to);
-        const bool copied = QFile::copy(from, to);
+        const bool copied = CopyLibraryFile(from, to, from);
         file.rollbackTransaction();
         return copied;
     } catch (const db::DbError& e) {
@@ -344,15 +343,13 @@ QString pictureBaseMark() { return userFile(kName + QStringLiteral(".pictures"))
 std::optional<PictureStates> pictureBase()
 {
     QByteArray text;
-    if (!ReadRegularFile(pictureBaseMark(), &text)) return std::nullopt;
+    if (!ReadLibraryFile(pictureBaseMark(), &text)) return std::nullopt;
     return ParsePictureStates(text);
 }
 void setPictureBase(const PictureStates& states)
 {
-    const QByteArray text = PictureStatesText(states);
-    QSaveFile f(pictureBaseMark());
-    if (!f.open(QIODevice::WriteOnly) || f.write(text) < 0 || !f.commit())
-        qCWarning(lcLayout).noquote() << "cannot note the pictures the library came with:" << f.errorString();
+    if (!WriteLibraryFile(pictureBaseMark(), PictureStatesText(states), userFile(kName)))
+        qCWarning(lcLayout).noquote() << "cannot note the pictures the library came with:" << LastWriteFailure();
 }
 
 // The picture files (by name, case folded) the library's rows name: a picture one of them names
@@ -386,7 +383,7 @@ QSet<QString> editorMadePictures()
 {
     QByteArray text;
     QSet<QString> names;
-    if (!ReadRegularFile(userFile(QStringLiteral("STPIC_MADE")), &text)) return names;
+    if (!ReadLibraryFile(userFile(QStringLiteral("STPIC_MADE")), &text)) return names;
     const PictureStates made = ParsePictureStates(text);
     for (auto it = made.cbegin(); it != made.cend(); ++it)
         if (!it.key().isEmpty() && !it.key().contains(QLatin1Char('/'))) names.insert(it.key());
@@ -510,23 +507,20 @@ QString uploadProblem(int result)
 // A saved library not yet on the server is marked by this file beside it: the next start keeps the
 // local file and sends it instead of taking the server's older copy. Only a file is the mark.
 QString unsentMark() { return userFile(kName + QStringLiteral(".unsent")); }
-bool unsentMarked() { return QFileInfo(unsentMark()).isFile(); }
+bool unsentMarked() { return QFileInfo(unsentMark()).isFile() && !QFileInfo(unsentMark()).isSymLink(); }
 void setUnsent(bool unsent)
 {
     const QString path = unsentMark();
-    const QFileInfo there(path);
-    if (there.exists() && !there.isFile()) {
-        // Something else under the mark's name (a folder) would keep the mark from being written
-        // or taken away: it goes aside, kept.
-        const QString aside = path + QStringLiteral(".") + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmsszzz"));
-        if (!(QDir().rmdir(path) || QDir().rename(path, aside)))
-            qCWarning(lcLayout).noquote() << "cannot move aside" << path;
-    }
+    // Something else under the mark's name (a folder, a link) would keep the mark from being
+    // written or taken away: it goes aside, kept.
+    if (!QDir().rmdir(path) && !MoveAsideNonFile(path)) qCWarning(lcLayout).noquote() << "cannot move aside" << path;
     const QString origin = userFile(kName + QStringLiteral(".origin"));
     if (!unsent) {
         if (QFileInfo(path).isFile() && !QFile::remove(path)) qCWarning(lcLayout).noquote() << "cannot remove" << path;
-        QFile::remove(origin);
-        QFile::remove(origin + QStringLiteral(".ids"));
+        for (const QString& f : {origin, origin + QStringLiteral(".ids")}) {
+            MoveAsideNonFile(f);
+            QFile::remove(f);
+        }
         return;
     }
     // The first unsent save: the library as it came from the server (or was last sent) is kept
@@ -535,12 +529,12 @@ void setUnsent(bool unsent)
     if (!QFileInfo(path).isFile()) {
         if (!snapshotLibrary(userFile(kName), origin)) QFile::remove(origin);
         // With the identities of its entries (a note of another state describes nothing there).
+        MoveAsideNonFile(origin + QStringLiteral(".ids"));
         QFile::remove(origin + QStringLiteral(".ids"));
-        QFile::copy(userFile(kName + QStringLiteral(".ids")), origin + QStringLiteral(".ids"));
+        if (QByteArray ids; ReadLibraryFile(userFile(kName + QStringLiteral(".ids")), &ids)) WriteLibraryFile(origin + QStringLiteral(".ids"), ids, origin);
     }
-    QSaveFile mark(path);
-    if (!mark.open(QIODevice::WriteOnly) || mark.write("unsent\n") < 0 || !mark.commit())
-        qCWarning(lcLayout).noquote() << "cannot mark the library as not sent:" << mark.errorString();
+    if (!WriteLibraryFile(path, "unsent\n", userFile(kName)))
+        qCWarning(lcLayout).noquote() << "cannot mark the library as not sent:" << LastWriteFailure();
 }
 
 // Which server copy of the library the local file came from or was last sent as (ZaVEFileStamp;
@@ -548,19 +542,19 @@ void setUnsent(bool unsent)
 QString baseMark() { return userFile(kName + QStringLiteral(".base")); }
 std::optional<QString> serverBase()
 {
-    QFile f(baseMark());
-    if (!QFileInfo(f).isFile() || !f.open(QIODevice::ReadOnly)) return std::nullopt;
-    return QString::fromUtf8(f.readAll()).trimmed();
+    QByteArray text;
+    if (!ReadLibraryFile(baseMark(), &text)) return std::nullopt;
+    return QString::fromUtf8(text).trimmed();
 }
 void setServerBase(const std::optional<QString>& stamp)
 {
     if (!stamp) {
+        MoveAsideNonFile(baseMark());
         QFile::remove(baseMark());
         return;
     }
-    QSaveFile f(baseMark());
-    if (!f.open(QIODevice::WriteOnly) || f.write(stamp->toUtf8() + "\n") < 0 || !f.commit())
-        qCWarning(lcLayout).noquote() << "cannot note which server copy the library came from:" << f.errorString();
+    if (!WriteLibraryFile(baseMark(), stamp->toUtf8() + "\n", userFile(kName)))
+        qCWarning(lcLayout).noquote() << "cannot note which server copy the library came from:" << LastWriteFailure();
 }
 // The stamp of the server's library as the open change set sees it: empty when there is none,
 // nullopt when it cannot be read.
@@ -1156,7 +1150,24 @@ int Layout::sendLibrary()
     int r = ZaVEFileUpLoad(kDb, ZAVE_TABLE_FILES, kName, userFile(kName));
     // The entries' identities go with it, in the same change set (a note that could not be made
     // leaves the server's describing another state of the library: it is then not used).
-    if (r == ZAVE_OK && NoteEntryIds(userFile(kName))) r = ZaVEFileUpLoad(kDb, ZAVE_TABLE_FILES, kIdsName, userFile(kName + QStringLiteral(".ids")));
+    // The server's note counts too: a send that carried none (or a note missing here) leaves
+    // every entry it describes as it was.
+    if (r == ZAVE_OK) {
+        const QString temp = userFile(kName + QStringLiteral(".ids.download"));
+        MoveAsideNonFile(temp);
+        QFile::remove(temp);
+        QByteArray server;
+        if (ZaVEFileDownLoad(kDb, ZAVE_TABLE_FILES, kIdsName, temp) != ZAVE_OK || !ReadLibraryFile(temp, &server)) server.clear();
+        QFile::remove(temp);
+        ClearLastWriteFailure();
+        if (NoteEntryIds(userFile(kName), server)) {
+            m_idsProblem.clear();
+            r = ZaVEFileUpLoad(kDb, ZAVE_TABLE_FILES, kIdsName, userFile(kName + QStringLiteral(".ids")));
+        } else {
+            m_idsProblem = LastWriteFailure();
+            if (m_idsProblem.isEmpty()) m_idsProblem = QStringLiteral("「%1」を書き込めません。").arg(QDir::toNativeSeparators(userFile(kName + QStringLiteral(".ids"))));
+        }
+    }
     // Only the pictures this computer changed, added or deleted go up: a picture another user
     // stored or replaced stays as they left it, also when this computer's copy is old.
     const QString pictures = userFile(QStringLiteral("STPIC")), kept = userFile(QStringLiteral("STPIC_BACK"));
@@ -1264,6 +1275,15 @@ void Layout::noteSent()
 {
     // A later save that does not reach the server is said again.
     m_unsentTold = false;
+    // The library went without the note of its entries' identities: the server keeps its earlier
+    // note (the next send renews only what changed since), but it is said, once a run.
+    if (!m_idsProblem.isEmpty() && !m_idsProblemTold) {
+        m_idsProblemTold = true;
+        MessageBoxEx(QStringLiteral("レイアウトDBはサーバーへ保存しましたが、レイアウトとヘッダーを見分ける記録は保存できませんでした。") + QStringLiteral("\r\n") +
+                         m_idsProblem + QStringLiteral("\r\n") +
+                         QStringLiteral("このパソコンのフォルダー「%1」を確かめて下さい。").arg(QDir::toNativeSeparators(userFolder())),
+                     MB_OK | MB_ICONWARNING, QStringLiteral("レイアウトDBの保存"));
+    }
     setServerBase(serverStamp());
     setPictureBase(m_sentPictures);
     setUnsent(false);
@@ -1365,6 +1385,7 @@ bool Layout::sendUnsent()
 bool Layout::serverHoldsLocal()
 {
     const QString temp = userFile(kName + QStringLiteral(".compare"));
+    MoveAsideNonFile(temp);
     QFile::remove(temp);
     const bool same = ZaVEFileDownLoad(kDb, ZAVE_TABLE_FILES, kName, temp) == ZAVE_OK && readAll(temp) == readAll(userFile(kName));
     QFile::remove(temp);
@@ -1396,7 +1417,7 @@ bool Layout::setAside(int reason, QString* failure)
     why = [&]() -> QString {
         if (!QDir().mkpath(staging) || !QDir().mkpath(QFileInfo(folder).absolutePath()))
             return QStringLiteral("フォルダー「%1」を作れません。").arg(there);
-        if (!QFile::copy(userFile(kName), staging + QLatin1Char('/') + kName))
+        if (!CopyLibraryFile(userFile(kName), staging + QLatin1Char('/') + kName, userFile(kName)))
             return QStringLiteral("フォルダー「%1」へレイアウトDBを写せません。").arg(there);
         db::testing::killPoint(QStringLiteral("layout-kept-set-library"));
         // What the library held before the save, noted (not a second copy of it).

@@ -101,9 +101,10 @@ public:
     // (its folder's name); empty when it kept none.
     const QString& keptAsideNow() const { return m_keptAsideNow; }
     // Notes beside `library` ("<library>.ids") the identity of each of its layouts and header
-    // entries, as the file stands: one whose rows are as the note had them keeps its identity,
-    // any other gets a new one. False when it could not be noted.
-    static bool NoteEntryIds(const QString& library);
+    // entries, as the file stands: one whose rows are as the note had them (or as `serverNote`,
+    // the server's note, had them) keeps its identity, any other gets a new one. False when it
+    // could not be noted.
+    static bool NoteEntryIds(const QString& library, const QByteArray& serverNote = {});
 
     // What is kept aside in "User/未送信" (the sets of saves that could not go to the server) that
     // this computer changed (against the library as it came from the server before that save) and
@@ -385,6 +386,10 @@ private:
     bool m_libraryReread = false;
     bool m_catchingUp = false;  // catchUpWithServer is at work: the lock is asked once after it
     bool m_unsentTold = false;
+    // Why the last send could not note its entries' identities (empty: it did), and whether that
+    // was said this run.
+    QString m_idsProblem;
+    bool m_idsProblemTold = false;
     QString m_keptAsideNow;
     QString m_keptAsideText;  // why it was kept aside, said by tellKeptAside
     // Why the lock is refused: the server's copy could neither be used nor kept aside (this start).

@@ -34,8 +34,10 @@ void replaceFile(const QString& from, const QString& to)
 void copyFileWhole(const QString& from, const QString& to)
 {
     const QString temp = to + QStringLiteral(".tmp");
+    MoveAsideNonFile(temp);
     QFile::remove(temp);
-    if (!QFile::copy(from, temp)) {
+    // Only the regular file at its name: a pipe there is never waited on.
+    if (QByteArray bytes; !ReadLibraryFile(from, &bytes) || !WriteLibraryFile(temp, bytes, from)) {
         QFile::remove(temp);
         throw db::DbError(db::ErrDiskIo, QStringLiteral("\"%1\" could not be copied to \"%2\".").arg(from, to));
     }
@@ -114,9 +116,11 @@ int FileFormat(const QString& path)
 
 bool RecoverLayoutConversion(const QString& path)
 {
-    const bool interrupted = QFileInfo::exists(newPath(path));
-    QFile::remove(newPath(path));
-    QFile::remove(backupPath(path) + QStringLiteral(".tmp"));
+    const bool interrupted = QFileInfo(newPath(path)).isFile() && !QFileInfo(newPath(path)).isSymLink();
+    for (const QString& f : {newPath(path), backupPath(path) + QStringLiteral(".tmp")}) {
+        MoveAsideNonFile(f);
+        QFile::remove(f);
+    }
     if (interrupted && !QFileInfo::exists(path) && QFileInfo::exists(backupPath(path))) {
         try {
             copyFileWhole(backupPath(path), path);

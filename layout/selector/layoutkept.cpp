@@ -221,7 +221,7 @@ struct EntryIds {
 std::optional<EntryIds> readEntryIds(const QString& library, const QString& note)
 {
     QByteArray text;
-    if (!ReadRegularFile(note, &text)) return std::nullopt;
+    if (!ReadLibraryFile(note, &text)) return std::nullopt;
     const PictureStates lines = ParsePictureStates(text);
     const QByteArray digest = fileDigest(library);
     if (digest.isEmpty() || lines.value(QStringLiteral("D")).toLatin1() != digest) return std::nullopt;
@@ -305,12 +305,7 @@ std::optional<FileEntries> readOrigin(const QString& library, const std::atomic<
 // later runs read the note instead of the set while the set's file holds what it held then (its
 // digest, noted with them).
 QString entriesNote(const QString& library) { return library + QStringLiteral(".entries"); }
-QByteArray fileDigest(const QString& path)
-{
-    QFile f(path);
-    QCryptographicHash hash(QCryptographicHash::Sha1);
-    return f.open(QIODevice::ReadOnly) && hash.addData(&f) ? hash.result().toHex() : QByteArray();
-}
+QByteArray fileDigest(const QString& path) { return LibraryFileDigest(path); }
 std::optional<FileEntries> readEntriesNote(const QString& library, const QByteArray& digest)
 {
     QByteArray text;
@@ -402,14 +397,25 @@ std::function<void(const std::atomic<bool>&)>& setReadHook()
 }  // namespace layoutkept::testing
 
 namespace {
+// A change of a set's that is not on the server and is never offered: why, for the start to say.
+struct NotApplied {
+    QString library;  // the set's Layout2.pho
+    Layout::KeptLayout::Kind kind;
+    QString name;
+    QString why;
+};
+
 // What the sets under `folder` hold that this computer changed and the library (`libraryPath`,
 // its pictures in `pictures`, noted as they came from the server in `pictureBase`) does not hold as
 // it is, oldest set first, the same change kept in several sets once (from the newest). Each is
 // judged against what the library holds now: what another user changed or deleted since is said.
 // With `sweep`, a set left with nothing to offer is removed. Reads only files of its own: runs off
-// the window thread; `stop` gives it up (nothing removed, nothing offered).
+// the window thread; `stop` gives it up (nothing removed, nothing offered). What cannot be taken
+// back and is not on the server (a deletion of an entry another user changed since) goes to
+// `notApplied`, when given.
 std::vector<Layout::KeptLayout> judgeKept(const QString& folder, const QString& libraryPath, const QString& pictures,
-                                          const QString& pictureBase, bool sweep, KeptSetCache* cache, const std::atomic<bool>* stop)
+                                          const QString& pictureBase, bool sweep, KeptSetCache* cache, const std::atomic<bool>* stop,
+                                          std::vector<NotApplied>* notApplied = nullptr)
 {
     using Kept = Layout::KeptLayout;
     std::vector<Kept> out;
@@ -500,11 +506,19 @@ std::vector<Layout::KeptLayout> judgeKept(const QString& folder, const QString& 
                 // deleted and made again since, even with the same rows, is another).
                 if (before)
                     for (auto it = before->cbegin(); it != before->cend(); ++it) {
-                        if (mine.contains(it.key()) || answered.contains(answerKey(deletion, QString::number(it.key()))) ||
-                            !now.contains(it.key()) || now.value(it.key()).print != it->print)
+                        // Gone from the server too: as this computer left it.
+                        if (mine.contains(it.key()) || answered.contains(answerKey(deletion, QString::number(it.key()))) || !now.contains(it.key()))
                             continue;
                         const QString nowId = ids ? (headers ? ids->headers : ids->layouts).value(it.key()) : QString();
-                        if (!it->id.isEmpty() && !nowId.isEmpty() && nowId != it->id) continue;
+                        const bool changed = now.value(it.key()).print != it->print;
+                        if (changed || (!it->id.isEmpty() && !nowId.isEmpty() && nowId != it->id)) {
+                            // Another user's entry now: it stays, and the start says so.
+                            if (notApplied)
+                                notApplied->push_back({path, deletion, it->name,
+                                                       changed ? QStringLiteral("その後に他のユーザーが変更したため、削除しませんでした")
+                                                               : QStringLiteral("その後に他のユーザーが削除して作り直したため、削除しませんでした")});
+                            continue;
+                        }
                         offered.push_back(
                             {path, set, it.key(), it->name, !origin->answersKnown, {}, deletion, it->print, Kept::NotSince, false, false, it->id});
                     }
@@ -673,34 +687,39 @@ bool Layout::NoteKeptOrigin(const QString& origin, const QString& set, const std
     }
 }
 
-bool Layout::NoteEntryIds(const QString& library)
+bool Layout::NoteEntryIds(const QString& library, const QByteArray& serverNote)
 {
     try {
         const QByteArray digest = fileDigest(library);
         db::Database file;
         file.open(library, db::Database::ReadOnly);
         const FileEntries entries = readEntries(file);
-        // What the note gave each entry before (whatever state of the file it described): an
-        // entry whose rows are as they were there keeps its identity, any other gets a new one.
+        // What the notes gave each entry before (whatever state of the file they described), the
+        // one known here first, then the server's: an entry whose rows are as they were there
+        // keeps its identity, any other gets a new one.
         QByteArray text;
-        const PictureStates before = ReadRegularFile(idsNote(library), &text) ? ParsePictureStates(text) : PictureStates();
+        const PictureStates here = ReadLibraryFile(idsNote(library), &text) ? ParsePictureStates(text) : PictureStates();
+        const PictureStates server = ParsePictureStates(serverNote);
         PictureStates lines;
         lines.insert(QStringLiteral("D"), QString::fromLatin1(digest));
         for (const bool headers : {false, true}) {
             for (auto it = (headers ? entries.headers : entries.layouts).cbegin(); it != (headers ? entries.headers : entries.layouts).cend(); ++it) {
                 const QString key = QString::fromLatin1(headers ? "H " : "L ") + QString::number(it.key());
-                const QString was = before.value(key);
-                const QString id = !was.isEmpty() && was.section(QLatin1Char(' '), 1).toLatin1() == it->print
-                                       ? was.section(QLatin1Char(' '), 0, 0)
-                                       : QUuid::createUuid().toString(QUuid::WithoutBraces);
+                QString id;
+                for (const PictureStates* before : {&here, &server}) {
+                    const QString was = before->value(key);
+                    if (!was.isEmpty() && was.section(QLatin1Char(' '), 1).toLatin1() == it->print) {
+                        id = was.section(QLatin1Char(' '), 0, 0);
+                        break;
+                    }
+                }
+                if (id.isEmpty()) id = QUuid::createUuid().toString(QUuid::WithoutBraces);
                 lines.insert(key, id + QLatin1Char(' ') + QString::fromLatin1(it->print));
             }
         }
         if (digest.isEmpty() || fileDigest(library) != digest) return false;  // written meanwhile
-        const QByteArray out = PictureStatesText(lines);
-        CWholeFileSave f(idsNote(library), library);
-        if (f.open(QIODevice::WriteOnly) && f.write(out) == out.size() && f.commit()) return true;
-        qCWarning(lcLayout).noquote() << "cannot note the entries' identities in" << idsNote(library) << ":" << f.errorString();
+        if (WriteLibraryFile(idsNote(library), PictureStatesText(lines), library)) return true;
+        qCWarning(lcLayout).noquote() << "cannot note the entries' identities in" << idsNote(library) << ":" << LastWriteFailure();
     } catch (const db::DbError& e) {
         qCWarning(lcLayout).noquote() << "the entries' identities cannot be noted:" << e.message();
     }
@@ -751,21 +770,32 @@ void Layout::tellKeptAside()
     const std::shared_ptr<db::Database> library = LayoutQuorlan().database(layoutdb::UserDatabase);
     const QString folder = keptFolder(), set = folder + QLatin1Char('/') + m_keptAsideNow;
     bool left = true;  // named unless known to hold nothing left to take back
+    QStringList notOnServer;  // the set's changes neither on the server nor to be taken back
     if (library && m_otherProgram.pid == 0 && !unsentLibrary()) {
         const QString path = library->path(), pictures = LayoutQuorlan().GetUserFolder() + QStringLiteral("/STPIC");
         const QString setLibrary = set + QStringLiteral("/Layout2.pho");
         KeptSetCache cache;
         std::vector<KeptLayout> kept;
-        offTheWindowThread([&] { kept = judgeKept(folder, path, pictures, path + QStringLiteral(".pictures"), false, &cache, nullptr); });
+        std::vector<NotApplied> all;
+        offTheWindowThread([&] { kept = judgeKept(folder, path, pictures, path + QStringLiteral(".pictures"), false, &cache, nullptr, &all); });
         left = std::any_of(kept.cbegin(), kept.cend(), [&setLibrary](const KeptLayout& k) {
             return k.library == setLibrary || std::any_of(k.same.cbegin(), k.same.cend(), [&setLibrary](const auto& s) { return s.first == setLibrary; });
         });
+        for (const NotApplied& n : all)
+            if (n.library == setLibrary)
+                notOnServer << QStringLiteral("・%1「%2」の削除（%3）")
+                                   .arg(n.kind == KeptLayout::HeaderDeletion ? QStringLiteral("ヘッダー") : QStringLiteral("レイアウト"), n.name, n.why);
     }
-    MessageBoxEx(text + (left ? QStringLiteral("\r\n前回保存した内容（レイアウトDBと固定画像）は、次のフォルダーに残しています（「未送信から戻す」でレイアウトDBへ戻せます）。\r\n") +
-                                    QDir::toNativeSeparators(set)
-                              : QStringLiteral("\r\n前回保存した内容は、すべてサーバーのレイアウトDBにあります。")) +
-                     QStringLiteral("\r\nサーバーのレイアウトDBを読み込みました。"),
-                 MB_OK | MB_ICONWARNING, QStringLiteral("レイアウトDBの読み込み"));
+    // Everything is said to be on the server only when it is.
+    QString what;
+    if (!notOnServer.isEmpty())
+        what = QStringLiteral("\r\n前回保存した内容のうち、次の変更はサーバーのレイアウトDBにありません。\r\n") + notOnServer.join(QStringLiteral("\r\n"));
+    if (left)
+        what += QStringLiteral("\r\n前回保存した内容（レイアウトDBと固定画像）は、次のフォルダーに残しています（「未送信から戻す」でレイアウトDBへ戻せます）。\r\n") +
+                QDir::toNativeSeparators(set);
+    else if (notOnServer.isEmpty())
+        what = QStringLiteral("\r\n前回保存した内容は、すべてサーバーのレイアウトDBにあります。");
+    MessageBoxEx(text + what + QStringLiteral("\r\nサーバーのレイアウトDBを読み込みました。"), MB_OK | MB_ICONWARNING, QStringLiteral("レイアウトDBの読み込み"));
 }
 
 std::vector<Layout::KeptLayout> Layout::KeptLayouts()

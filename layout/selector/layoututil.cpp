@@ -5,6 +5,8 @@
 #include "registry.h"
 #include "regularfile.h"
 
+#include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -12,7 +14,9 @@
 #include <QLineEdit>
 #include <QScreen>
 #include <QWidget>
+#include <cerrno>
 #include <cmath>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -274,4 +278,61 @@ bool SamePictureFile(const QString& a, const QString& b)
 {
     QByteArray x, y;
     return ReadPictureFile(a, &x) && ReadPictureFile(b, &y) && x == y;
+}
+
+QStringList LibrarySideFiles()
+{
+    // Beside the library: its identities' note and its working copy, the pictures it came with,
+    // the marks of an unsent save and of the server copy it came from, the library as it came
+    // before that save (with its identities), the downloads' and comparison's working copies, a
+    // conversion's new file and safety copy; the note of the pictures the layout editor made.
+    return {QStringLiteral("Layout2.pho.ids"),         QStringLiteral("Layout2.pho.ids.download"), QStringLiteral("Layout2.pho.pictures"),
+            QStringLiteral("Layout2.pho.unsent"),      QStringLiteral("Layout2.pho.base"),         QStringLiteral("Layout2.pho.origin"),
+            QStringLiteral("Layout2.pho.origin.ids"),  QStringLiteral("Layout2.pho.download"),     QStringLiteral("Layout2.pho.compare"),
+            QStringLiteral("Layout2.pho.NEW"),         QStringLiteral("Layout2.pho.ORG"),          QStringLiteral("Layout2.pho.ORG.tmp"),
+            QStringLiteral("STPIC_MADE")};
+}
+
+bool ReadLibraryFile(const QString& path, QByteArray* bytes) { return ReadPictureFile(path, bytes); }
+
+bool MoveAsideNonFile(const QString& path)
+{
+    struct stat st;
+    const QByteArray name = QFile::encodeName(path);
+    if (::lstat(name.constData(), &st) != 0 || S_ISREG(st.st_mode)) return true;
+    if (S_ISLNK(st.st_mode)) return ::unlink(name.constData()) == 0;
+    // Kept under a name of its own: what a user put there is theirs.
+    const QString stem = path + QStringLiteral(".") + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmsszzz"));
+    QString aside = stem;
+    for (int n = 2; QFileInfo::exists(aside) || QFileInfo(aside).isSymLink(); ++n) aside = stem + QStringLiteral("-%1").arg(n);
+    return ::rename(name.constData(), QFile::encodeName(aside).constData()) == 0;
+}
+
+bool WriteLibraryFile(const QString& path, const QByteArray& bytes, const QString& like)
+{
+    if (!MoveAsideNonFile(path)) {
+        NoteWriteFailure(path, WriteErrorText(errno));
+        return false;
+    }
+    CWholeFileSave f(path, like);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() && f.commit();
+}
+
+bool CopyLibraryFile(const QString& from, const QString& to, const QString& like)
+{
+    QByteArray bytes;
+    return ReadLibraryFile(from, &bytes) && WriteLibraryFile(to, bytes, like);
+}
+
+QByteArray LibraryFileDigest(const QString& path)
+{
+    const int fd = OpenRegularFileDescriptor(path);
+    if (fd < 0) return {};
+    QFile f;
+    if (!f.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return {};
+    }
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    return hash.addData(&f) && f.error() == QFileDevice::NoError ? hash.result().toHex() : QByteArray();
 }

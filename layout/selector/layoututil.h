@@ -3,6 +3,7 @@
 // check file, grid snapping and rounding, window placement and the Enter key of input fields.
 // Paths use "/" as the separator.
 #include <QString>
+#include <QStringList>
 #include <Qt>
 
 class QWidget;
@@ -19,6 +20,22 @@ class QByteArray;
 bool ReadPictureFile(const QString& path, QByteArray* bytes);
 bool CopyPictureFile(const QString& from, const QString& to);
 bool SamePictureFile(const QString& a, const QString& b);
+// The library's side files (its notes, marks and working copies beside "User/Layout2.pho", by
+// name under the user folder) go through these alone, as its pictures do: read only when a regular
+// file stands at the name (no link followed, no pipe waited on), written whole at their own name
+// with whatever else stood there moved aside first (a folder, a pipe) or taken away (a link, never
+// what it leads to). The names are all listed here.
+QStringList LibrarySideFiles();
+bool ReadLibraryFile(const QString& path, QByteArray* bytes);
+// like: the file whose mode and group it takes (see CWholeFileSave). False when not written
+// (LastWriteFailure says why).
+bool WriteLibraryFile(const QString& path, const QByteArray& bytes, const QString& like = {});
+bool CopyLibraryFile(const QString& from, const QString& to, const QString& like = {});
+// The SHA-1 of the regular file at path (hex); empty for anything else.
+QByteArray LibraryFileDigest(const QString& path);
+// What stands at path and is no regular file: a link is taken away (its target stays), anything
+// else (a folder, a pipe) is renamed beside it, kept. False when something is still in the way.
+bool MoveAsideNonFile(const QString& path);
 // Blanks trimmed, then every trailing separator removed ("/" alone gives an empty text).
 QString StripTrailingBackslash(const QString& path);
 // path := StripTrailingBackslash(path) + "/"; returns it.

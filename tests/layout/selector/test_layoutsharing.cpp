@@ -28,6 +28,8 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <csignal>
+#include <sys/resource.h>
 
 namespace {
 // libfaketime cannot start inside a program under AddressSanitizer (its clock wrapper is called
@@ -174,6 +176,35 @@ protected:
         const QString b = TestEnv::root() + QStringLiteral("/programB");
         if (!QFileInfo::exists(b)) QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-a"), TestEnv::programFolder(), b});
         return b;
+    }
+
+    // A third program folder, as secondFolder (made before the test's own folder changes).
+    static QString thirdFolder()
+    {
+        const QString c = TestEnv::root() + QStringLiteral("/programC");
+        if (!QFileInfo::exists(c)) QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-a"), TestEnv::programFolder(), c});
+        return c;
+    }
+    // programB's save as a computer still on a build that keeps no note of the entries' identities
+    // sends it: the library goes up, the server's note stays as it was, and B has none.
+    void saveFromBWithoutIdsNote(const QString& code, const QString& name)
+    {
+        const QByteArray note = serverFile(QStringLiteral("Layout2.ids"));
+        ASSERT_FALSE(note.isEmpty());
+        ASSERT_NO_FATAL_FAILURE(saveFromB(code, name));
+        const QString kept = TestEnv::root() + QStringLiteral("/stale-ids");
+        QFile::remove(kept);
+        writeBytes(kept, note);
+        ASSERT_NO_FATAL_FAILURE(putOnServer(QStringLiteral("Layout2.ids"), kept));
+        QFile::remove(TestEnv::root() + QStringLiteral("/programB/User/Layout2.pho.ids"));
+    }
+    // The server's library copied here and opened.
+    static void openServerLibrary(db::Database& file)
+    {
+        const QString library = TestEnv::root() + QStringLiteral("/server-library.pho");
+        QFile::remove(library);
+        writeBytes(library, serverFile(QStringLiteral("Layout2.pho")));
+        file.open(library, db::Database::ReadOnly);
     }
 
     static QStringList serverLayouts()
@@ -424,6 +455,12 @@ protected:
                     writeBytes(programFolder + QStringLiteral("/User/STPIC/") + line.section(QLatin1Char(' '), 1, 1),
                                content.isEmpty() ? QByteArray("picture") : content.toUtf8());
                     answer("done");
+                } else if (command == QLatin1String("file-limit")) {
+                    // No file of this program grows past the bytes given (a disk that takes no more).
+                    std::signal(SIGXFSZ, SIG_IGN);
+                    const rlim_t bytes = line.section(QLatin1Char(' '), 1, 1).toULongLong();
+                    const rlimit limit{bytes, bytes};
+                    answer(setrlimit(RLIMIT_FSIZE, &limit) == 0 ? "done" : "failed");
                 } else if (command == QLatin1String("kill-at")) {
                     db::testing::setKillPoint(line.section(QLatin1Char(' '), 1));
                     answer("done");
@@ -741,18 +778,17 @@ TEST_F(LayoutRun, AnUnsentSaveWithoutTheServerNamesTheServer)
     EXPECT_EQ(layoutNames(userFile()), QStringList{QStringLiteral("未送信の保存")});
 }
 
-// A start that could not bring the server's copy here (something of this computer's at the
-// download's name) keeps its old library, but that is not the copy the server now holds: the lock
-// is refused as after another user's save, and that user's save stays on the server.
+// A start that could not bring the server's copy here (this computer's disk takes no file that
+// large) keeps its old library, but that is not the copy the server now holds: the lock is refused
+// as after another user's save, and that user's save stays on the server.
 TEST_F(LayoutPrograms, AStartThatCouldNotBringTheServersCopyHereNeverSendsItsOldLibrary)
 {
     secondFolder();
     ASSERT_NO_FATAL_FAILURE(saveFromB(QStringLiteral("200"), QStringLiteral("Ｂの最初")));
     ASSERT_NO_FATAL_FAILURE(startAndEnd());
     ASSERT_NO_FATAL_FAILURE(saveFromB(QStringLiteral("201"), QStringLiteral("Ｂの次")));
-    ASSERT_TRUE(QDir().mkpath(userFile(QStringLiteral("Layout2.pho.download/inside"))));
-
     auto a = start();
+    ASSERT_EQ(a->ask("file-limit 65536"), QStringLiteral("done"));
     const QString told = a->ask("open");
     EXPECT_TRUE(told.startsWith(QStringLiteral("open サーバーのレイアウトDB(Layout2.pho)をこのパソコンのフォルダー"))) << told.toStdString();
     QString refusal = kStaleCopyRefusal;
@@ -763,7 +799,6 @@ TEST_F(LayoutPrograms, AStartThatCouldNotBringTheServersCopyHereNeverSendsItsOld
     EXPECT_EQ(layoutNames(userFile()), QStringList{QStringLiteral("Ｂの最初")}) << "the old library is kept";
 
     // Once the copy comes, the lock is given on it.
-    ASSERT_TRUE(QDir(userFile(QStringLiteral("Layout2.pho.download"))).removeRecursively());
     auto again = start();
     EXPECT_EQ(again->ask("open"), QStringLiteral("open"));
     EXPECT_EQ(again->ask("lock"), QStringLiteral("locked"));
@@ -2072,7 +2107,12 @@ TEST_F(LayoutPrograms, AKeptDeletionNeverDeletesAnEntryMadeAgainUnderItsNumber)
     }
     {
         auto a = start();
-        EXPECT_TRUE(a->ask("open").startsWith(QStringLiteral("open 前回保存したレイアウトDBは、その後に他のユーザーがサーバーへ保存したため")));
+        const QString told = a->ask("open");
+        EXPECT_TRUE(told.startsWith(QStringLiteral("open 前回保存したレイアウトDBは、その後に他のユーザーがサーバーへ保存したため")));
+        // Not on the server, and said so.
+        EXPECT_FALSE(told.contains(QStringLiteral("すべてサーバー"))) << told.toStdString();
+        for (const char* line : {"・レイアウト「同じ」の削除（その後に他のユーザーが削除して作り直したため", "・ヘッダー「同じヘッダー」の削除（その後に他のユーザーが削除して作り直したため"})
+            EXPECT_TRUE(told.contains(QString::fromUtf8(line))) << told.toStdString();
         ASSERT_TRUE(a->close());
     }
     const QStringList asked = takeBack(IDYES);
@@ -2142,4 +2182,159 @@ TEST_F(LayoutPrograms, ASaveMadeWithoutTheLockIsNeverLostToTheServersCopy)
     }
     takeBack();
     EXPECT_EQ(serverLayouts(), (QStringList{QStringLiteral("Ａの保存"), QStringLiteral("Ｂの保存")}));
+}
+
+// A save sent without the note of the entries' identities (a computer still on a build that keeps
+// none) leaves the server's note describing an earlier state. The next save from this build keeps
+// the identity of every entry whose rows are as that note had them: a deletion kept aside on a
+// third computer still finds its layout and header entry, is named at the start and is taken back.
+TEST_F(LayoutPrograms, AKeptDeletionSurvivesASendThatCarriedNoIdentityNote)
+{
+    secondFolder();
+    thirdFolder();
+    {
+        auto b = start(QStringLiteral("programB"));
+        ASSERT_EQ(b->ask("open"), QStringLiteral("open"));
+        ASSERT_EQ(b->ask("lock"), QStringLiteral("locked"));
+        for (const char* command : {"save 700 消す", "header 21 消すヘッダー"}) ASSERT_EQ(b->ask(command), QStringLiteral("saved")) << command;
+        ASSERT_TRUE(b->close());
+    }
+    const QString bad = userFile(QStringLiteral("STPIC/bad\x01name.png"));
+    {
+        auto a = start();
+        ASSERT_EQ(a->ask("open"), QStringLiteral("open"));
+        ASSERT_EQ(a->ask("lock"), QStringLiteral("locked"));
+        writeBytes(bad, "x");
+        for (const char* command : {"drop 700", "drop-header 21"}) EXPECT_TRUE(a->ask(command).startsWith(QStringLiteral("not-saved"))) << command;
+        ASSERT_TRUE(a->close());
+    }
+    ASSERT_NO_FATAL_FAILURE(saveFromBWithoutIdsNote(QStringLiteral("701"), QStringLiteral("旧版の保存")));
+    {
+        auto c = start(QStringLiteral("programC"));
+        ASSERT_EQ(c->ask("open"), QStringLiteral("open"));
+        ASSERT_EQ(c->ask("lock"), QStringLiteral("locked"));
+        ASSERT_EQ(c->ask("save 702 Ｃの保存"), QStringLiteral("saved"));
+        ASSERT_TRUE(c->close());
+    }
+    ASSERT_TRUE(QFile::remove(bad));
+    {
+        auto a = start();
+        const QString told = a->ask("open");
+        EXPECT_TRUE(told.contains(QStringLiteral("次のフォルダーに残しています"))) << told.toStdString();
+        EXPECT_FALSE(told.contains(QStringLiteral("すべてサーバー"))) << told.toStdString();
+        ASSERT_TRUE(a->close());
+    }
+    const QStringList asked = takeBack(IDYES);
+    EXPECT_EQ(asked.filter(QStringLiteral("戻しますか")).size(), 2) << asked.join(u'|').toStdString();
+    EXPECT_EQ(serverLayouts(), (QStringList{QStringLiteral("旧版の保存"), QStringLiteral("Ｃの保存")}));
+    db::Database file;
+    ASSERT_NO_FATAL_FAILURE(openServerLibrary(file));
+    EXPECT_EQ(file.scalar(QStringLiteral("SELECT COUNT(*) FROM [ヘッダーライブラリ] WHERE [グループ№] = 21")).toInt(), 0);
+}
+
+// 削除 after a late server on a layout nobody changed, after a send that carried no note of the
+// identities and a later save that did: the layout is deleted, never refused as another user's.
+TEST_F(LayoutPrograms, ACommandAfterALateServerActsOnALayoutASendWithoutItsNoteLeftAsItWas)
+{
+    secondFolder();
+    thirdFolder();
+    ASSERT_NO_FATAL_FAILURE(saveFromB(QStringLiteral("710"), QStringLiteral("誰も変えない")));
+    ASSERT_NO_FATAL_FAILURE(startAndEnd());
+    ASSERT_NO_FATAL_FAILURE(saveFromBWithoutIdsNote(QStringLiteral("711"), QStringLiteral("旧版の保存")));
+    {
+        auto c = start(QStringLiteral("programC"));
+        ASSERT_EQ(c->ask("open"), QStringLiteral("open"));
+        ASSERT_EQ(c->ask("lock"), QStringLiteral("locked"));
+        ASSERT_EQ(c->ask("save 712 Ｃの保存"), QStringLiteral("saved"));
+        ASSERT_TRUE(c->close());
+    }
+    const QStringList told = lateServerRun(
+        [](frmLayout& form) {
+            const int entry = entryOf(form, QStringLiteral("誰も変えない"));
+            ASSERT_GE(entry, 0);
+            form.entry(entry)->click();
+            form.menuDelete()->trigger();
+        },
+        IDYES);
+    EXPECT_TRUE(told.filter(QStringLiteral("他のユーザーが変更しています")).isEmpty()) << told.join(u'|').toStdString();
+    EXPECT_EQ(serverLayouts(), (QStringList{QStringLiteral("旧版の保存"), QStringLiteral("Ｃの保存")}));
+}
+
+// A kept deletion of a layout or header entry another user changed since is not applied, and the
+// start says so by name: never that everything is on the server.
+TEST_F(LayoutPrograms, AStartNamesAKeptDeletionAnotherUsersChangeKeptFromTheServer)
+{
+    secondFolder();
+    {
+        auto b = start(QStringLiteral("programB"));
+        ASSERT_EQ(b->ask("open"), QStringLiteral("open"));
+        ASSERT_EQ(b->ask("lock"), QStringLiteral("locked"));
+        for (const char* command : {"save 720 消した", "header 23 消したヘッダー"}) ASSERT_EQ(b->ask(command), QStringLiteral("saved")) << command;
+        ASSERT_TRUE(b->close());
+    }
+    const QString bad = userFile(QStringLiteral("STPIC/bad\x01name.png"));
+    {
+        auto a = start();
+        ASSERT_EQ(a->ask("open"), QStringLiteral("open"));
+        ASSERT_EQ(a->ask("lock"), QStringLiteral("locked"));
+        writeBytes(bad, "x");
+        for (const char* command : {"drop 720", "drop-header 23"}) EXPECT_TRUE(a->ask(command).startsWith(QStringLiteral("not-saved"))) << command;
+        ASSERT_TRUE(a->close());
+    }
+    {
+        // Changed under the same numbers (the names are the rows that change).
+        auto b = start(QStringLiteral("programB"));
+        ASSERT_EQ(b->ask("open"), QStringLiteral("open"));
+        ASSERT_EQ(b->ask("lock"), QStringLiteral("locked"));
+        for (const char* command : {"drop 720", "save 720 変えた", "drop-header 23", "header 23 変えたヘッダー"})
+            ASSERT_EQ(b->ask(command), QStringLiteral("saved")) << command;
+        ASSERT_TRUE(b->close());
+    }
+    ASSERT_TRUE(QFile::remove(bad));
+    {
+        auto a = start();
+        const QString told = a->ask("open");
+        EXPECT_FALSE(told.contains(QStringLiteral("すべてサーバー"))) << told.toStdString();
+        EXPECT_TRUE(told.contains(QStringLiteral("前回保存した内容のうち、次の変更はサーバーのレイアウトDBにありません。"))) << told.toStdString();
+        for (const char* line : {"・レイアウト「消した」の削除（その後に他のユーザーが変更したため、削除しませんでした）",
+                                 "・ヘッダー「消したヘッダー」の削除（その後に他のユーザーが変更したため、削除しませんでした）"})
+            EXPECT_TRUE(told.contains(QString::fromUtf8(line))) << told.toStdString();
+        ASSERT_TRUE(a->close());
+    }
+    EXPECT_EQ(serverLayouts(), QStringList{QStringLiteral("変えた")});
+}
+
+// A pipe, a link or a folder at any name the library keeps beside it never holds or redirects a
+// save: the save goes to the server whole, nothing outside is written, and nothing outside is sent.
+TEST_F(LayoutPrograms, NoPipeLinkOrFolderAtALibrarySideFileHoldsOrRedirectsASave)
+{
+    secondFolder();
+    ASSERT_NO_FATAL_FAILURE(saveFromB(QStringLiteral("730"), QStringLiteral("はじめ")));
+    const QString outside = TestEnv::root() + QStringLiteral("/outside.txt");
+    writeBytes(outside, "outside");
+    const QString user = TestEnv::root() + QStringLiteral("/programB/User/");
+    int code = 731;
+    for (const QString& name : LibrarySideFiles()) {
+        for (const char* kind : {"pipe", "link", "folder"}) {
+            SCOPED_TRACE((name + QLatin1Char(' ') + QLatin1String(kind)).toStdString());
+            const QString path = user + name;
+            QProcess::execute(QStringLiteral("rm"), {QStringLiteral("-rf"), path});
+            if (kind == std::string("pipe")) ASSERT_EQ(QProcess::execute(QStringLiteral("mkfifo"), {path}), 0);
+            else if (kind == std::string("link")) ASSERT_TRUE(QFile::link(outside, path));
+            else ASSERT_TRUE(QDir().mkpath(path + QStringLiteral("/inside")));
+            const QString layout = QStringLiteral("保存%1").arg(code);
+            {
+                auto b = start(QStringLiteral("programB"));
+                ASSERT_EQ(b->ask("open"), QStringLiteral("open"));
+                ASSERT_EQ(b->ask("lock"), QStringLiteral("locked"));
+                const QString answer = b->ask(QStringLiteral("save %1 %2").arg(code).arg(layout).toUtf8());
+                EXPECT_EQ(answer, QStringLiteral("saved"));
+                ASSERT_TRUE(b->close());
+            }
+            EXPECT_TRUE(serverLayouts().contains(layout));
+            EXPECT_EQ(readFile(outside), QByteArray("outside"));
+            EXPECT_NE(serverFile(QStringLiteral("Layout2.ids")), QByteArray("outside"));
+            ++code;
+        }
+    }
 }
