@@ -9,6 +9,7 @@
 #include "killpoint.h"
 #include "dberror.h"
 #include "layoututil.h"
+#include "picturestates.h"
 #include "layoutselect.h"
 #include "messagebox.h"
 #include "programfolder.h"
@@ -2337,4 +2338,33 @@ TEST_F(LayoutPrograms, NoPipeLinkOrFolderAtALibrarySideFileHoldsOrRedirectsASave
             ++code;
         }
     }
+}
+
+// A send whose computer has no note of the identities of its own (lost, or never brought here)
+// takes them from the server's note: an entry whose rows are as that note had them keeps its
+// identity, one changed since gets a new one.
+TEST_F(LayoutRun, ASendWithoutANoteHereKeepsTheIdentitiesTheServersNoteGives)
+{
+    const QString library = TestEnv::root() + QStringLiteral("/ids.pho");
+    QFile::remove(library);
+    ASSERT_TRUE(QFile::copy(userFile(), library));
+    auto execute = [&library](const QString& sql) {
+        db::Database file;
+        file.open(library);
+        file.execute(sql);
+    };
+    execute(QStringLiteral("INSERT INTO [ヘッダーライブラリ] ([グループ№], [ヘッダー名]) VALUES (31, '一')"));
+    execute(QStringLiteral("INSERT INTO [ヘッダーライブラリ] ([グループ№], [ヘッダー名]) VALUES (32, '二')"));
+    ASSERT_TRUE(Layout::NoteEntryIds(library));
+    const QByteArray server = readFile(library + QStringLiteral(".ids"));
+    const PictureStates before = ParsePictureStates(server);
+    ASSERT_TRUE(QFile::remove(library + QStringLiteral(".ids")));
+    execute(QStringLiteral("UPDATE [ヘッダーライブラリ] SET [ヘッダー名] = '二改' WHERE [グループ№] = 32"));
+    ASSERT_TRUE(Layout::NoteEntryIds(library, server));
+    const PictureStates after = ParsePictureStates(readFile(library + QStringLiteral(".ids")));
+    auto id = [](const PictureStates& note, const char* key) { return note.value(QString::fromLatin1(key)).section(u' ', 0, 0); };
+    ASSERT_FALSE(id(before, "H 31").isEmpty());
+    EXPECT_EQ(id(after, "H 31"), id(before, "H 31"));
+    EXPECT_NE(id(after, "H 32"), id(before, "H 32"));
+    EXPECT_FALSE(id(after, "H 32").isEmpty());
 }
