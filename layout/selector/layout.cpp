@@ -161,7 +161,7 @@ QString keepServerCopyAside(const QString& copy, const QString& stamp)
         for (const QString& set : QDir(kept).entryList({QStringLiteral("*-サーバー*")}, QDir::Dirs | QDir::NoDotAndDotDot)) {
             QByteArray text;
             const QString folder = kept + QLatin1Char('/') + set;
-            if (ReadRegularFile(folder + note, &text) && QString::fromUtf8(text).trimmed() == stamp && QFileInfo(folder + QStringLiteral("/Layout2.pho")).isFile())
+            if (ReadLibraryFile(folder + note, &text) && QString::fromUtf8(text).trimmed() == stamp && QFileInfo(folder + QStringLiteral("/Layout2.pho")).isFile())
                 return folder;
         }
     const QString folder = newKeptFolder(QStringLiteral("-サーバー"));

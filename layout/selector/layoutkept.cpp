@@ -255,15 +255,13 @@ bool writeOriginNote(const FileEntries& e, const std::optional<PictureStates>& p
             if (!it->id.isEmpty()) lines.insert(QString::fromLatin1(headers ? "IH " : "IL ") + QString::number(it.key()), it->id);
         }
     }
-    const QByteArray text = PictureStatesText(lines);
-    CWholeFileSave f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(text) == text.size() && f.commit();
+    return WriteLibraryFile(path, PictureStatesText(lines));
 }
 std::optional<FileEntries> readOrigin(const QString& library, const std::atomic<bool>* stop)
 {
     if (QFileInfo(originNote(library)).exists()) {
         QByteArray text;
-        if (!ReadRegularFile(originNote(library), &text)) return std::nullopt;
+        if (!ReadLibraryFile(originNote(library), &text)) return std::nullopt;
         FileEntries e;
         const PictureStates lines = ParsePictureStates(text);
         if (lines.value(QStringLiteral("V")) == QLatin1String("2")) e.pictures.emplace();
@@ -309,7 +307,7 @@ QByteArray fileDigest(const QString& path) { return LibraryFileDigest(path); }
 std::optional<FileEntries> readEntriesNote(const QString& library, const QByteArray& digest)
 {
     QByteArray text;
-    if (digest.isEmpty() || !ReadRegularFile(entriesNote(library), &text)) return std::nullopt;
+    if (digest.isEmpty() || !ReadLibraryFile(entriesNote(library), &text)) return std::nullopt;
     const PictureStates lines = ParsePictureStates(text);
     if (lines.value(QStringLiteral("D")).toLatin1() != digest) return std::nullopt;
     FileEntries e;
@@ -337,10 +335,8 @@ void writeEntriesNote(const FileEntries& e, const QString& library, const QByteA
                          QString::fromLatin1(it->print) + QLatin1Char('\t') + QStringList(it->pictures.values()).join(QLatin1Char('/')) +
                              QLatin1Char('\t') + it->name);
     }
-    const QByteArray text = PictureStatesText(lines);
-    CWholeFileSave f(entriesNote(library));
-    if (!f.open(QIODevice::WriteOnly) || f.write(text) != text.size() || !f.commit())
-        qCWarning(lcLayout).noquote() << "cannot note what the kept set holds in" << entriesNote(library) << ":" << f.errorString();
+    if (!WriteLibraryFile(entriesNote(library), PictureStatesText(lines)))
+        qCWarning(lcLayout).noquote() << "cannot note what the kept set holds in" << entriesNote(library) << ":" << LastWriteFailure();
 }
 
 // The note beside a kept set's library of what the user answered: the answers' keys, in the same
@@ -354,17 +350,15 @@ QString answerKey(Layout::KeptLayout::Kind kind, const QString& key)
 PictureStates answeredIn(const QString& library)
 {
     QByteArray text;
-    return ReadRegularFile(answeredNote(library), &text) ? ParsePictureStates(text) : PictureStates();
+    return ReadLibraryFile(answeredNote(library), &text) ? ParsePictureStates(text) : PictureStates();
 }
 void noteAnswered(const QString& library, const QString& key)
 {
     PictureStates keys = answeredIn(library);
     if (keys.contains(key)) return;
     keys.insert(key, QStringLiteral("answered"));
-    const QByteArray text = PictureStatesText(keys);
-    CWholeFileSave f(answeredNote(library));
-    if (!f.open(QIODevice::WriteOnly) || f.write(text) != text.size() || !f.commit())
-        qCWarning(lcLayout).noquote() << "cannot note the answer in" << answeredNote(library) << ":" << f.errorString();
+    if (!WriteLibraryFile(answeredNote(library), PictureStatesText(keys)))
+        qCWarning(lcLayout).noquote() << "cannot note the answer in" << answeredNote(library) << ":" << LastWriteFailure();
 }
 
 // A picture copied, and two compared, as the regular files at their names (never through a link).
@@ -433,7 +427,7 @@ std::vector<Layout::KeptLayout> judgeKept(const QString& folder, const QString& 
         return {};
     }
     QByteArray baseText;
-    const PictureStates base = ReadRegularFile(pictureBase, &baseText) ? ParsePictureStates(baseText) : PictureStates();
+    const PictureStates base = ReadLibraryFile(pictureBase, &baseText) ? ParsePictureStates(baseText) : PictureStates();
     const std::optional<EntryIds> ids = readEntryIds(libraryPath, idsNote(libraryPath));
     QSet<QByteArray> held[2];
     for (const Entry& e : std::as_const(library.layouts)) held[0].insert(e.print);

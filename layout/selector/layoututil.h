@@ -21,7 +21,8 @@ bool ReadPictureFile(const QString& path, QByteArray* bytes);
 bool CopyPictureFile(const QString& from, const QString& to);
 bool SamePictureFile(const QString& a, const QString& b);
 // The library's side files (its notes, marks and working copies beside "User/Layout2.pho", by
-// name under the user folder) go through these alone, as its pictures do: read only when a regular
+// name under the user folder, and the notes beside a kept set's copy) go through these alone, as
+// its pictures do: read only when a regular
 // file stands at the name (no link followed, no pipe waited on), written whole at their own name
 // with whatever else stood there moved aside first (a folder, a pipe) or taken away (a link, never
 // what it leads to). The names are all listed here.
