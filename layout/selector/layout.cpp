@@ -1148,10 +1148,9 @@ int Layout::sendLibrary()
     if (!serverUnchanged()) return kServerChanged;
     ZaVETblOpen(kDb, ZAVE_TABLE_FOLDER);
     int r = ZaVEFileUpLoad(kDb, ZAVE_TABLE_FILES, kName, userFile(kName));
-    // The entries' identities go with it, in the same change set (a note that could not be made
-    // leaves the server's describing another state of the library: it is then not used).
-    // The server's note counts too: a send that carried none (or a note missing here) leaves
-    // every entry it describes as it was.
+    // The entries' identities go with it, in the same change set. The server's note counts too: a
+    // send that carried none (or a note missing here) leaves every entry it describes as it was,
+    // and a note that cannot be made here leaves the server's as it is, for the next send.
     if (r == ZAVE_OK) {
         const QString temp = userFile(kName + QStringLiteral(".ids.download"));
         MoveAsideNonFile(temp);
@@ -1239,6 +1238,19 @@ void Layout::tellNotPictures(const QString& what)
                  MB_OK | MB_ICONWARNING, QStringLiteral("レイアウト作成"));
 }
 
+void Layout::tellIdsNotNoted()
+{
+    // The library went without the note of its entries' identities: the server keeps its earlier
+    // note (the next send renews only what changed since), but it is said, once a run, once the
+    // server is let go.
+    if (!std::exchange(m_idsProblemSent, false) || m_idsProblemTold) return;
+    m_idsProblemTold = true;
+    MessageBoxEx(QStringLiteral("レイアウトDBはサーバーへ保存しましたが、レイアウトとヘッダーを見分ける記録は保存できませんでした。") + QStringLiteral("\r\n") +
+                     m_idsProblem + QStringLiteral("\r\n") +
+                     QStringLiteral("このパソコンのフォルダー「%1」を確かめて下さい。").arg(QDir::toNativeSeparators(userFolder())),
+                 MB_OK | MB_ICONWARNING, QStringLiteral("レイアウトDBの保存"));
+}
+
 void Layout::tellNotSent(int result)
 {
     // Once a run: the close tries again and would only say the same.
@@ -1268,6 +1280,7 @@ bool Layout::upLoadSaved()
     ZaVEClose(kDb, ZAVE_CLOSE_ROLLBACK);
     if (r != ZAVE_OK) tellNotSent(r);
     else if (c != ZAVE_OK) tellNotSent(c);
+    tellIdsNotNoted();
     return r == ZAVE_OK && c == ZAVE_OK;
 }
 
@@ -1275,15 +1288,7 @@ void Layout::noteSent()
 {
     // A later save that does not reach the server is said again.
     m_unsentTold = false;
-    // The library went without the note of its entries' identities: the server keeps its earlier
-    // note (the next send renews only what changed since), but it is said, once a run.
-    if (!m_idsProblem.isEmpty() && !m_idsProblemTold) {
-        m_idsProblemTold = true;
-        MessageBoxEx(QStringLiteral("レイアウトDBはサーバーへ保存しましたが、レイアウトとヘッダーを見分ける記録は保存できませんでした。") + QStringLiteral("\r\n") +
-                         m_idsProblem + QStringLiteral("\r\n") +
-                         QStringLiteral("このパソコンのフォルダー「%1」を確かめて下さい。").arg(QDir::toNativeSeparators(userFolder())),
-                     MB_OK | MB_ICONWARNING, QStringLiteral("レイアウトDBの保存"));
-    }
+    m_idsProblemSent = !m_idsProblem.isEmpty();
     setServerBase(serverStamp());
     setPictureBase(m_sentPictures);
     setUnsent(false);
@@ -1309,6 +1314,7 @@ void Layout::UpLoadLayoutFile()
     if (m_saveFlg && !keep) tellNotSent(r);
     else if (m_saveFlg && c != ZAVE_OK) tellNotSent(c);
     else if (c != ZAVE_OK || closed != ZAVE_OK) showCloseFailure(!keep ? "<DB_ROLLBACK>" : "<DB_COMMIT2>", c != ZAVE_OK ? c : closed, title);
+    tellIdsNotNoted();
 }
 
 bool Layout::sendUnsent()
@@ -1351,6 +1357,7 @@ bool Layout::sendUnsent()
         }
         ZaVETblClose(kDb, ZAVE_TABLE_FILES);
         ZaVEClose(kDb, ZAVE_CLOSE_ROLLBACK);
+        tellIdsNotNoted();
         if (sentBefore) {
             setUnsent(false);
             return true;

@@ -343,6 +343,8 @@ private:
     bool setAside(int reason, QString* failure);
     // Says once a run that a saved library did not reach the server, why, and what comes next.
     void tellNotSent(int result);
+    // Says, once a run, that a send went without the note of its entries' identities (and why).
+    void tellIdsNotNoted();
     // Names what stands at a picture's name in "STPIC" and is no file (m_notPictures), and what
     // was not done with it (`what`); once a run for the same names.
     void tellNotPictures(const QString& what);
@@ -389,6 +391,7 @@ private:
     // Why the last send could not note its entries' identities (empty: it did), and whether that
     // was said this run.
     QString m_idsProblem;
+    bool m_idsProblemSent = false;  // a send went without it: said once the server is let go
     bool m_idsProblemTold = false;
     QString m_keptAsideNow;
     QString m_keptAsideText;  // why it was kept aside, said by tellKeptAside

@@ -2368,3 +2368,42 @@ TEST_F(LayoutRun, ASendWithoutANoteHereKeepsTheIdentitiesTheServersNoteGives)
     EXPECT_NE(id(after, "H 32"), id(before, "H 32"));
     EXPECT_FALSE(id(after, "H 32").isEmpty());
 }
+
+// A send that cannot write its note of the identities (a folder at the note's name that cannot be
+// moved aside) says so, not only "saved", and leaves the server's note as it was: the next save
+// from another computer keeps the identities of the entries it did not change.
+TEST_F(LayoutPrograms, ASendThatCannotWriteItsIdentityNoteSaysSoAndTheNextKeepsTheIdentities)
+{
+    secondFolder();
+    thirdFolder();
+    ASSERT_NO_FATAL_FAILURE(saveFromB(QStringLiteral("740"), QStringLiteral("残る")));
+    const QByteArray before = serverFile(QStringLiteral("Layout2.ids"));
+    const QString note = TestEnv::root() + QStringLiteral("/programB/User/Layout2.pho.ids");
+    ASSERT_TRUE(QFile::remove(note));
+    ASSERT_TRUE(QDir().mkpath(note));
+    if (QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), note}) != 0) GTEST_SKIP() << "no immutable folders here";
+    QString answer;
+    {
+        auto b = start(QStringLiteral("programB"));
+        answer = b->ask("open");
+        if (answer == QStringLiteral("open")) answer = b->ask("lock");
+        if (answer == QStringLiteral("locked")) answer = b->ask("save 741 Ｂの次");
+        b->close();
+    }
+    QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), note});
+    QDir().rmdir(note);
+    EXPECT_TRUE(answer.startsWith(QStringLiteral("saved レイアウトDBはサーバーへ保存しましたが、レイアウトとヘッダーを見分ける記録は保存できませんでした。")))
+        << answer.toStdString();
+    EXPECT_EQ(serverFile(QStringLiteral("Layout2.ids")), before);
+    {
+        auto c = start(QStringLiteral("programC"));
+        ASSERT_EQ(c->ask("open"), QStringLiteral("open"));
+        ASSERT_EQ(c->ask("lock"), QStringLiteral("locked"));
+        ASSERT_EQ(c->ask("save 742 Ｃの保存"), QStringLiteral("saved"));
+        ASSERT_TRUE(c->close());
+    }
+    EXPECT_EQ(serverLayouts(), (QStringList{QStringLiteral("残る"), QStringLiteral("Ｂの次"), QStringLiteral("Ｃの保存")}));
+    auto id = [](const QByteArray& text) { return ParsePictureStates(text).value(QStringLiteral("L 740")).section(u' ', 0, 0); };
+    ASSERT_FALSE(id(before).isEmpty());
+    EXPECT_EQ(id(serverFile(QStringLiteral("Layout2.ids"))), id(before));
+}
