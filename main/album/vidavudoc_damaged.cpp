@@ -221,13 +221,14 @@ int CVidavuDoc::CheckWorkFile(const QString& path, const QString& what)
     if (journal) left = FileLeftWholeState(path);
     // Indexes that disagree with their tables lose no row: made again from the tables, before
     // anything reads through them or writes into the file. A file they cannot be made again for
-    // (a key its table holds twice) is damaged.
+    // (a key its table holds twice) is damaged; one another program took meanwhile is in use.
     bool mended = false;
     if (state == DatabaseFileState::IndexesDamaged) {
         const QString note = MendDatabaseIndexes(path);
         mended = !note.isEmpty();
         if (mended) m_indexesMended << note;
-        state = mended ? CheckDatabaseFile(path, &detail) : DatabaseFileState::Damaged;
+        state = CheckDatabaseFile(path, &detail);
+        if (!mended && state == DatabaseFileState::IndexesDamaged) state = DatabaseFileState::Damaged;
     }
     // A whole file holding other than the work left (another work's copied in, an older backup
     // put back): never taken as the work's unasked, nor copied over its safety copies, whatever
