@@ -11,6 +11,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
 
 #include <sqlite3.h>
 
@@ -124,15 +126,35 @@ QString changeTheIndexPages(const QString& file, const QString& index)
     return written ? QString() : QStringLiteral("the swap changed no page of ") + index;
 }
 
-// The note a clean close of the previous build left, vouching for what stands now: made by its
-// close, whose start had checked the pages alone.
-void notedByThePreviousBuild(const QString& work)
+// The import tool killed inside its save over several files as it writes Photo.mdb, the journals
+// then not found (the previous build looked for them at the work's old path): the file as the
+// previous build went on with it, its rows written and an index not.
+QString killedImportWithoutItsJournals(const QString& work)
 {
-    QFile note(work + QStringLiteral("Backup/LEFTWHOLE.TXT"));
-    ASSERT_TRUE(note.open(QIODevice::ReadOnly));
+    const QString camera = TestEnv::makeFolder(QStringLiteral("killedimport"));
+    const QImage picture = cameraPicture(QSize(320, 240));
+    for (int i = 0; i < 3; ++i)
+        if (!picture.save(camera + QStringLiteral("K_%1.JPG").arg(i), "JPG")) return QStringLiteral("no picture");
+    QProcess tool;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("RZ_KILL_POINT"), QStringLiteral("writing:Photo.mdb@6"));
+    tool.setProcessEnvironment(env);
+    tool.setProcessChannelMode(QProcess::MergedChannels);
+    tool.start(QStringLiteral(IMPORTFOLDER_EXE), {QStringLiteral("--quiet"), work, camera});
+    if (!tool.waitForFinished(120000) || tool.exitStatus() != QProcess::CrashExit) return QStringLiteral("the tool was not stopped");
+    return userCommand(QStringLiteral("cd %1 && rm -rf *-journal .rzjournals").arg(inQuotes(work)));
+}
+
+// The note a clean close of the previous build left, vouching for what stands now: made by its
+// close, whose start had checked the pages alone. The files it names are those the note of the
+// work's first close named (pristine).
+void notedByThePreviousBuild(const QString& work, const QString& pristine)
+{
+    QFile first(pristine + QStringLiteral("/Backup/LEFTWHOLE.TXT"));
+    ASSERT_TRUE(first.open(QIODevice::ReadOnly));
     QStringList paths;
-    const QList<QByteArray> lines = note.readAll().split('\n');
-    note.close();
+    const QList<QByteArray> lines = first.readAll().split('\n');
+    QFile note(work + QStringLiteral("Backup/LEFTWHOLE.TXT"));
     for (const QByteArray& line : lines.mid(1))
         if (const QList<QByteArray> fields = line.split(' '); fields.size() >= 3) paths << work + QString::fromUtf8(line.mid(fields[0].size() + fields[1].size() + 2));
     ASSERT_FALSE(paths.isEmpty());
@@ -179,12 +201,10 @@ TEST_F(IndexMendRoad, AFileWhoseOnlyFaultIsAnIndexIsMendedAtTheStartWithEveryRow
     const QString path = m_work + QStringLiteral("Photo.mdb");
     const QString index = anIndexOfThePhotos(path);
     ASSERT_FALSE(index.isEmpty());
-    const int rows = valueByTheTool(path, "SELECT COUNT(*) FROM TBL_PHOTO_MAIN").toInt();
-    ASSERT_GT(rows, 1);
     enum class Backups { Whole, SameFault, None };
     struct Case {
         const char* name;
-        QString (*damage)(const QString&, const QString&);
+        std::function<QString(const QString&, const QString&)> damage;
         bool previousBuildsNote;  // else a crash: no note
         Backups backups;
     };
@@ -195,17 +215,22 @@ TEST_F(IndexMendRoad, AFileWhoseOnlyFaultIsAnIndexIsMendedAtTheStartWithEveryRow
         {"entry changed, previous build's note, no backup", changeTheIndexPages, true, Backups::None},
         {"rows missing, crash, whole backups", emptyTheIndex, false, Backups::Whole},
         {"rows missing, previous build's note, backups of the same fault", emptyTheIndex, true, Backups::SameFault},
+        {"the previous build's killed import at another path, then its saves",
+         [this](const QString&, const QString&) { return killedImportWithoutItsJournals(m_work); }, true, Backups::SameFault},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_NO_FATAL_FAILURE(backToPristine());
         ASSERT_EQ(c.damage(path, index), QString());
         ASSERT_NE(IntegrityByTheEngine(path), QStringLiteral("ok"));
+        // Every row the table holds, read from the table itself.
+        const int rows = valueByTheTool(path, "SELECT COUNT(*) FROM TBL_PHOTO_MAIN NOT INDEXED").toInt();
+        ASSERT_GT(rows, 1);
         const QString backup = m_work + QStringLiteral("Backup/");
         if (c.backups == Backups::SameFault)
             ASSERT_EQ(userCommand(QStringLiteral("cd %1 && cp Photo.mdb Backup/OP_Photo.mdb && cp Photo.mdb Backup/SV_Photo.mdb").arg(inQuotes(m_work))), QString());
         if (c.backups == Backups::None) ASSERT_TRUE(QFile::remove(backup + QStringLiteral("OP_Photo.mdb")) | QFile::remove(backup + QStringLiteral("SV_Photo.mdb")));
-        if (c.previousBuildsNote) ASSERT_NO_FATAL_FAILURE(notedByThePreviousBuild(m_work));
+        if (c.previousBuildsNote) ASSERT_NO_FATAL_FAILURE(notedByThePreviousBuild(m_work, m_pristine));
         else ASSERT_TRUE(QFile::remove(backup + QStringLiteral("LEFTWHOLE.TXT")));
 
         ASSERT_TRUE(startOnTheWork()) << joinedMessages(messages).toStdString();
@@ -279,3 +304,4 @@ TEST_F(IndexMendRoad, ABackupThatStandsIsNeverCalledMissing)
         endProgram();
     }
 }
+
