@@ -30,7 +30,8 @@ set(RZ_SUITE_COSTS
   DrawAlbum 16 PageStore 16 Panel 16 PhotoDetailUndo 16 TrashRoad@xcb 16 AlbumEditing 15
   AlbumModeScreens 15 DrawingPhotoRoad@xcb 15 FolderImport 15 FrameExchange 15 PageCopy 15
   Panel@xcb 15 Placement 15 StandardChangeRoad 15 TrashRoad 15 WorkDayRoad 15 CustomFolderEdit 14
-  DeliveryOutputDialog 14 FirstDays@xcb 14 FrameExchange@xcb 14 LargeProgressive 14
+  DeliveryOutputDialog 14 FirstDays@xcb 14 FrameExchange@xcb 14 IndexMendRoad 14 IndexMendRoad@xcb 14
+  LargeProgressive 14
   PhotoFolderListing 14 PictureWhole 14 SetPictures 14 FirstDays 13 InputMethodRoad@xcb 13
   PhotoListCommands 13 PhotoRegistrar 13 RiverRoutePage 13 SampleAlbumView 13 AlbumBatchRoad 12
   BatchRun 12 Editor 12 PhotoListView 12 SetImportRoadDrawings@xcb 12
@@ -132,7 +133,7 @@ set(RZ_SUITE_COSTS
   FolderName 1 FolderPathEditTest 1 FormatCategoryQuery 1 FormatCategoryTable 1 FrameMoves 1
   FrameReplication 1 FrameResize 1 GridScreenshot 1 GuidelineSelectDlg 1 HashCheckConfirmDlg 1
   HashCheckLibrary 1 HashCheckResultDlg 1 HeaderEdit 1 HeaderGeometry 1 HeaderIbusRoadChild 1 HistoryCombo 1
-  IbusRoadChild 1 ImageButton 1 ImageCommentsTest 1 InputChecker 1 InputDataKeys 1
+  IbusRoadChild 1 ImageButton 1 ImageCommentsTest 1 IndexRebuild 1 InputChecker 1 InputDataKeys 1
   ItemDefinitionTable 1 ItemValueText 1 JetDate 1 JetSqlThroughEngine 1 JpegDecode 1 JpegHeader 1
   KeyValueText 1 Kinds/DamagedFile 1 LaunchPath 1 LayoutClipboard 1 LayoutDbErrorText 1
   LayoutIbusRoadChild 1 LayoutRun 1

@@ -779,6 +779,10 @@ private:
     // The work's files whose journal this opening set aside unplayed (CheckWorkFiles): each is
     // read whole by CheckWorkFile.
     QSet<QString> m_journalsSetAside;
+    // Files of the work whose indexes this opening made again from their tables, each a line
+    // for the user; said in one note (TellIndexesMended) and emptied.
+    QStringList m_indexesMended;
+    void TellIndexesMended();
     // A database of the work that is gone or is no file (a folder, a pipe, a link whose file is
     // gone; reason says which): named, and its safety copy offered in its place. 0 refused or
     // no copy (the work is not opened); 2 the copy is in place.

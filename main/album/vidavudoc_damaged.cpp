@@ -123,8 +123,21 @@ void CVidavuDoc::NoteWorkFilesLeftWhole()
     NoteFilesLeftWhole(m_albumFolder, paths);
 }
 
+void CVidavuDoc::TellIndexesMended()
+{
+    if (m_indexesMended.isEmpty()) return;
+    const QString text = m_indexesMended.join(u'\n');
+    m_indexesMended.clear();
+    MessageBoxEx(text, MB_OK | MB_ICONINFORMATION);
+}
+
 int CVidavuDoc::CheckWorkFiles(const QString& folder)
 {
+    // What was mended is said once, whether the work opens or not.
+    struct Tell {
+        CVidavuDoc* doc;
+        ~Tell() { doc->TellIndexesMended(); }
+    } tell{this};
     if (!setAsideLinkedSubfolders(folder)) return 0;
     const QDir dir(folder);
     QStringList names = WorkFileNames(folder);
@@ -168,7 +181,7 @@ int CVidavuDoc::CheckWorkFiles(const QString& folder)
             const QString copy = ReadableBackupOf(path);
             const QString text = QStringLiteral("「%1」を読み込めません。前回この工事を開いている間に、ほかのファイルに置き換えられました。").arg(name);
             if (copy.isEmpty()) {
-                MessageBoxEx(text + QStringLiteral("\nバックアップがないため、この工事は開けません。ファイルはそのまま残してあります。"), MB_OK | MB_ICONERROR);
+                MessageBoxEx(text + u'\n' + NoBackupReason(path) + QStringLiteral("ため、この工事は開けません。ファイルはそのまま残してあります。"), MB_OK | MB_ICONERROR);
                 return 0;
             }
             // What stands there is not the work's: its copy is the last save, which the start
@@ -202,8 +215,21 @@ int CVidavuDoc::CheckWorkFile(const QString& path, const QString& what)
     // it): the file is then read whole, and judged against the note as the rollback left it.
     const bool journal = QFileInfo(path + QStringLiteral("-journal")).exists() || m_journalsSetAside.contains(path);
     LeftWholeState left = journal ? LeftWholeState::NotNoted : FileLeftWholeState(path);
-    const DatabaseFileState state = CheckDatabaseFile(path, &detail, journal || left != LeftWholeState::AsLeft);
+    // The note vouches only for what the check behind it saw: an earlier build's, the pages alone.
+    const bool vouched = left == LeftWholeState::AsLeft && LeftWholeNoteSawIndexes(path);
+    DatabaseFileState state = CheckDatabaseFile(path, &detail, journal || !vouched);
     if (journal) left = FileLeftWholeState(path);
+    // Indexes that disagree with their tables lose no row: made again from the tables, before
+    // anything reads through them or writes into the file. A file they cannot be made again for
+    // (a key its table holds twice) is damaged; one another program took meanwhile is in use.
+    bool mended = false;
+    if (state == DatabaseFileState::IndexesDamaged) {
+        const QString note = MendDatabaseIndexes(path);
+        mended = !note.isEmpty();
+        if (mended) m_indexesMended << note;
+        state = CheckDatabaseFile(path, &detail);
+        if (!mended && state == DatabaseFileState::IndexesDamaged) state = DatabaseFileState::Damaged;
+    }
     // A whole file holding other than the work left (another work's copied in, an older backup
     // put back): never taken as the work's unasked, nor copied over its safety copies, whatever
     // save number it holds (numbers order the saves of one work, they do not tell whose file it
@@ -213,19 +239,19 @@ int CVidavuDoc::CheckWorkFile(const QString& path, const QString& what)
                                  .arg(QFileInfo(path).fileName());
         if (const QString copy = ReadableBackupOf(path); !copy.isEmpty())
             return OfferBackupCopy(path, copy, text, QStringLiteral("今そこにあるもの"), what, false, true);
-        MessageBoxEx(text + QStringLiteral("\nバックアップがないため、今そこにあるファイルで開きます。"), MB_OK | MB_ICONEXCLAMATION);
+        MessageBoxEx(text + u'\n' + NoBackupReason(path) + QStringLiteral("ため、今そこにあるファイルで開きます。"), MB_OK | MB_ICONEXCLAMATION);
         return 1;
     }
-    if (state == DatabaseFileState::Readable) return 1;
+    if (state == DatabaseFileState::Readable) return mended ? 2 : 1;
     const QString name = QFileInfo(path).fileName();
     QString text = QStringLiteral("「%1」を読み込めません。").arg(name) + DatabaseFileReason(state, detail);
     if (state == DatabaseFileState::InUse) text += QStringLiteral("\nそのプログラムを終了してから、もう一度開いてください。");
     // A file in use is whole: only a damaged one is replaced.
-    const bool damaged = state == DatabaseFileState::Damaged || state == DatabaseFileState::NotADatabase;
+    const bool damaged = state == DatabaseFileState::Damaged || state == DatabaseFileState::NotADatabase || state == DatabaseFileState::IndexesDamaged;
     const QString copy = damaged ? ReadableBackupOf(path) : QString();
     if (copy.isEmpty()) {
         if (state != DatabaseFileState::InUse)
-            text += QStringLiteral("\nバックアップがないため、%1は開けません。ファイルはそのまま残してあります。").arg(what);
+            text += u'\n' + NoBackupReason(path) + QStringLiteral("ため、") + what + QStringLiteral("は開けません。ファイルはそのまま残してあります。");
         MessageBoxEx(text, MB_OK | MB_ICONERROR);
         return 0;
     }
@@ -238,7 +264,7 @@ int CVidavuDoc::PutBackMissingWorkFile(const QString& path, const QString& reaso
     QString text = (head.isEmpty() ? QString() : head + u'\n') + QStringLiteral("「%1」を読み込めません。").arg(name) + reason;
     const QString copy = ReadableBackupOf(path);
     if (copy.isEmpty()) {
-        text += QStringLiteral("\nバックアップがないため、%1は開けません。").arg(what);
+        text += u'\n' + NoBackupReason(path) + QStringLiteral("ため、") + what + QStringLiteral("は開けません。");
         MessageBoxEx(text, MB_OK | MB_ICONERROR);
         return 0;
     }
@@ -252,7 +278,17 @@ int CVidavuDoc::OfferBackupCopy(const QString& path, const QString& copy, QStrin
             kept + QStringLiteral("は名前の後ろに「.damaged」を付けて残します。「いいえ」を選ぶと、") +
             (keepOnNo ? QStringLiteral("今そこにあるファイルで開きます。") : what + QStringLiteral("は開きません。"));
     if (MessageBoxEx(text, MB_YESNO | MB_ICONEXCLAMATION | (openByDefault ? MB_DEFBUTTON1 : MB_DEFBUTTON2)) != IDYES) return keepOnNo ? 1 : 0;
-    if (!PutBackDatabaseCopy(path, copy) || CheckDatabaseFile(path) != DatabaseFileState::Readable) {
+    const bool putBack = PutBackDatabaseCopy(path, copy);
+    DatabaseFileState state = putBack ? CheckDatabaseFile(path) : DatabaseFileState::Unreadable;
+    // A copy whose indexes alone disagree (the saves copied the file as it was) is mended in place.
+    if (state == DatabaseFileState::IndexesDamaged) {
+        const QString note = MendDatabaseIndexes(path);
+        if (!note.isEmpty()) {
+            m_indexesMended << note;
+            state = CheckDatabaseFile(path);
+        }
+    }
+    if (state != DatabaseFileState::Readable) {
         MessageBoxEx(QStringLiteral("「%1」をバックアップから戻せませんでした。%2は開きません。").arg(QFileInfo(path).fileName(), what), MB_OK | MB_ICONERROR);
         return 0;
     }
@@ -423,7 +459,11 @@ int CVidavuDoc::PutBackMissingInfoFile(const QString& infoFile)
     const bool usable = notAFileReason(copy).isEmpty() && !QFileInfo(copy).isSymLink() && CAlbumSettingsFile::ReadFile(copy, &probe) == CAlbumSettingsFile::Ok;
     QString text = StringTable::text(IDS_ALBUM_NOT_FOUND) + u'\n' + QStringLiteral("「%1」を読み込めません。").arg(name) + notAFileReason(infoFile);
     if (!usable) {
-        MessageBoxEx(text + QStringLiteral("\nバックアップがないため、この工事は開けません。ファイルはそのまま残してあります。"), MB_OK | MB_ICONERROR);
+        // A copy that stands there and does not read is named, never called missing.
+        const QString none = notAFileReason(copy).isEmpty() && !QFileInfo(copy).isSymLink()
+                                 ? QStringLiteral("バックアップ（「%1」）も読み込めない").arg(name)
+                                 : QStringLiteral("バックアップがない");
+        MessageBoxEx(text + u'\n' + none + QStringLiteral("ため、この工事は開けません。ファイルはそのまま残してあります。"), MB_OK | MB_ICONERROR);
         return 0;
     }
     text += QStringLiteral("\n\nバックアップ（%1 の状態）に戻して開きますか？\n").arg(QFileInfo(copy).lastModified().toString(QStringLiteral("yyyy/MM/dd HH:mm"))) +

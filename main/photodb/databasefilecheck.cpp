@@ -6,6 +6,7 @@
 #include "compaction.h"
 #include "otherlocks.h"
 #include "fileutils.h"
+#include "indexrebuild.h"
 #include "regularfile.h"
 
 #include <QDateTime>
@@ -46,8 +47,10 @@ QString noteOf(const QString& folder) { return QDir(folder).filePath(kLeftWholeN
 QString forgottenMarkOf(const QString& folder) { return QDir(folder).filePath(QStringLiteral(".rz-leftwhole-forgotten")); }
 
 // The note's first line: a note of an older form (which judged status times and file numbers,
-// or digested the identity a database's opening renews) vouches for nothing.
-const QByteArray kNoteHead = QByteArrayLiteral("left whole: size header-digest name");
+// or digested the identity a database's opening renews) vouches for nothing. A note of this form
+// made when the start checked only the pages vouches for those alone.
+const QByteArray kNoteHead = QByteArrayLiteral("left whole, indexes seen: size header-digest name");
+const QByteArray kPagesOnlyNoteHead = QByteArrayLiteral("left whole: size header-digest name");
 
 // A database's change counter and identity in its first page: the identity is renewed by each
 // opening without a change of the rows, so the digest passes over it and the note names it.
@@ -186,14 +189,16 @@ void NoteFilesLeftWhole(const QString& folder, const QStringList& paths)
 bool IsFileAsLeftWhole(const QString& path) { return FileLeftWholeState(path) == LeftWholeState::AsLeft; }
 
 namespace {
-// The note's lines, its head checked; empty when there is none of this form.
-QList<QByteArray> noteLines(const QString& folder)
+// The note's lines, its head checked; empty when there is none of these forms.
+QList<QByteArray> noteLines(const QString& folder, bool* sawIndexes = nullptr)
 {
+    if (sawIndexes) *sawIndexes = false;
     QByteArray text;
     if (QFileInfo::exists(forgottenMarkOf(folder))) return {};
     if (!IsOwnSubfolder(QFileInfo(noteOf(folder)).absolutePath()) || !ReadRegularFile(noteOf(folder), &text, folder)) return {};
     QList<QByteArray> lines = text.split('\n');
-    if (lines.isEmpty() || lines.first() != kNoteHead) return {};
+    if (lines.isEmpty() || (lines.first() != kNoteHead && lines.first() != kPagesOnlyNoteHead)) return {};
+    if (sawIndexes) *sawIndexes = lines.first() == kNoteHead;
     return lines;
 }
 
@@ -215,7 +220,8 @@ void LetGoOfFilesLeftWhole(const QString& folder)
 {
     const QList<QByteArray> lines = noteLines(folder);
     if (lines.isEmpty()) return;
-    QByteArray kept = kNoteHead + '\n';
+    // What the note saw stays what it says.
+    QByteArray kept = lines.first() + '\n';
     bool any = false;
     for (const QByteArray& line : lines.mid(1)) {
         const qsizetype at = nameAt(line);
@@ -247,6 +253,13 @@ LeftWholeState FileLeftWholeState(const QString& path)
         return stateOf(path, Digest::Take, &left) == left ? LeftWholeState::AsLeft : LeftWholeState::ChangedSince;
     }
     return LeftWholeState::NotNoted;
+}
+
+bool LeftWholeNoteSawIndexes(const QString& path)
+{
+    bool saw = false;
+    noteLines(QFileInfo(path).absolutePath(), &saw);
+    return saw;
 }
 
 bool ForgetFilesLeftWhole(const QString& folder)
@@ -303,7 +316,7 @@ DatabaseFileState CheckDatabaseFile(const QString& path, QString* detail, bool r
         const QString problems = d.checkIntegrity();
         if (problems.isEmpty()) return DatabaseFileState::Readable;
         if (detail) *detail = problems.section(QLatin1Char('\n'), 0, 0);
-        return DatabaseFileState::Damaged;
+        return db::onlyIndexFindings(problems.split(QLatin1Char('\n'))).isEmpty() ? DatabaseFileState::Damaged : DatabaseFileState::IndexesDamaged;
     } catch (const db::DbError& e) {
         if (detail) *detail = e.message();
         switch (e.number()) {
@@ -330,6 +343,8 @@ QString DatabaseFileReason(DatabaseFileState state, const QString& detail)
         return {};
     case DatabaseFileState::Damaged:
         return QStringLiteral("ファイルが壊れています。");
+    case DatabaseFileState::IndexesDamaged:
+        return QStringLiteral("ファイルの索引が表と食い違っています。");
     case DatabaseFileState::NotADatabase:
         return QStringLiteral("データベースのファイルではありません。");
     case DatabaseFileState::InUse:
@@ -401,11 +416,50 @@ QString ReadableBackupOf(const QString& path)
         const QString copy = folder + prefix + fi.fileName();
         if (!QFileInfo(copy).isFile()) continue;
         const qint64 number = SavedNumberOf(copy);
-        if (number <= bestNumber || CheckDatabaseFile(copy) != DatabaseFileState::Readable) continue;
+        if (number <= bestNumber) continue;
+        // A copy whose indexes alone disagree holds every row: it is mended once put back.
+        if (const DatabaseFileState state = CheckDatabaseFile(copy); state != DatabaseFileState::Readable && state != DatabaseFileState::IndexesDamaged)
+            continue;
         best = copy;
         bestNumber = number;
     }
     return best;
+}
+
+QString NoBackupReason(const QString& path)
+{
+    WaitForSafetyCopies();
+    const QFileInfo fi(path);
+    const QString folder = fi.absolutePath() + QStringLiteral("/Backup/");
+    if (!IsOwnSubfolder(folder)) return QStringLiteral("バックアップがない");
+    QStringList standing;
+    bool allDamaged = true;
+    for (const QString& prefix : {QStringLiteral("SV_"), QStringLiteral("OP_")}) {
+        const QString copy = folder + prefix + fi.fileName();
+        struct stat st;
+        if (::lstat(QFile::encodeName(copy).constData(), &st) != 0) continue;
+        standing << QStringLiteral("「%1」").arg(prefix + fi.fileName());
+        const DatabaseFileState state = S_ISREG(st.st_mode) ? CheckDatabaseFile(copy) : DatabaseFileState::Unreadable;
+        allDamaged = allDamaged && (state == DatabaseFileState::Damaged || state == DatabaseFileState::NotADatabase);
+    }
+    if (standing.isEmpty()) return QStringLiteral("バックアップがない");
+    return QStringLiteral("バックアップ（%1）も").arg(standing.join(u'、')) +
+           (allDamaged ? QStringLiteral("壊れている") : QStringLiteral("読み込めない"));
+}
+
+QString MendDatabaseIndexes(const QString& path, QString* detail)
+{
+    try {
+        const db::IndexRebuild mended = db::rebuildIndexes(path);
+        if (mended.keptAs.isEmpty()) return {};
+        return QStringLiteral("「%1」の索引（%2）が表と食い違っていたため、表から作り直しました。表の行はすべてそのままです。元のファイルは「%3」の名前で残してあります。")
+            .arg(QFileInfo(path).fileName(), mended.tables.join(QStringLiteral("、")), QFileInfo(mended.keptAs).fileName());
+    } catch (const db::DbError& e) {
+        if (detail) *detail = e.message();
+    } catch (const std::exception& e) {
+        if (detail) *detail = QString::fromLocal8Bit(e.what());
+    }
+    return {};
 }
 
 bool PutBackDatabaseCopy(const QString& path, const QString& copy)

@@ -4,7 +4,9 @@
 // damaged one.
 #include <QString>
 
-enum class DatabaseFileState { Readable, Damaged, NotADatabase, InUse, Unreadable };
+// IndexesDamaged: every page reads and every row is there, only indexes disagree with their
+// tables (MendDatabaseIndexes makes them again); Damaged: anything else the whole check finds.
+enum class DatabaseFileState { Readable, Damaged, NotADatabase, InUse, Unreadable, IndexesDamaged };
 
 // Opens the file (rolling back what a stopped run left in its journal, as every opening does),
 // asks for its write lock and, with readWhole, reads every page of it (without: only what the
@@ -31,8 +33,20 @@ QString OtherProgramHoldNote(const QStringList& paths);
 qint64 SavedNumberOf(const QString& path);
 
 // The file's safety copy of the latest save (the highest saved number; "SV_" before "OP_" of
-// one save) that reads whole; empty when there is none.
+// one save) that reads whole, or whose only fault is its indexes (mended once put back); empty
+// when there is none.
 QString ReadableBackupOf(const QString& path);
+
+// Why no safety copy of the file can stand in for it, as the start of a sentence ending in
+// "ため、…": none there ("バックアップがない"), or those there named with what is wrong with them
+// ("バックアップ（「SV_Photo.mdb」）も壊れている"). Never says none when one stands in "Backup".
+QString NoBackupReason(const QString& path);
+
+// Makes the indexes of a file whose only fault they are (IndexesDamaged) again from its tables,
+// on a copy put in its place; the file as it was stays beside it as ".damaged". The note that
+// tells the user (one line naming the file and where the original stays); empty when it failed,
+// with the engine's words in *detail.
+QString MendDatabaseIndexes(const QString& path, QString* detail = nullptr);
 
 // Puts the copy in the damaged file's place. The damaged file is kept beside it (its name with
 // ".damaged", numbered when taken) and its journal goes; false when a step fails, the file then
@@ -47,6 +61,11 @@ bool PutBackDatabaseCopy(const QString& path, const QString& copy);
 void NoteFilesLeftWhole(const QString& folder, const QStringList& paths);
 // Whether path is one of the files last noted and still as it was left.
 bool IsFileAsLeftWhole(const QString& path);
+// Whether the note of path's folder vouches for each index agreeing with its table too: a note
+// of this build's closes, whose sessions began on files checked whole. An earlier build's note
+// was made when only the pages were checked (a file half written without its journal passes
+// that): its files are read whole once more.
+bool LeftWholeNoteSawIndexes(const QString& path);
 // What the note says of path: not in it (no note, or the work was not closed cleanly), the very
 // content left, or other content (copied over, written in place with its time put back, another
 // work's file or an older backup put there).

@@ -156,7 +156,8 @@ TEST(FilesLeftWhole, AFileOnlyOpenedStillTellsDamagedAndForeignFilesApart)
     EXPECT_EQ(CheckDatabaseFile(foreign, nullptr, false), DatabaseFileState::NotADatabase);
     EXPECT_EQ(CheckDatabaseFile(foreign, nullptr, true), DatabaseFileState::NotADatabase);
     // A file a stopped transaction half wrote, its journal gone unplayed: every page reads, but
-    // an index no longer agrees with its table. Damaged when read whole.
+    // an index no longer agrees with its table. Told when read whole, as a fault of its indexes
+    // alone (its rows all there); a page written over is damage of another kind.
     const QString half = path(QStringLiteral("half.mdb"));
     {
         sqlite3* h = nullptr;
@@ -171,9 +172,15 @@ TEST(FilesLeftWhole, AFileOnlyOpenedStillTellsDamagedAndForeignFilesApart)
         sqlite3_close(h);
     }
     QString said;
-    EXPECT_EQ(CheckDatabaseFile(half, &said, true), DatabaseFileState::Damaged);
+    EXPECT_EQ(CheckDatabaseFile(half, &said, true), DatabaseFileState::IndexesDamaged);
     EXPECT_FALSE(said.isEmpty());
     EXPECT_EQ(CheckDatabaseFile(half, nullptr, false), DatabaseFileState::Readable);
+    QFile pages(half);
+    ASSERT_TRUE(pages.open(QIODevice::ReadWrite));
+    pages.seek(4096);
+    ASSERT_EQ(pages.write(QByteArray(2048, '\x5a')), 2048);
+    pages.close();
+    EXPECT_EQ(CheckDatabaseFile(half, nullptr, true), DatabaseFileState::Damaged);
 }
 
 TEST(SafetyCopies, TheCopyOfTheLatestSaveIsOfferedAndPutBackWithTheFilesModeAndGroup)
