@@ -84,6 +84,17 @@ QString& messageBoxTitle()
 
 void SetMessageBoxTitle(const QString& title) { messageBoxTitle() = title; }
 
+namespace {
+bool g_heldBack = false;
+// The answer of a box closed without a button: its キャンセル, else its いいえ, else its only button.
+int closedAnswer(const QList<int>& answers)
+{
+    return answers.contains(IDCANCEL) ? IDCANCEL : answers.contains(IDNO) ? IDNO : answers.first();
+}
+}  // namespace
+
+void HoldBackMessages(bool held) { g_heldBack = held; }
+
 int MessageBoxEx(const QString& text, unsigned flags, const QString& caption, QWidget* parent)
 {
     ShownMessage m;
@@ -92,6 +103,7 @@ int MessageBoxEx(const QString& text, unsigned flags, const QString& caption, QW
     // falls back to where a program sets none).
     m.caption = !caption.isEmpty() ? caption : !messageBoxTitle().isEmpty() ? messageBoxTitle() : QGuiApplication::applicationDisplayName();
     m.flags = flags;
+    if (g_heldBack) return closedAnswer(answersOf(m.buttons()));
     if (script()) {
         m.answer = script()(m);
         shownList().append(m);
@@ -119,7 +131,7 @@ int MessageBoxEx(const QString& text, unsigned flags, const QString& caption, QW
     const auto clicked = box.standardButton(box.clickedButton());
     for (int a : answers)
         if (standardOf(a) == clicked) return a;
-    return answers.contains(IDCANCEL) ? IDCANCEL : answers.contains(IDNO) ? IDNO : answers.first();
+    return closedAnswer(answers);
 }
 
 int MessageBoxId(int stringId, unsigned flags, const QString& caption, QWidget* parent)

@@ -5,6 +5,7 @@
 #include "daodatabasepool.h"
 #include "killpoint.h"
 #include "largejpeg.h"
+#include "noisephotos.h"
 #include "roadfixture.h"
 #include "stopquestion.h"
 
@@ -26,24 +27,7 @@ protected:
         CDaoDatabase* photos = GetPooledFolderDatabase(QDir::cleanPath(doc()->GetAlbumFolder()) + u'/', QStringLiteral("Photo.mdb"));
         return photos ? photos->scalar(QStringLiteral("SELECT COUNT(*) FROM TBL_PHOTO_MAIN")).toInt() : -1;
     }
-    // count photos of noise (more than a megabyte each: their copies ask whether to stop) in a
-    // folder of their own.
-    QStringList writePhotos(const QString& folder, int count)
-    {
-        QStringList names;
-        QImage noise(1200, 1000, QImage::Format_RGB32);
-        quint32 seed = 3;
-        for (int i = 0; i < count; ++i) {
-            for (int y = 0; y < noise.height(); ++y) {
-                auto* row = reinterpret_cast<QRgb*>(noise.scanLine(y));
-                for (int x = 0; x < noise.width(); ++x) row[x] = (seed = seed * 1664525u + 1013904223u) >> 8;
-            }
-            names << QStringLiteral("IMG_%1.JPG").arg(100 + i);
-            EXPECT_TRUE(noise.save(folder + names.last(), "JPG", 100));
-            EXPECT_GT(QFileInfo(folder + names.last()).size(), 1 << 20);
-        }
-        return names;
-    }
+    QStringList writePhotos(const QString& folder, int count) { return writeNoisePhotos(folder, count); }
     // The session's end signalled as the first photo of the run is copied (the program sees it
     // when the import next handles its window's events); the copies made after the import was
     // told to stop are counted. Each close question is counted and answered キャンセル, keeping
