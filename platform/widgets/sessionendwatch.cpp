@@ -320,8 +320,10 @@ void CSessionEndWatch::endUnasked()
 
 bool CSessionEndWatch::stopWork()
 {
+    // Held only while the stopped work winds down: a dialog the user is in after it speaks again.
     const bool windingDown = m_hooks.stop();
-    if (windingDown && !std::exchange(m_holdingMessages, true)) HoldBackMessages(true);
+    if (!windingDown) releaseMessages();
+    else if (!std::exchange(m_holdingMessages, true)) HoldBackMessages(true);
     return windingDown;
 }
 

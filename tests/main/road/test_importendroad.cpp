@@ -35,6 +35,8 @@ protected:
     void signalAtTheFirstCopy()
     {
         db::testing::setKillPoint(QStringLiteral("import-photo-copy"), [this] {
+            // The point acts once: it is set again for the next copy.
+            signalAtTheFirstCopy();
             if (ImportStoppedForTheEnd()) ++copiesAfterTheStop;
             if (signalled) return;
             signalled = true;
@@ -79,6 +81,17 @@ TEST_F(ImportEndRoad, TheSessionsEndStopsAPhotoImportAndAsksTheCloseQuestion)
     EXPECT_LE(copiesAfterTheStop, 1) << "photos copied after the import was told to stop";
     EXPECT_TRUE(frame()->isVisible()) << "キャンセル keeps the program";
     for (const QString& m : messages) EXPECT_FALSE(m.contains(QStringLiteral("中断しますか"))) << m.toStdString();
+
+    // The program goes on as before the session's end: what the next import has to say (an empty
+    // file left out) is said.
+    QFile empty(folder + QStringLiteral("EMPTY.JPG"));
+    ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
+    empty.close();
+    messages.clear();
+    dialogs.handler = road::choosingFiles(folder, {QStringLiteral("EMPTY.JPG")});
+    ASSERT_NO_FATAL_FAILURE(runCommand(ID_IMPORT_PHOTOS, 60));
+    dialogs.handler = {};
+    EXPECT_EQ(messages.filter(QStringLiteral("EMPTY.JPG")).size(), 1) << messages.join(u'|').toStdString();
 }
 
 TEST_F(ImportEndRoad, TheSessionsEndStopsAFolderImportAndAsksTheCloseQuestion)
