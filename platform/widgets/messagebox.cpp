@@ -6,6 +6,7 @@
 #include <QList>
 #include <QMainWindow>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 
 namespace {
@@ -86,6 +87,8 @@ void SetMessageBoxTitle(const QString& title) { messageBoxTitle() = title; }
 
 namespace {
 bool g_heldBack = false;
+// The boxes up now, the last opened last.
+QList<QPointer<QMessageBox>> g_open;
 // The answer of a box closed without a button: its キャンセル, else its いいえ, else its only button.
 int closedAnswer(const QList<int>& answers)
 {
@@ -93,7 +96,14 @@ int closedAnswer(const QList<int>& answers)
 }
 }  // namespace
 
-void HoldBackMessages(bool held) { g_heldBack = held; }
+void HoldBackMessages(bool held)
+{
+    g_heldBack = held;
+    if (!held) return;
+    // Those already up are taken back as closed unanswered, the last first.
+    for (qsizetype i = g_open.size() - 1; i >= 0; --i)
+        if (QMessageBox* box = g_open.value(i)) box->reject();
+}
 
 int MessageBoxEx(const QString& text, unsigned flags, const QString& caption, QWidget* parent)
 {
@@ -127,7 +137,9 @@ int MessageBoxEx(const QString& text, unsigned flags, const QString& caption, QW
     box.setDefaultButton(standardOf(answers.value(def < answers.size() ? def : 0)));
     if (answers.contains(IDCANCEL)) box.setEscapeButton(QMessageBox::Cancel);
     else if (answers.contains(IDNO)) box.setEscapeButton(QMessageBox::No);
+    g_open.append(&box);
     box.exec();
+    g_open.removeAll(&box);
     const auto clicked = box.standardButton(box.clickedButton());
     for (int a : answers)
         if (standardOf(a) == clicked) return a;

@@ -11,6 +11,7 @@
 
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
+#include <QMessageBox>
 #include <QProcess>
 
 #include <csignal>
@@ -92,6 +93,41 @@ TEST_F(ImportEndRoad, TheSessionsEndStopsAPhotoImportAndAsksTheCloseQuestion)
     ASSERT_NO_FATAL_FAILURE(runCommand(ID_IMPORT_PHOTOS, 60));
     dialogs.handler = {};
     EXPECT_EQ(messages.filter(QStringLiteral("EMPTY.JPG")).size(), 1) << messages.join(u'|').toStdString();
+}
+
+// The session's end come while the list an import put up at its end (a file it left out) waits
+// for its OK, a real window: the list is taken back and the close question comes, once; the
+// photo imported stays.
+TEST_F(ImportEndRoad, AListTheImportPutUpIsTakenBackAtTheSessionsEnd)
+{
+    const QString folder = TestEnv::makeFolder(QStringLiteral("camera"));
+    QStringList names = writePhotos(folder, 1);
+    QFile empty(folder + QStringLiteral("EMPTY.JPG"));
+    ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
+    empty.close();
+    names << QStringLiteral("EMPTY.JPG");
+    const int before = photoCount();
+    MessageBoxScript::clear();
+    bool listUp = false;
+    QStringList others;
+    const auto choose = road::choosingFiles(folder, names);
+    dialogs.handler = [&](QDialog* d) {
+        if (closeQuestion(d)) return true;
+        auto* box = qobject_cast<QMessageBox*>(d);
+        if (box && box->text().contains(QStringLiteral("EMPTY.JPG")) && !listUp) {
+            listUp = true;
+            ::raise(SIGTERM);
+            return true;
+        }
+        if (box) others << box->text();
+        return choose(d);
+    };
+    ASSERT_NO_FATAL_FAILURE(runCommand(ID_IMPORT_PHOTOS, 60));
+    ASSERT_TRUE(listUp);
+    ASSERT_NO_FATAL_FAILURE(awaitTheCloseQuestion());
+    EXPECT_EQ(closeAsked, 1);
+    EXPECT_TRUE(others.isEmpty()) << others.join(u'|').toStdString();
+    EXPECT_EQ(photoCount() - before, 1);
 }
 
 TEST_F(ImportEndRoad, TheSessionsEndStopsAFolderImportAndAsksTheCloseQuestion)
