@@ -6,6 +6,7 @@
 #include <QList>
 #include <QMainWindow>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 
 namespace {
@@ -84,6 +85,26 @@ QString& messageBoxTitle()
 
 void SetMessageBoxTitle(const QString& title) { messageBoxTitle() = title; }
 
+namespace {
+bool g_heldBack = false;
+// The boxes up now, the last opened last.
+QList<QPointer<QMessageBox>> g_open;
+// The answer of a box closed without a button: its キャンセル, else its いいえ, else its only button.
+int closedAnswer(const QList<int>& answers)
+{
+    return answers.contains(IDCANCEL) ? IDCANCEL : answers.contains(IDNO) ? IDNO : answers.first();
+}
+}  // namespace
+
+void HoldBackMessages(bool held)
+{
+    g_heldBack = held;
+    if (!held) return;
+    // Those already up are taken back as closed unanswered, the last first.
+    for (qsizetype i = g_open.size() - 1; i >= 0; --i)
+        if (QMessageBox* box = g_open.value(i)) box->reject();
+}
+
 int MessageBoxEx(const QString& text, unsigned flags, const QString& caption, QWidget* parent)
 {
     ShownMessage m;
@@ -92,6 +113,7 @@ int MessageBoxEx(const QString& text, unsigned flags, const QString& caption, QW
     // falls back to where a program sets none).
     m.caption = !caption.isEmpty() ? caption : !messageBoxTitle().isEmpty() ? messageBoxTitle() : QGuiApplication::applicationDisplayName();
     m.flags = flags;
+    if (g_heldBack) return closedAnswer(answersOf(m.buttons()));
     if (script()) {
         m.answer = script()(m);
         shownList().append(m);
@@ -115,11 +137,13 @@ int MessageBoxEx(const QString& text, unsigned flags, const QString& caption, QW
     box.setDefaultButton(standardOf(answers.value(def < answers.size() ? def : 0)));
     if (answers.contains(IDCANCEL)) box.setEscapeButton(QMessageBox::Cancel);
     else if (answers.contains(IDNO)) box.setEscapeButton(QMessageBox::No);
+    g_open.append(&box);
     box.exec();
+    g_open.removeAll(&box);
     const auto clicked = box.standardButton(box.clickedButton());
     for (int a : answers)
         if (standardOf(a) == clicked) return a;
-    return answers.contains(IDCANCEL) ? IDCANCEL : answers.contains(IDNO) ? IDNO : answers.first();
+    return closedAnswer(answers);
 }
 
 int MessageBoxId(int stringId, unsigned flags, const QString& caption, QWidget* parent)

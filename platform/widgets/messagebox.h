@@ -40,6 +40,11 @@ int MessageBoxEx(const QString& text, unsigned flags = MB_OK, const QString& cap
 void SetMessageBoxTitle(const QString& title);
 // The text of string id.
 int MessageBoxId(int stringId, unsigned flags = MB_OK, const QString& caption = {}, QWidget* parent = nullptr);
+// While the desktop session ends and the work stopped for it winds down, no message waits for a
+// user who is leaving: a notice is taken as read and a question as closed unanswered (what its
+// キャンセル or いいえ answers); none is put up, and those up are taken back. The close question
+// that follows is asked as usual.
+void HoldBackMessages(bool held);
 
 // The window a dialog is to be centred on: the preferred widget's window while it is shown,
 // else the active window, else the program's visible main window. A dialog owned by nothing, or

@@ -1,5 +1,7 @@
 #include "sessionendwatch.h"
 
+#include "messagebox.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCoreApplication>
@@ -111,6 +113,7 @@ CSessionEndWatch::CSessionEndWatch(Hooks hooks, QObject* parent) : QObject(paren
     if (!m_hooks.ask) m_hooks.ask = [] { return true; };
     if (!m_hooks.forget) m_hooks.forget = [] {};
     if (!m_hooks.writing) m_hooks.writing = [] { return false; };
+    if (!m_hooks.stop) m_hooks.stop = [] { return false; };
     joinSession();
     if (!m_hooks.endSignals || g_pipe[0] != -1 || ::pipe2(g_pipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
     struct sigaction action = {};
@@ -149,12 +152,14 @@ void CSessionEndWatch::onSignal()
 void CSessionEndWatch::closeWhenFree()
 {
     if (!m_hooks.canCloseNow()) {
-        // A dialog the user is in, or a save on its way, ends first.
+        // A dialog the user is in, or a save on its way, ends first; running work is stopped.
+        stopWork();
         QTimer::singleShot(kRetryMs, this, &CSessionEndWatch::closeWhenFree);
         return;
     }
     // キャンセル keeps the program; a later signal asks again.
     m_closePending = false;
+    releaseMessages();
     m_hooks.close();
 }
 
@@ -235,13 +240,23 @@ void CSessionEndWatch::onSaveYourself(bool shutdown, int interactStyle)
 
 void CSessionEndWatch::onInteract()
 {
-    // A logout cancelled before its turn to ask came asks nothing.
-    if (!m_session || !m_asking) return;
+    // A logout cancelled (or a manager gone) before its turn to ask came asks nothing.
+    if (!m_session || !m_asking) {
+        releaseMessages();
+        return;
+    }
     // A program that cannot ask now (a dialog the user is in, a save under way) or whose user
     // answered キャンセル keeps the session from ending. The program stays either way: it ends
     // on die, once every program has answered and the logout is decided.
     bool go = false;
+    if (!m_hooks.canCloseNow() && stopWork()) {
+        // Work stopped for the logout winds down first: the question comes once it has, with
+        // what the work brought in to be saved.
+        QTimer::singleShot(kRetryMs, this, &CSessionEndWatch::onInteract);
+        return;
+    }
     if (m_hooks.canCloseNow()) {
+        releaseMessages();
         m_inQuestion = true;
         m_belowQuestion = QApplication::activeModalWidget();
         go = m_hooks.ask();
@@ -263,6 +278,7 @@ void CSessionEndWatch::onInteract()
 
 void CSessionEndWatch::onShutdownCancelled()
 {
+    releaseMessages();
     m_answered = false;
     m_hooks.forget();
     if (!std::exchange(m_asking, false) || !m_inQuestion) return;
@@ -287,7 +303,9 @@ void CSessionEndWatch::takeBackQuestion()
 
 void CSessionEndWatch::endUnasked()
 {
-    // Work that writes the work's files (a save, an import) finishes whole first.
+    // Running work is stopped as its 中断 stops it; what writes the work's files (a save, the
+    // import's photo on its way) finishes whole first.
+    stopWork();
     if (m_hooks.writing()) {
         QTimer::singleShot(kRetryMs, this, &CSessionEndWatch::endUnasked);
         return;
@@ -298,6 +316,20 @@ void CSessionEndWatch::endUnasked()
     // A change nobody may be asked about is dropped as a kill drops it: nothing is written, the
     // next start names the session.
     std::_Exit(0);
+}
+
+bool CSessionEndWatch::stopWork()
+{
+    // Held only while the stopped work winds down: a dialog the user is in after it speaks again.
+    const bool windingDown = m_hooks.stop();
+    if (!windingDown) releaseMessages();
+    else if (!std::exchange(m_holdingMessages, true)) HoldBackMessages(true);
+    return windingDown;
+}
+
+void CSessionEndWatch::releaseMessages()
+{
+    if (std::exchange(m_holdingMessages, false)) HoldBackMessages(false);
 }
 
 #include "moc_sessionendwatch.cpp"

@@ -40,6 +40,11 @@ public:
         std::function<bool()> changed;
         // Whether work that writes the work's files is under way (it ends before an unasked end).
         std::function<bool()> writing;
+        // Stops the work under way as its 中断 stops it, asking nothing, for the session's end (a
+        // signal, the turn to ask of a logout with leave, die); what it brought in stays. True
+        // while stopped work is still winding down: the end waits for it, and no message put up
+        // meanwhile waits for the user (HoldBackMessages).
+        std::function<bool()> stop;
         // Whether SIGTERM and SIGHUP close the program (close(), its question included).
         bool endSignals = true;
     };
@@ -59,6 +64,8 @@ private:
     void onShutdownCancelled();
     void takeBackQuestion();
     void endUnasked();
+    bool stopWork();
+    void releaseMessages();
     friend struct SessionCallbacks;
 
     Hooks m_hooks;
@@ -72,4 +79,5 @@ private:
     QPointer<QWidget> m_belowQuestion;  // the modal window the question came up over
     bool m_answered = false;   // the question of this logout was answered (not キャンセル)
     bool m_ending = false;
+    bool m_holdingMessages = false;  // stopped work winds down for the session's end
 };

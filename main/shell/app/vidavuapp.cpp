@@ -288,6 +288,9 @@ bool CVidavuApp::InitInstance(const QStringList& arguments)
         return m_frame && !QApplication::activeModalWidget() && m_frame->IsMainWindowEnabled() && m_frame->isEnabled() &&
                !(m_doc && (m_doc->IsBusy() || m_doc->IsAlbumBusy()));
     };
+    // The session's end, whatever brings it, stops a running import as its 中断 does; the photos it
+    // brought in stay, to be saved or dropped with the rest.
+    hooks.stop = [] { return StopImportForTheEnd(); };
     hooks.changed = [this] { return m_doc && m_doc->CloseAsks(); };
     hooks.writing = [this] {
         if (m_doc && m_doc->IsAlbumBusy()) return true;

@@ -57,7 +57,7 @@ void interactDone(SmsConn conn, SmPointer, Bool cancel)
 }
 void saveYourselfRequest(SmsConn, SmPointer, int, Bool, int, Bool, Bool) {}
 void saveYourselfPhase2Request(SmsConn conn, SmPointer) { SmsSaveYourselfPhase2(conn); }
-void saveYourselfDone(SmsConn conn, SmPointer, Bool) { g_standIn->onSaveDone(conn); }
+void saveYourselfDone(SmsConn conn, SmPointer, Bool success) { g_standIn->onSaveDone(conn, success); }
 void closeConnection(SmsConn conn, SmPointer, int count, char** reasons)
 {
     SmFreeReasons(count, reasons);
@@ -239,10 +239,11 @@ void SessionManagerStandIn::onInteractDone(bool cancel)
     std::lock_guard lock(m_mutex);
     m_cancelled = m_cancelled || cancel;
 }
-void SessionManagerStandIn::onSaveDone(_SmsConn* conn)
+void SessionManagerStandIn::onSaveDone(_SmsConn* conn, bool success)
 {
     std::unique_lock lock(m_mutex);
     m_saveDone = true;
+    m_saveSucceeded = success;
     const bool checkpoint = !m_shutdown;
     m_changed.notify_all();
     lock.unlock();
@@ -296,6 +297,16 @@ bool SessionManagerStandIn::beginLogout(bool mayAsk)
         m_saveDone = m_interacted = m_cancelled = false;
     }
     return send(Send::SaveYourself);
+}
+
+bool SessionManagerStandIn::awaitAnswer(int seconds, bool* interacted, bool* cancelled, bool* saved)
+{
+    std::unique_lock lock(m_mutex);
+    const bool answered = m_changed.wait_for(lock, std::chrono::seconds(seconds), [this] { return m_saveDone || m_closed; });
+    *interacted = m_interacted;
+    *cancelled = m_cancelled;
+    *saved = m_saveDone && m_saveSucceeded;
+    return answered;
 }
 
 bool SessionManagerStandIn::cancelShutdown() { return send(Send::ShutdownCancelled); }

@@ -40,6 +40,9 @@ public:
     // A logout's save-yourself sent without waiting for its answer (a question left up); false
     // without a client.
     bool beginLogout(bool mayAsk);
+    // Waits for the answer to the save-yourself sent last (false when none came within
+    // `seconds`); saved: whether the client said its save succeeded.
+    bool awaitAnswer(int seconds, bool* interacted, bool* cancelled, bool* saved);
     // What ends a shutdown's conversation: its cancel, or die. Then the connection dropped as a
     // crashed manager drops it. Each is sent when the call returns; false without a client.
     bool cancelShutdown();
@@ -50,7 +53,7 @@ public:
     void onRegistered(_SmsConn* conn);
     void onInteractRequest();
     void onInteractDone(bool cancel);
-    void onSaveDone(_SmsConn* conn);
+    void onSaveDone(_SmsConn* conn, bool success = true);
     void onClosed(_IceConn* ice);
 
 private:
@@ -71,6 +74,7 @@ private:
     bool m_shutdown = true;
     bool m_sent = false;
     bool m_saveDone = false;
+    bool m_saveSucceeded = false;
     bool m_interacted = false;
     bool m_cancelled = false;
     bool m_closed = false;

@@ -5,11 +5,13 @@
 #include "daodatabasepool.h"
 #include "killpoint.h"
 #include "largejpeg.h"
+#include "noisephotos.h"
 #include "roadfixture.h"
 #include "stopquestion.h"
 
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
+#include <QMessageBox>
 #include <QProcess>
 
 #include <csignal>
@@ -26,24 +28,7 @@ protected:
         CDaoDatabase* photos = GetPooledFolderDatabase(QDir::cleanPath(doc()->GetAlbumFolder()) + u'/', QStringLiteral("Photo.mdb"));
         return photos ? photos->scalar(QStringLiteral("SELECT COUNT(*) FROM TBL_PHOTO_MAIN")).toInt() : -1;
     }
-    // count photos of noise (more than a megabyte each: their copies ask whether to stop) in a
-    // folder of their own.
-    QStringList writePhotos(const QString& folder, int count)
-    {
-        QStringList names;
-        QImage noise(1200, 1000, QImage::Format_RGB32);
-        quint32 seed = 3;
-        for (int i = 0; i < count; ++i) {
-            for (int y = 0; y < noise.height(); ++y) {
-                auto* row = reinterpret_cast<QRgb*>(noise.scanLine(y));
-                for (int x = 0; x < noise.width(); ++x) row[x] = (seed = seed * 1664525u + 1013904223u) >> 8;
-            }
-            names << QStringLiteral("IMG_%1.JPG").arg(100 + i);
-            EXPECT_TRUE(noise.save(folder + names.last(), "JPG", 100));
-            EXPECT_GT(QFileInfo(folder + names.last()).size(), 1 << 20);
-        }
-        return names;
-    }
+    QStringList writePhotos(const QString& folder, int count) { return writeNoisePhotos(folder, count); }
     // The session's end signalled as the first photo of the run is copied (the program sees it
     // when the import next handles its window's events); the copies made after the import was
     // told to stop are counted. Each close question is counted and answered キャンセル, keeping
@@ -51,6 +36,8 @@ protected:
     void signalAtTheFirstCopy()
     {
         db::testing::setKillPoint(QStringLiteral("import-photo-copy"), [this] {
+            // The point acts once: it is set again for the next copy.
+            signalAtTheFirstCopy();
             if (ImportStoppedForTheEnd()) ++copiesAfterTheStop;
             if (signalled) return;
             signalled = true;
@@ -95,6 +82,52 @@ TEST_F(ImportEndRoad, TheSessionsEndStopsAPhotoImportAndAsksTheCloseQuestion)
     EXPECT_LE(copiesAfterTheStop, 1) << "photos copied after the import was told to stop";
     EXPECT_TRUE(frame()->isVisible()) << "キャンセル keeps the program";
     for (const QString& m : messages) EXPECT_FALSE(m.contains(QStringLiteral("中断しますか"))) << m.toStdString();
+
+    // The program goes on as before the session's end: what the next import has to say (an empty
+    // file left out) is said.
+    QFile empty(folder + QStringLiteral("EMPTY.JPG"));
+    ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
+    empty.close();
+    messages.clear();
+    dialogs.handler = road::choosingFiles(folder, {QStringLiteral("EMPTY.JPG")});
+    ASSERT_NO_FATAL_FAILURE(runCommand(ID_IMPORT_PHOTOS, 60));
+    dialogs.handler = {};
+    EXPECT_EQ(messages.filter(QStringLiteral("EMPTY.JPG")).size(), 1) << messages.join(u'|').toStdString();
+}
+
+// The session's end come while the list an import put up at its end (a file it left out) waits
+// for its OK, a real window: the list is taken back and the close question comes, once; the
+// photo imported stays.
+TEST_F(ImportEndRoad, AListTheImportPutUpIsTakenBackAtTheSessionsEnd)
+{
+    const QString folder = TestEnv::makeFolder(QStringLiteral("camera"));
+    QStringList names = writePhotos(folder, 1);
+    QFile empty(folder + QStringLiteral("EMPTY.JPG"));
+    ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
+    empty.close();
+    names << QStringLiteral("EMPTY.JPG");
+    const int before = photoCount();
+    MessageBoxScript::clear();
+    bool listUp = false;
+    QStringList others;
+    const auto choose = road::choosingFiles(folder, names);
+    dialogs.handler = [&](QDialog* d) {
+        if (closeQuestion(d)) return true;
+        auto* box = qobject_cast<QMessageBox*>(d);
+        if (box && box->text().contains(QStringLiteral("EMPTY.JPG")) && !listUp) {
+            listUp = true;
+            ::raise(SIGTERM);
+            return true;
+        }
+        if (box) others << box->text();
+        return choose(d);
+    };
+    ASSERT_NO_FATAL_FAILURE(runCommand(ID_IMPORT_PHOTOS, 60));
+    ASSERT_TRUE(listUp);
+    ASSERT_NO_FATAL_FAILURE(awaitTheCloseQuestion());
+    EXPECT_EQ(closeAsked, 1);
+    EXPECT_TRUE(others.isEmpty()) << others.join(u'|').toStdString();
+    EXPECT_EQ(photoCount() - before, 1);
 }
 
 TEST_F(ImportEndRoad, TheSessionsEndStopsAFolderImportAndAsksTheCloseQuestion)

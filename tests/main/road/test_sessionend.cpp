@@ -17,10 +17,12 @@
 #include "gridtyping.h"
 #include "guidelineselectdlg.h"
 #include "killpoint.h"
+#include "noisephotos.h"
 #include "photoitemrows.h"
 #include "phototextpane.h"
 #include "rtftext.h"
 #include "standardselectdlg.h"
+#include "stopquestion.h"
 #include "workspace.h"
 #include "programfolder.h"
 #include "qstringprint.h"
@@ -367,6 +369,8 @@ protected:
             trigger(item, QStringLiteral("工事情報"));
             dialogs.handler = {};
             ASSERT_TRUE(opened);
+        } else if (step.startsWith(QLatin1String("import-ended:"))) {
+            ASSERT_NO_FATAL_FAILURE(importUntilTheEnd(step.section(u':', 1, 1) == QLatin1String("folder"), step.section(u':', 2, 2), step.section(u':', 3).split(u',')));
         } else if (step.startsWith(QLatin1String("await-end:"))) {
             // The session waits for its end in the event loop, as the program does; each close
             // question takes the next of the answers named (comma separated) and is reported;
@@ -396,6 +400,77 @@ protected:
         } else {
             FAIL() << "unknown step " << step.toStdString();
         }
+    }
+
+    // The session's end come while 画像取込 (or フォルダ取込) imports the photos of the folder
+    // named from the sorting mode. As the second photo's copy begins the session says it is
+    // ready and waits for a line on its input (the parent ends the session meanwhile); the import
+    // then goes on, each copy reported ("road: copy", "road: copy after the stop"). Each close
+    // question is reported and takes the next of the answers; every other message or dialog is a
+    // fault a user would meet, and is reported. Once the window has closed the program ends as its
+    // start did.
+    void importUntilTheEnd(bool byFolder, const QString& photos, const QStringList& answers)
+    {
+        const auto say = [](const QString& text) {
+            std::fputs(qPrintable(QStringLiteral("road: ") + text + u'\n'), stdout);
+            std::fflush(stdout);
+        };
+        const QString folder = qEnvironmentVariable("RZ_ROAD_SESSION_ROOT") + u'/' + photos;
+        const QStringList names = QDir(folder).entryList(QDir::Files, QDir::Name);
+        ASSERT_FALSE(names.isEmpty());
+        ASSERT_NO_FATAL_FAILURE(switchMode(ID_VIEW_SORT_ONE_TIER));
+        // The point is set again at each copy: it acts once. The session's end is sent once the
+        // second copy has begun.
+        auto copies = std::make_shared<int>(0);
+        auto ended = std::make_shared<bool>(false);
+        auto atCopy = std::make_shared<std::function<void()>>();
+        *atCopy = [copies, ended, say, again = atCopy.get()] {
+            db::testing::setKillPoint(QStringLiteral("import-photo-copy"), *again);
+            say(ImportStoppedForTheEnd() ? QStringLiteral("copy after the stop") : QStringLiteral("copy"));
+            if (++*copies != 2) return;
+            say(QStringLiteral("session ready"));
+            for (int c = 0; (c = std::fgetc(stdin)) != EOF && c != '\n';) {
+            }
+            *ended = true;
+        };
+        db::testing::setKillPoint(QStringLiteral("import-photo-copy"), *atCopy);
+        // フォルダ取込's question before it starts is the user's, at work.
+        MessageBoxScript::set([say, ended](const ShownMessage& m) {
+            if (*ended) say(QStringLiteral("message: ") + m.text);
+            return MessageBoxScript::defaultAnswer(m);
+        });
+        auto left = std::make_shared<QStringList>(answers);
+        dialogs.handler = [say, left, folder, names, byFolder](QDialog* d) {
+            if (d->objectName() == QLatin1String("IndexCloseQuestion")) {
+                say(QStringLiteral("close asked"));
+                return clickButton(d, left->isEmpty() ? QStringLiteral("キャンセル") : left->takeFirst());
+            }
+            if (auto* files = qobject_cast<QFileDialog*>(d)) {
+                if (!byFolder) return road::choosingFiles(folder + u'/', names)(d);
+                files->setDirectory(QFileInfo(folder).absolutePath());
+                if (auto* name = files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) name->setText(folder);
+                QMetaObject::invokeMethod(files, "accept");
+                return true;
+            }
+            say(QStringLiteral("dialog: ") + QString::fromLatin1(d->metaObject()->className()) + u' ' + d->windowTitle());
+            return false;
+        };
+        if (byFolder) {
+            CmTreeCtrl* tree = showTreeMode(0, 0);
+            ASSERT_TRUE(tree && tree->topLevelItemCount() > 0);
+            tree->setCurrentItem(tree->topLevelItem(0));
+            settle();
+        }
+        QAction* import = menuItem(byFolder ? ID_IMPORT_FOLDER : ID_IMPORT_PHOTOS);
+        ASSERT_TRUE(import && shownEnabled(import));
+        import->trigger();
+        say(QStringLiteral("import ended"));
+        while (frame()->isVisible()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        say(QStringLiteral("session closed"));
+        db::testing::setKillPoint(QString());
+        app->ExitInstance();
+        app.reset();
+        std::_Exit(0);
     }
 
     // 工事情報's 工事名称 typed anew and confirmed with OK.
@@ -2417,6 +2492,101 @@ TEST_F(SessionEndAsClose, ALogoutWithLeaveEndsTheProgramOnlyOnDie)
         EXPECT_EQ(doc()->GetAlbumSet()->GetAlbumCount(), c.albums);
         ASSERT_NO_FATAL_FAILURE(endWithoutSaving());
     }
+}
+
+namespace {
+class SessionEndDuringImport : public SessionEndAsClose {
+protected:
+    static constexpr int kPhotos = 10;
+    enum class Road { Signal, LogoutWithLeave, LogoutWithoutLeave };
+    int photoCount()
+    {
+        CDaoDatabase* photos = GetPooledFolderDatabase(QDir::cleanPath(doc()->GetAlbumFolder()) + u'/', QStringLiteral("Photo.mdb"));
+        return photos ? photos->scalar(QStringLiteral("SELECT COUNT(*) FROM TBL_PHOTO_MAIN")).toInt() : -1;
+    }
+    // Lines the child said that begin with `start`.
+    static int said(const QByteArray& out, const QByteArray& start)
+    {
+        int n = 0;
+        for (const QByteArray& line : out.split('\n')) n += line.startsWith(start) ? 1 : 0;
+        return n;
+    }
+    // The import of a folder of new photos (by 画像取込, or by フォルダ取込) in a program in the
+    // manager's session, ended by each road as its second photo is copied; the close question
+    // answered 保存. With leave to ask (a signal, a logout with leave) the question comes once,
+    // after the import stopped at the photo it was on, and 保存 keeps what it brought in; the
+    // manager is told the save went through and the program ends only on die. Without leave the
+    // die ends the program within a photo, as a kill does: nothing asked, nothing kept, and the
+    // next start names the lost session. No other message or dialog waits for the user.
+    void endEveryRoad(bool byFolder)
+    {
+        if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "the session protocol is the X desktop's";
+        ASSERT_NO_FATAL_FAILURE(start());
+        int before = photoCount();
+        ASSERT_NO_FATAL_FAILURE(endWithoutSaving());
+        for (const Road road : {Road::Signal, Road::LogoutWithLeave, Road::LogoutWithoutLeave}) {
+            SCOPED_TRACE(road == Road::Signal ? "SIGTERM" : road == Road::LogoutWithLeave ? "a logout with leave" : "a logout without leave");
+            const QString photos = QStringLiteral("camera%1").arg(int(road));
+            writeNoisePhotos(TestEnv::makeFolder(photos), kPhotos, quint32(road) + 3);
+            const QString step = QStringLiteral("import-ended:%1:%2:保存(&S)").arg(byFolder ? QStringLiteral("folder") : QStringLiteral("photos"), photos);
+            SessionManagerStandIn manager;
+            QProcess child;
+            QByteArray out;
+            ASSERT_NO_FATAL_FAILURE(sessionUnderManager(manager, child, {step}, out));
+            const auto goOn = [&child] {
+                child.write("\n");
+                child.waitForBytesWritten(30000);
+            };
+            if (road == Road::Signal) {
+                ASSERT_EQ(::kill(pid_t(child.processId()), SIGTERM), 0);
+                goOn();
+            } else {
+                const bool leave = road == Road::LogoutWithLeave;
+                ASSERT_TRUE(manager.beginLogout(leave));
+                goOn();
+                bool interacted = false, cancelled = false, saved = false;
+                ASSERT_TRUE(manager.awaitAnswer(120, &interacted, &cancelled, &saved)) << (out + child.readAll()).toStdString();
+                EXPECT_EQ(interacted, leave);
+                EXPECT_FALSE(cancelled) << "the logout was refused";
+                EXPECT_TRUE(saved) << "the manager was told the save failed";
+                EXPECT_EQ(child.state(), QProcess::Running) << "the program ended before die";
+                ASSERT_TRUE(manager.die());
+            }
+            awaitEnd(child, out);
+            EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << out.toStdString();
+            EXPECT_EQ(child.exitCode(), 0) << out.toStdString();
+            const int copiedBefore = said(out, "road: copy") - said(out, "road: copy after the stop");
+            EXPECT_LT(said(out, "road: copy"), kPhotos) << "the import went on to its last photo\n" << out.toStdString();
+            EXPECT_LE(said(out, "road: copy after the stop"), 1) << out.toStdString();
+            EXPECT_EQ(said(out, "road: close asked"), road == Road::LogoutWithoutLeave ? 0 : 1) << out.toStdString();
+            EXPECT_EQ(said(out, "road: message: ") + said(out, "road: dialog: "), 0) << out.toStdString();
+
+            ASSERT_NO_FATAL_FAILURE(start());
+            const int kept = photoCount() - before;
+            if (road == Road::LogoutWithoutLeave) {
+                EXPECT_EQ(kept, 0);
+                EXPECT_EQ(countOf(startMessages, kLostSession), 1) << startMessages.join(u'|').toStdString();
+            } else {
+                // The photo on its way when the import stopped is the only one copied and not kept.
+                EXPECT_GE(kept, std::max(1, copiedBefore - 1)) << out.toStdString();
+                EXPECT_LT(kept, kPhotos);
+                EXPECT_EQ(countOf(startMessages, kLostSession), 0) << startMessages.join(u'|').toStdString();
+            }
+            before = photoCount();
+            ASSERT_NO_FATAL_FAILURE(endWithoutSaving());
+        }
+    }
+};
+}  // namespace
+
+TEST_F(SessionEndDuringImport, APhotoImportStopsAtTheSessionsEndWhateverRoadItComesBy)
+{
+    endEveryRoad(false);
+}
+
+TEST_F(SessionEndDuringImport, AFolderImportStopsAtTheSessionsEndWhateverRoadItComesBy)
+{
+    endEveryRoad(true);
 }
 
 // 納品物作成 run to its end, its dialog filled and its OK clicked as a user does: once its last
