@@ -442,7 +442,7 @@ TEST_F(IbusRoadChild, AWordPendingWhenItsOwnFieldIsClickedLandsOnce)
     EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
 }
 
-// 工事情報: a date typed with slashes through mozc ("2025/4/1" shows as "２０２５・４・１") is
+// 工事情報: 工期終了日 typed with slashes through mozc ("2025/4/1" shows as "２０２５・４・１") is
 // taken as typed and stored; so is 受注者コード typed in full width.
 TEST_F(IbusRoadChild, ADateTypedWithSlashesAndACodeThroughMozcAreStored)
 {
@@ -454,13 +454,13 @@ TEST_F(IbusRoadChild, ADateTypedWithSlashesAndACodeThroughMozcAreStored)
         const char* typed;
         QString shown;
         QString stored;
-    } cases[] = {{1, "1062", "2025/4/1", QStringLiteral("2025/4/1"), QStringLiteral("2025-04-01")},
-                 {5, "1251", "1234", QStringLiteral("1234"), QStringLiteral("1234")}};
+    } cases[] = {{5, "1251", "1234", QStringLiteral("1234"), QStringLiteral("1234")},
+                 {1, "1063", "2025/4/1", QStringLiteral("2025/4/1"), QStringLiteral("2025-04-01")}};
     ASSERT_NO_FATAL_FAILURE(inWorkInfoSheet([&](CWorkInfoSheet& sheet) {
         for (const auto& c : cases) {
             SCOPED_TRACE(c.typed);
             CWorkInfoPage* page = showTab(sheet, tabOf(sheet, c.slot));
-            ASSERT_TRUE(page);
+            ASSERT_TRUE(page) << messages.join(u'|').toStdString();
             auto* field = page->findChild<QLineEdit*>(QLatin1String(c.control));
             ASSERT_TRUE(field && field->isVisible());
             typeIntoField(field, QString());
