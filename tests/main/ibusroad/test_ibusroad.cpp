@@ -131,9 +131,9 @@ TEST_F(IbusRoadChild, AWordConvertedWithMozcWhenNextIsClickedLandsOnceInItsPhoto
         const QPoint at = next->mapToGlobal(next->rect().center());
         ASSERT_NO_FATAL_FAILURE(xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()), QStringLiteral("click"), QStringLiteral("1")}));
         ASSERT_TRUE(QTest::qWaitFor([&] { return screen.GetCurrentPhotoId() != photo; }, 20000)) << "the click reached >>|";
-        // The engine answers the program's commit and reset over its bus, if at all: a second
-        // commit of the word is waited for a while.
-        (void)QTest::qWaitFor([&] { return events.commits.size() > 1; }, 3000);
+        // The engine answers the program's commit and reset over its bus, if at all: whatever it
+        // sent comes before its answer to a key typed now (the field keeps the keyboard).
+        ASSERT_NO_FATAL_FAILURE(ibusroad::waitForTheMethodIn(screen.GetTextPane()->editor()));
         settleEvents();
         elsewhere = showText(screen)->toPlainText();
     }));
@@ -243,8 +243,8 @@ TEST_F(IbusRoadChild, AWordConvertedWithMozcOnAHeaderCellWhenOKIsClickedIsTheCel
         ASSERT_TRUE(ok);
         ASSERT_NO_FATAL_FAILURE(clickAt(ok, ok->rect().center()));
         ASSERT_TRUE(QTest::qWaitFor([&] { return !dlg.isVisible(); }, 20000)) << "the click reached OK";
-        // The engine's own commit, if any, comes over its bus: it is waited for a while.
-        (void)QTest::qWaitFor([&] { return events.commits.size() > 1; }, 3000);
+        // The engine's own commit, if any, comes over its bus before its answer to a key typed now.
+        ASSERT_NO_FATAL_FAILURE(ibusroad::waitForTheMethod());
         settleEvents();
         EXPECT_EQ(dlg.result(), QDialog::Accepted);
         EXPECT_EQ(dlg.texts(), (QStringList{QStringLiteral("old"), word, QStringLiteral("old")}))
@@ -296,7 +296,7 @@ TEST_F(IbusRoadChild, AWordConvertedWithMozcWhenOKIsClickedIsTheNameOrTheSearchT
         const QPoint at = ok->mapToGlobal(ok->rect().center());
         ASSERT_NO_FATAL_FAILURE(xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()), QStringLiteral("click"), QStringLiteral("1")}));
         ASSERT_TRUE(QTest::qWaitFor([&] { return !c.dialog->isVisible(); }, 20000)) << "the click reached OK";
-        (void)QTest::qWaitFor([&] { return events.commits.size() > 1; }, 3000);
+        ASSERT_NO_FATAL_FAILURE(ibusroad::waitForTheMethod());
         settleEvents();
         EXPECT_EQ(c.dialog->result(), QDialog::Accepted);
         EXPECT_EQ(c.taken(), QStringLiteral("old") + word) << "the method committed " << events.commits.join(u'|').toStdString();
