@@ -313,7 +313,7 @@ bool ParseDateText(const QString& text, const QString& separator, DbDateTime* da
 
 QString DateFormMessage(const QString& itemName, const QString& text)
 {
-    return QStringLiteral("「%1」の「%2」は日付として読めません。\n年、月、日の順に 2026/4/6、2026-04-06、20260406 または令和8年4月6日 "
+    return QStringLiteral("「%1」の「%2」は日付として読めません。\n年、月、日の順に 2026/04/06、2026-4-6、20260406 または令和8年4月6日 "
                           "のように入力してください。")
         .arg(itemName, text);
 }
