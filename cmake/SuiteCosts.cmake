@@ -19,13 +19,13 @@ set(RZ_SUITE_COSTS
   Sets/SetHostileRuns 53 PaneFixture 49 WorkFilesLeadOut 45 PictureFileCheck 44 LayoutRoad@xcb 40
   LayoutRoad 38 DeliveryKill 36 PrintAlbum 35 TypedEntries 33 TypedEntries@xcb 33
   HeaderEditing@xcb 32 LayoutPrograms 32 AlbumRoad 31 AlbumRoad@xcb 30 HeaderEditing 30
-  RealInputMethodRoad 35
+  RealInputMethodRoad 135 InputMethodRoad@xcb 105 InputMethodRoad 90
   SessionEndDuringImport@xcb 30
   Sets/SetChecks 30 OleItemFiles 28 RoadDataLink 28 SmallImageRule 27 WorkFilesLeadOut@xcb 27
   DeliveryFailures 26 SetFullDisk 23 PastedPhotos 22 PastedPhotos@xcb 22 SetImportRoad 22
   PhotoDetailDlg 21 PrintRoad 21 PrintRoad@xcb 21 ProviderFiles 21 SetKill 21 SetMedia 21
   NewWorkRoad 20 WorkDayRoad@xcb 20 BatchCreation 19 FolderImportMemory 19 SetImportRoad@xcb 19
-  AlbumJoins 18 InputMethodRoad 18 SetHostile 18 AlbumLink 17 BuildingWorks 17 DrawingPhotoRoad 17
+  AlbumJoins 18 SetHostile 18 AlbumLink 17 BuildingWorks 17 DrawingPhotoRoad 17
   ImportOnAFillingDisk 17 ImportOnAFillingDisk@xcb 17 NewWorkRoad@xcb 17
   SetImportRoad/DamagedIndexRoad 17 SetImportRoad/DamagedIndexRoad@xcb 17 StandardChangeRoad@xcb 17
   DrawAlbum 16 PageStore 16 Panel 16 PhotoDetailUndo 16 TrashRoad@xcb 16 AlbumEditing 15
@@ -33,7 +33,7 @@ set(RZ_SUITE_COSTS
   Panel@xcb 15 Placement 15 StandardChangeRoad 15 TrashRoad 15 WorkDayRoad 15 CustomFolderEdit 14
   DeliveryOutputDialog 14 FirstDays@xcb 14 FrameExchange@xcb 14 IndexMendRoad 14 IndexMendRoad@xcb 14
   LargeProgressive 14
-  PhotoFolderListing 14 PictureWhole 14 SetPictures 14 FirstDays 13 InputMethodRoad@xcb 13
+  PhotoFolderListing 14 PictureWhole 14 SetPictures 14 FirstDays 13
   PhotoListCommands 13 PhotoRegistrar 13 RiverRoutePage 13 SampleAlbumView 13 AlbumBatchRoad 12
   BatchRun 12 Editor 12 PhotoListView 12 SetImportRoadDrawings@xcb 12
   ShippedEditions/SetRoundTrip 12 XmlDataLink 12 AlbumBatchRoad@xcb 11 CutScan 11 FacilityPage 11

@@ -2,6 +2,8 @@
 // One row of TBL_FORMAT_CATEGORY in a delivery standard's item database: the definition of one
 // work-information (InformationCategory 0) or photo-information (1) item. A value-initialised
 // record is the "cleared" record the readers expect: a Null column leaves 0 or an empty text.
+#include "halfwidthnumber.h"
+
 #include <QString>
 #include <QtGlobal>
 
@@ -35,13 +37,16 @@ struct ItemDefinition {
     QString valueColumn() const { return QStringLiteral("ID_%1").arg(ItemID); }
     // "No_<SubIndex k Item>", key column k (1 .. Level) of the item's table.
     QString keyColumn(int k) const { return QStringLiteral("No_%1").arg(SubIndexItem[k - 1]); }
-    // Whether the value is a number, a year or a date: a number or date column, or a text whose
-    // characters may only be digits, a signed decimal or a date. Its fields take what an input
-    // method commits in full width as the ASCII it will be stored as.
-    bool takesNumberText() const
+    // What its fields take of an input method's full-width commit: a number or date column, or a
+    // text whose characters may only be digits, a signed decimal or a date, as the ASCII it is
+    // stored as; a text of half-width letters and signs (a code) every full-width ASCII form as
+    // ASCII; a text that may hold full-width characters as typed.
+    rz::HalfWidthForm halfWidthForm() const
     {
-        if (DataType == 3 || DataType == 4 || DataType == 8) return true;
         const unsigned kinds = EnableInputCharKind & 0xFF;
-        return kinds != 0 && (kinds & ~0x31u) == 0;
+        if (DataType == 8 || (kinds & 0x20)) return rz::HalfWidthForm::Date;
+        if (DataType == 3 || DataType == 4 || (kinds & 0x10) || kinds == 0x01) return rz::HalfWidthForm::Number;
+        if (kinds != 0 && (kinds & ~0x07u) == 0) return rz::HalfWidthForm::Code;
+        return rz::HalfWidthForm::AsTyped;
     }
 };

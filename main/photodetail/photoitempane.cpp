@@ -14,6 +14,7 @@
 #include "spreadsheetex.h"
 #include "stringtable.h"
 #include "vidavudoc.h"
+#include "workinfopage.h"
 #include "workphotostore.h"
 #include "appcontext.h"
 
@@ -225,7 +226,7 @@ void CPhotoItemPane::setValueCells(int g)
     kind.EnableInputCharKind = quint8(kinds);
     if (m_definitions)
         if (const ItemDefinition* d = m_definitions->FindItem(id, 1)) kind = *d;
-    m_grid->SetCellNumberText(kColValue, g, kind.takesNumberText());
+    m_grid->SetCellHalfWidthForm(kColValue, g, int(kind.halfWidthForm()));
 }
 
 void CPhotoItemPane::rebuild()
@@ -458,10 +459,19 @@ int CPhotoItemPane::ValidateRow(int row, int ask)
     QString value = shownValue(row);
     const CPhotoItemInputCheck check(m_knownStandard);
     const CPhotoItemInputCheck::Rule rule{itemIdAt(row), cell(kColKind, row).toInt(), cell(kColMaxBytes, row).toInt()};
-    if (!check.Validate(rule, &value, ask != 0, this)) return 0;
-    // A date item takes only dates that exist (the character kinds let 2023-02-31 through).
     const ItemDefinition* d = m_definitions ? m_definitions->FindItem(rule.itemId, 1) : nullptr;
     DbDateTime date;
+    // A date is read in the forms the work information reads (typed with the method on too) and
+    // shown as the pane shows dates; one that names no day is refused by its form.
+    if (((d && d->DataType == 8) || (rule.charKind & 0x20)) && !value.trimmed().isEmpty()) {
+        if (!ParseDateText(value, m_dateSeparator.left(1), &date)) {
+            if (ask) MessageBoxEx(DateFormMessage(d ? d->ItemName.trimmed() : QString(), value.trimmed()), MB_OK | MB_ICONWARNING, {}, this);
+            return 0;
+        }
+        value = dateTextOfRow(row, date.year, date.month, date.day);
+    }
+    if (!check.Validate(rule, &value, ask != 0, this)) return 0;
+    // A date item takes only dates that exist (the character kinds let 2023-02-31 through).
     if (d && d->DataType == 8 && !CPhotoItemSaver::ParseDate(value, &date)) {
         if (ask) MessageBoxEx(CPhotoItemInputCheck::KindMessage(0x20), MB_OK, {}, this);
         return 0;
@@ -521,12 +531,20 @@ void CPhotoItemPane::OnButton(int row)
 
 void CPhotoItemPane::SetCodeSelector(CodeSelector selector) { codeSelector() = std::move(selector); }
 
+QString CPhotoItemPane::dateTextOfRow(int row, int year, int month, int day) const
+{
+    const QString digits[] = {rz::argText(year, 4, 10, QLatin1Char('0')), rz::argText(month, 2, 10, QLatin1Char('0')),
+                              rz::argText(day, 2, 10, QLatin1Char('0'))};
+    // A date cell, or an item of the date kind, shows its parts apart (the kind needs them so).
+    const bool apart = m_grid->CellTypeAt(kColValue, row) == CGridControl::CellDate || (cell(kColKind, row).toInt() & 0x20);
+    if (!apart) return digits[0] + digits[1] + digits[2];
+    const QString sep = m_dateSeparator.isEmpty() ? QStringLiteral("/") : m_dateSeparator.left(1);
+    return digits[0] + sep + digits[1] + sep + digits[2];
+}
+
 void CPhotoItemPane::SetDateOfRow(int row, int year, int month, int day)
 {
-    const QString sep = m_dateSeparator.left(1);
-    const bool dateCell = m_grid->CellTypeAt(kColValue, row) == CGridControl::CellDate;
-    setValue(row, dateCell ? QStringLiteral("%1%4%2%4%3").arg(rz::argText(year, 4, 10, QLatin1Char('0')), rz::argText(month, 2, 10, QLatin1Char('0')), rz::argText(day, 2, 10, QLatin1Char('0')), rz::argText(sep))
-                           : QStringLiteral("%1%2%3").arg(rz::argText(year, 4, 10, QLatin1Char('0')), rz::argText(month, 2, 10, QLatin1Char('0')), rz::argText(day, 2, 10, QLatin1Char('0'))));
+    setValue(row, dateTextOfRow(row, year, month, day));
     CommitRow(row);
 }
 

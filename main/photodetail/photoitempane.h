@@ -110,6 +110,9 @@ public:
     void OnButton(int row);
     // Date chosen for the active row (the calendar's OK).
     void SetDateOfRow(int row, int year, int month, int day);
+    // A date as the row shows it: parted by the standard's separator in a date cell or an item of the
+    // date kind, eight digits elsewhere.
+    QString dateTextOfRow(int row, int year, int month, int day) const;
     // Construction values chosen for the row (dialog 220's OK).
     void SetConstructionValues(int row, const QString& text);
     // Code selection chosen for items 1, 2, 3 (each value checked like a typed one).

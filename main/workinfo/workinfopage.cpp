@@ -150,15 +150,28 @@ void CItemBoundPage::OnInitDialog()
     LoadValues();
 }
 
+QList<QWidget*> CItemBoundPage::ControlsOfItem(const ItemControlEntry& entry, qint32 itemId) const
+{
+    QList<QWidget*> controls;
+    const qsizetype at = entry.items.indexOf(itemId);
+    if (at < 0) return controls;
+    // One item owns every control of its entry (a coordinate's degrees, minutes and seconds);
+    // several items have a control each, or share the first.
+    QList<int> ids = entry.controls;
+    if (entry.items.size() > 1) ids = {entry.controls.value(int(at), entry.controls.value(0, -1))};
+    for (int id : ids)
+        if (QWidget* w = item(id)) controls.append(w);
+    return controls;
+}
+
 QWidget* CItemBoundPage::ControlOfItem(const QString& itemName) const
 {
     for (const ItemControlEntry& e : m_entries)
-        for (int i = 0; i < e.items.size(); ++i) {
-            const auto def = m_definitions.constFind(e.items[i]);
+        for (qint32 id : e.items) {
+            const auto def = m_definitions.constFind(id);
             if (def == m_definitions.cend() || def->ItemName != itemName) continue;
-            // An entry's items have a control each, or share its first.
-            QWidget* control = item(e.controls.value(i, e.controls.value(0, -1)));
-            if (control && control->isVisibleTo(this)) return control;
+            const QList<QWidget*> controls = ControlsOfItem(e, id);
+            if (!controls.isEmpty() && controls.first()->isVisibleTo(this)) return controls.first();
         }
     return nullptr;
 }
@@ -183,11 +196,10 @@ int CItemBoundPage::BindItemControls()
             }
             m_definitions.insert(id, def);
             if (!m_active.contains(e.controls.first())) m_active.append(e.controls.first());
-            // A number, year or date field shows the method's full-width digits as stored (a
-            // grid marks its columns as it loads them).
-            if (def.takesNumberText())
-                if (QWidget* control = item(e.controls.value(int(e.items.indexOf(id)), e.controls.first())); control && !qobject_cast<CGridControl*>(control))
-                    MarkNumberField(control);
+            // A number, year, date or code field shows the method's full-width commit as stored,
+            // every control of the item (a grid marks its columns as it loads them).
+            for (QWidget* control : ControlsOfItem(e, id))
+                if (!qobject_cast<CGridControl*>(control)) MarkHalfWidthField(control, def.halfWidthForm());
             const int label = e.labels.value(0, -1);
             if (label < 0) continue;
             if (!m_fixedLabels.contains(label)) {
@@ -262,8 +274,9 @@ QString CItemBoundPage::loadItemText(const ItemDefinition& def, QList<qint32>* k
 
 bool ParseDateText(const QString& text, const QString& separator, DbDateTime* date)
 {
-    // Full-width digits and slashes as an input method gives them; blanks around are no part.
-    QString t = text.normalized(QString::NormalizationForm_KC).trimmed();
+    // Full-width digits and the separators an input method gives for "/" and "." (a middle dot,
+    // an ideographic full stop); blanks around are no part.
+    QString t = rz::halfWidthText(text, rz::HalfWidthForm::Date).normalized(QString::NormalizationForm_KC).trimmed();
     t.remove(u' ');
     if (t.isEmpty()) return false;
     int y = 0, m = 0, d = 0;
@@ -296,6 +309,13 @@ bool ParseDateText(const QString& text, const QString& separator, DbDateTime* da
     if (!QDate(y, m, d).isValid()) return false;
     *date = DbDateTime{y, m, d, 0, 0, 0};
     return true;
+}
+
+QString DateFormMessage(const QString& itemName, const QString& text)
+{
+    return QStringLiteral("「%1」の「%2」は日付として読めません。\n年、月、日の順に 2026/04/06、2026-4-6、20260406 または令和8年4月6日 "
+                          "のように入力してください。")
+        .arg(itemName, text);
 }
 
 QString DateText(int year, int month, int day, const QString& separator)
@@ -379,8 +399,7 @@ int CItemBoundPage::checkItemText(QWidget* control, const ItemDefinition& def, Q
         // text that is no date is refused here, at its field, not later by the database.
         DbDateTime date;
         if (!ParseDateText(text, m_dateSeparator, &date)) {
-            MessageBoxEx(QStringLiteral("「%1」の「%2」は日付として読めません。\n2026/04/06 のように年/月/日の形で入力してください。")
-                             .arg(def.ItemName.trimmed(), text.trimmed()),
+            MessageBoxEx(DateFormMessage(def.ItemName.trimmed(), text.trimmed()),
                          MB_OK | MB_ICONWARNING, {}, this);
             if (auto* edit = qobject_cast<QLineEdit*>(control)) edit->selectAll();
             return refuse();
@@ -506,7 +525,7 @@ void CItemBoundPage::loadItemGrid(CSpreadSheetEx* grid, const QList<qint32>& ite
         const ItemDefinition* def = definition(items[col - 1]);
         if (!def) continue;
         last = def;
-        grid->SetCellNumberText(col, -1, def->takesNumberText());
+        grid->SetCellHalfWidthForm(col, -1, int(def->halfWidthForm()));
         ItemValueRecord rec = itemRecord(*def);
         QString text;
         qint16 v16 = 0;

@@ -137,6 +137,9 @@ public:
     void FollowValues();
     bool IsActive(int key) const { return m_active.contains(key); }
     QWidget* ControlOfItem(const QString& itemName) const override;
+    // The controls where an item of the entry is entered.
+    QList<QWidget*> ControlsOfItem(const ItemControlEntry& entry, qint32 itemId) const;
+    const QList<ItemControlEntry>& Entries() const { return m_entries; }
     const ItemDefinition* definition(qint32 itemId) const;
 
 protected:
@@ -218,6 +221,8 @@ protected:
 // 令和8年4月6日 (full-width digits too), or with the standard's own separator. False, with the
 // date untouched, for a text that names no day of the calendar.
 bool ParseDateText(const QString& text, const QString& separator, DbDateTime* date);
+// The refusal of a text that names no day: the item, the text and the forms a date is read in.
+QString DateFormMessage(const QString& itemName, const QString& text);
 // The date as the page shows it: year, separator, two-digit month, separator, two-digit day.
 QString DateText(int year, int month, int day, const QString& separator);
 

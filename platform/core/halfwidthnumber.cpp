@@ -25,11 +25,39 @@ QChar halfWidthNumberChar(QChar ch)
     }
 }
 
-QString halfWidthNumberText(QString text)
+QString halfWidthText(QString text, HalfWidthForm form)
 {
-    for (QChar& ch : text) ch = halfWidthNumberChar(ch);
+    if (form == HalfWidthForm::AsTyped) return text;
+    for (QChar& ch : text) {
+        const char16_t u = ch.unicode();
+        if (form == HalfWidthForm::Date) {
+            // What methods commit for "/" (the middle dot, mozc's default) and "." (the
+            // ideographic full stop), full or half width.
+            if (u == 0x30FB || u == 0xFF65) {
+                ch = QLatin1Char('/');
+                continue;
+            }
+            if (u == 0x3002 || u == 0xFF61) {
+                ch = QLatin1Char('.');
+                continue;
+            }
+        }
+        if (form == HalfWidthForm::Code) {
+            if (u >= 0xFF01 && u <= 0xFF5E) {
+                ch = QChar(char16_t(u - 0xFF01 + 0x21));
+                continue;
+            }
+            if (u == 0x3000) {
+                ch = QLatin1Char(' ');
+                continue;
+            }
+        }
+        ch = halfWidthNumberChar(ch);
+    }
     return text;
 }
+
+QString halfWidthNumberText(QString text) { return halfWidthText(std::move(text), HalfWidthForm::Number); }
 
 QString halfWidthPageText(QString text)
 {

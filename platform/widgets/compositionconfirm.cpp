@@ -16,18 +16,21 @@
 #include <QValidator>
 
 namespace {
-const char kNumberField[] = "rzNumberField";
+const char kHalfWidthForm[] = "rzHalfWidthForm";
 
-// A number field of the toolkit's own (a spin box, a field that takes integers or decimals only,
-// as the print dialog's pages and copies and the font dialog's size), which would drop a
-// full-width digit, or one the program marked.
-bool isToolkitNumberField(QObject* o)
+// What a field takes of the method's full-width commit: the form the program marked it with; a
+// number field of the toolkit's own (a spin box, a field that takes integers or decimals only, as
+// the print dialog's pages and copies and the font dialog's size), which would drop a full-width
+// digit, a number.
+rz::HalfWidthForm halfWidthFormOf(QObject* o)
 {
-    if (qobject_cast<QAbstractSpinBox*>(o) || o->property(kNumberField).toBool()) return true;
+    if (const QVariant marked = o->property(kHalfWidthForm); marked.isValid()) return rz::HalfWidthForm(marked.toInt());
+    if (qobject_cast<QAbstractSpinBox*>(o)) return rz::HalfWidthForm::Number;
     const auto* edit = qobject_cast<QLineEdit*>(o);
-    if (!edit) return false;
-    if (qobject_cast<QAbstractSpinBox*>(edit->parent())) return true;
-    return qobject_cast<const QIntValidator*>(edit->validator()) || qobject_cast<const QDoubleValidator*>(edit->validator());
+    if (!edit) return rz::HalfWidthForm::AsTyped;
+    if (qobject_cast<QAbstractSpinBox*>(edit->parent())) return rz::HalfWidthForm::Number;
+    if (qobject_cast<const QIntValidator*>(edit->validator()) || qobject_cast<const QDoubleValidator*>(edit->validator())) return rz::HalfWidthForm::Number;
+    return rz::HalfWidthForm::AsTyped;
 }
 
 // Follows the input method's composition in the whole application, commits it on the program's
@@ -75,6 +78,17 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override
     {
         switch (e->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+            // A click inside the field of a composition (to move the caret): the toolkit asks the
+            // method to commit there and then, and some methods commit the word again later. The
+            // word goes in on the program's asking, so the late copy is known.
+            if (m_composing && !m_confirming && watched->isWidgetType()) {
+                auto* field = qobject_cast<QWidget*>(m_field.data());
+                auto* pressed = static_cast<QWidget*>(watched);
+                if (field && (pressed == field || field->isAncestorOf(pressed))) confirm();
+            }
+            break;
         case QEvent::KeyPress:
             m_word.clear();
             m_ended.clear();
@@ -146,11 +160,12 @@ protected:
                         Qt::QueuedConnection);
                 }
             }
-            // Last: the watch above knows the word as the method sent it. A number, year or date
-            // field shows what it was given as it will be stored.
-            if (!im->commitString().isEmpty() && isToolkitNumberField(watched)) {
+            // Last: the watch above knows the word as the method sent it. A number, year, date or
+            // code field shows what it was given as it will be stored.
+            const rz::HalfWidthForm form = im->commitString().isEmpty() ? rz::HalfWidthForm::AsTyped : halfWidthFormOf(watched);
+            if (form != rz::HalfWidthForm::AsTyped) {
                 auto* event = static_cast<QInputMethodEvent*>(e);
-                const QString number = rz::halfWidthNumberText(im->commitString());
+                const QString number = rz::halfWidthText(im->commitString(), form);
                 if (number != im->commitString()) event->setCommitString(number, im->replacementStart(), im->replacementLength());
                 // A spin box that cannot take the word drops it, but the composition has taken
                 // its selected text away: it shows its value again, the one a print would use.
@@ -204,10 +219,12 @@ void ConfirmComposition()
     if (CompositionWatch* watch = CompositionWatch::instance()) watch->confirm();
 }
 
-void MarkNumberField(QWidget* field)
+void MarkHalfWidthField(QWidget* field, rz::HalfWidthForm form)
 {
     if (!field) return;
-    field->setProperty(kNumberField, true);
+    field->setProperty(kHalfWidthForm, int(form));
     // An editable list box gets the method's text first and hands it to its line.
-    if (auto* combo = qobject_cast<QComboBox*>(field); combo && combo->lineEdit()) combo->lineEdit()->setProperty(kNumberField, true);
+    if (auto* combo = qobject_cast<QComboBox*>(field); combo && combo->lineEdit()) combo->lineEdit()->setProperty(kHalfWidthForm, int(form));
 }
+
+void MarkNumberField(QWidget* field) { MarkHalfWidthField(field, rz::HalfWidthForm::Number); }

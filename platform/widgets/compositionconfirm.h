@@ -6,13 +6,16 @@
 // which some methods send, is dropped. The toolkit's own number fields take the full-width
 // digits a method commits. UI thread only.
 
+#include "halfwidthnumber.h"
+
 class QWidget;
 
 // Installs the application's watch (the programs do at their start; a second call does
 // nothing). From then on the input method's late copy of a word it already committed is dropped
 // wherever it arrives: after `ConfirmComposition`, and after a move of the focus ended the
 // composition (some methods commit the word shown at the toolkit's asking and again later, once
-// their engine is reset, into whatever has the focus by that time). A composition the user
+// their engine is reset, into whatever has the focus by that time), and after a click inside the
+// field of a composition (the toolkit asks the method to commit there). A composition the user
 // emptied (its pre-edit deleted or cancelled) is not committed afterwards by a method that kept its
 // last text. A number field of the
 // toolkit's dialogs (a spin box, a field taking integers or decimals) gets the digits, point and
@@ -24,7 +27,10 @@ void InstallCompositionWatch();
 // the composition in a window of its own sends no pre-edit: only it can commit that one.
 void ConfirmComposition();
 
-// A text field that takes a number, a year or a date, read by its dialog: the digits, point, slash
-// and minus sign (or dash) a method commits in full width arrive in it as their ASCII forms, as in
-// the toolkit's number fields; an editable list box's line too.
+// A text field of a form, read by its dialog: what a method commits in full width arrives in it as
+// the field stores it (a number's digits, point and minus sign, a date's separators too, a code's
+// every ASCII form), as in the toolkit's number fields; an editable list box's line too. AsTyped
+// takes a mark back.
+void MarkHalfWidthField(QWidget* field, rz::HalfWidthForm form);
+// A field that takes a number, a year or a date.
 void MarkNumberField(QWidget* field);

@@ -79,7 +79,7 @@ public:
             }
             QObject::connect(combo, &QComboBox::activated, m_grid, [this, col, row] { emit m_grid->comboSelChanged(col, row); });
             editor = combo;
-            if (m_grid->TakesNumberText(col, row)) MarkNumberField(combo);
+            MarkHalfWidthField(combo, rz::HalfWidthForm(m_grid->HalfWidthFormAt(col, row)));
         } else {
             auto* line = new QLineEdit(parent);
             const int maxLen = m_grid->CellMaxLength(col, row);
@@ -89,7 +89,7 @@ public:
             line->setValidator(new CellValidator(m_grid->CellCharSet(col, row),
                                                  charCase.isValid() ? charCase.toInt() : int(CGridControl::CaseAsTyped), line));
             line->setFrame(false);
-            if (m_grid->TakesNumberText(col, row)) MarkNumberField(line);
+            MarkHalfWidthField(line, rz::HalfWidthForm(m_grid->HalfWidthFormAt(col, row)));
             editor = line;
         }
         Q_UNUSED(option);
@@ -403,13 +403,17 @@ void CGridControl::SetCellMaxLength(int col, int row, int chars) { setBlockData(
 int CGridControl::CellMaxLength(int col, int row) const { return cellData(col, row, RoleMaxLen).toInt(); }
 void CGridControl::SetCellCharSet(int col, int row, int charSet) { setBlockData(col, row, RoleCharSet, charSet); }
 int CGridControl::CellCharSet(int col, int row) const { return cellData(col, row, RoleCharSet).toInt(); }
-void CGridControl::SetCellNumberText(int col, int row, bool on) { setBlockData(col, row, RoleNumberText, on); }
-bool CGridControl::TakesNumberText(int col, int row) const
+void CGridControl::SetCellHalfWidthForm(int col, int row, int form) { setBlockData(col, row, RoleHalfWidthForm, form); }
+int CGridControl::HalfWidthFormAt(int col, int row) const
 {
     switch (CellTypeAt(col, row)) {
-    case CellDate: case CellFloat: case CellInteger: return true;
-    default: return CellCharSet(col, row) == CharNumeric || cellData(col, row, RoleNumberText).toBool();
+    case CellDate: return int(rz::HalfWidthForm::Date);
+    case CellFloat: case CellInteger: return int(rz::HalfWidthForm::Number);
+    default: break;
     }
+    const int form = cellData(col, row, RoleHalfWidthForm).toInt();
+    if (form == int(rz::HalfWidthForm::AsTyped) && CellCharSet(col, row) == CharNumeric) return int(rz::HalfWidthForm::Number);
+    return form;
 }
 void CGridControl::SetCellCharCase(int col, int row, int charCase) { setBlockData(col, row, RoleCharCase, charCase); }
 void CGridControl::SetCellAlignment(int col, int row, int align) { setBlockData(col, row, RoleAlign, align); }
@@ -947,9 +951,10 @@ void CGridControl::inputMethodEvent(QInputMethodEvent* event)
     // a typed key does (the item view opens the editor but drops the text).
     const QModelIndex index = currentIndex();
     if (!IsEditing() && index.isValid() && !event->commitString().isEmpty()) {
-        // A number cell takes the method's full-width digits as its editor would.
-        if (TakesNumberText(toGridCol(index.column()), toGridRow(index.row())))
-            event->setCommitString(rz::halfWidthNumberText(event->commitString()), event->replacementStart(), event->replacementLength());
+        // A number, date or code cell takes the method's full-width commit as its editor would.
+        const auto form = rz::HalfWidthForm(HalfWidthFormAt(toGridCol(index.column()), toGridRow(index.row())));
+        if (form != rz::HalfWidthForm::AsTyped)
+            event->setCommitString(rz::halfWidthText(event->commitString(), form), event->replacementStart(), event->replacementLength());
         if (!AcceptsText(toGridCol(index.column()), toGridRow(index.row()), event->commitString())) {
             event->ignore();
             return;

@@ -69,10 +69,10 @@ public:
     int CellMaxLength(int col, int row) const;
     void SetCellCharSet(int col, int row, int charSet);
     int CellCharSet(int col, int row) const;
-    // A cell whose text is a number, a year or a date: the full-width digits and signs an input
-    // method commits arrive in it as their ASCII forms. Date, number and digit cells always are.
-    void SetCellNumberText(int col, int row, bool on);
-    bool TakesNumberText(int col, int row) const;
+    // What a cell takes of an input method's full-width commit (rz::HalfWidthForm): a number, a
+    // date or a code arrives as the ASCII it is stored as. Date, number and digit cells always do.
+    void SetCellHalfWidthForm(int col, int row, int form);
+    int HalfWidthFormAt(int col, int row) const;
     void SetCellCharCase(int col, int row, int charCase);
     void SetCellAlignment(int col, int row, int align);
     void SetCellVAlignment(int col, int row, int valign);
@@ -174,7 +174,7 @@ protected:
         RoleWrap,
         RoleBack,
         RoleFore,
-        RoleNumberText,
+        RoleHalfWidthForm,
     };
     // The table item of a grid cell (a header item for row 0 or column 0 with header cells),
     // made on demand; null outside the grid.

@@ -2,6 +2,7 @@
 // What the input method road's tests share (the main program's and the layout program's): they run
 // only as the method's user, in the ibus session RealInputMethodRoad starts; the keys and clicks go
 // through the X server as the user's do.
+#include <QApplication>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QInputMethodEvent>
@@ -84,6 +85,24 @@ inline void waitForTheMethod()
     ASSERT_NO_FATAL_FAILURE(xdotool({QStringLiteral("key"), QStringLiteral("Escape")}));
     ASSERT_TRUE(QTest::qWaitFor([&] { return events.preedit.isEmpty(); }, 20000)) << "shown " << events.preedit.toStdString();
     own.hide();
+    QCoreApplication::processEvents();
+}
+
+// The same within a dialog, in the field that has the keyboard (a text field, where a pre-edit
+// cancelled leaves nothing): "a" typed shows as its pre-edit only after whatever the method sent
+// before (the engine's late copy of a word); the composition is then cancelled.
+inline void waitForTheMethodIn(QWidget* field)
+{
+    MethodEvents events;
+    // (an editable list box has the keyboard for its line)
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        const QWidget* focus = QApplication::focusWidget();
+        return focus && (focus == field || focus->isAncestorOf(field));
+    }, 10000));
+    ASSERT_NO_FATAL_FAILURE(xdotool({QStringLiteral("type"), QStringLiteral("a")}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return events.preedit == QStringLiteral("あ"); }, 60000)) << "shown " << events.preedit.toStdString();
+    ASSERT_NO_FATAL_FAILURE(xdotool({QStringLiteral("key"), QStringLiteral("Escape")}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return events.preedit.isEmpty(); }, 60000)) << "shown " << events.preedit.toStdString();
     QCoreApplication::processEvents();
 }
 

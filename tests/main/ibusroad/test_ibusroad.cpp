@@ -10,6 +10,7 @@
 #include "roadfixture.h"
 
 #include "foldernamedlg.h"
+#include "halfwidthnumber.h"
 #include "headertableinput.h"
 #include "phototextpane.h"
 #include "qstringprint.h"
@@ -130,9 +131,9 @@ TEST_F(IbusRoadChild, AWordConvertedWithMozcWhenNextIsClickedLandsOnceInItsPhoto
         const QPoint at = next->mapToGlobal(next->rect().center());
         ASSERT_NO_FATAL_FAILURE(xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()), QStringLiteral("click"), QStringLiteral("1")}));
         ASSERT_TRUE(QTest::qWaitFor([&] { return screen.GetCurrentPhotoId() != photo; }, 20000)) << "the click reached >>|";
-        // The engine answers the program's commit and reset over its bus, if at all: a second
-        // commit of the word is waited for a while.
-        (void)QTest::qWaitFor([&] { return events.commits.size() > 1; }, 3000);
+        // The engine answers the program's commit and reset over its bus, if at all: whatever it
+        // sent comes before its answer to a key typed now (the field keeps the keyboard).
+        ASSERT_NO_FATAL_FAILURE(ibusroad::waitForTheMethodIn(screen.GetTextPane()->editor()));
         settleEvents();
         elsewhere = showText(screen)->toPlainText();
     }));
@@ -242,8 +243,8 @@ TEST_F(IbusRoadChild, AWordConvertedWithMozcOnAHeaderCellWhenOKIsClickedIsTheCel
         ASSERT_TRUE(ok);
         ASSERT_NO_FATAL_FAILURE(clickAt(ok, ok->rect().center()));
         ASSERT_TRUE(QTest::qWaitFor([&] { return !dlg.isVisible(); }, 20000)) << "the click reached OK";
-        // The engine's own commit, if any, comes over its bus: it is waited for a while.
-        (void)QTest::qWaitFor([&] { return events.commits.size() > 1; }, 3000);
+        // The engine's own commit, if any, comes over its bus before its answer to a key typed now.
+        ASSERT_NO_FATAL_FAILURE(ibusroad::waitForTheMethod());
         settleEvents();
         EXPECT_EQ(dlg.result(), QDialog::Accepted);
         EXPECT_EQ(dlg.texts(), (QStringList{QStringLiteral("old"), word, QStringLiteral("old")}))
@@ -295,7 +296,7 @@ TEST_F(IbusRoadChild, AWordConvertedWithMozcWhenOKIsClickedIsTheNameOrTheSearchT
         const QPoint at = ok->mapToGlobal(ok->rect().center());
         ASSERT_NO_FATAL_FAILURE(xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()), QStringLiteral("click"), QStringLiteral("1")}));
         ASSERT_TRUE(QTest::qWaitFor([&] { return !c.dialog->isVisible(); }, 20000)) << "the click reached OK";
-        (void)QTest::qWaitFor([&] { return events.commits.size() > 1; }, 3000);
+        ASSERT_NO_FATAL_FAILURE(ibusroad::waitForTheMethod());
         settleEvents();
         EXPECT_EQ(c.dialog->result(), QDialog::Accepted);
         EXPECT_EQ(c.taken(), QStringLiteral("old") + word) << "the method committed " << events.commits.join(u'|').toStdString();
@@ -400,6 +401,96 @@ TEST_F(IbusRoadChild, APreeditDeletedWithBackSpaceLeavesNothingInItsField)
     }));
 }
 
+// 工事情報: a word still shown by mozc when the user clicks inside its own field (to move the
+// caret) lands there once: 工事名称 converted, 発注年度 in full-width digits.
+TEST_F(IbusRoadChild, AWordPendingWhenItsOwnFieldIsClickedLandsOnce)
+{
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    MethodEvents events;
+    ASSERT_NO_FATAL_FAILURE(inWorkInfoSheet([&](CWorkInfoSheet& sheet) {
+        CWorkInfoPage* page = showTab(sheet, tabOf(sheet, 0));
+        ASSERT_TRUE(page);
+        auto* name = page->findChild<QLineEdit*>(QStringLiteral("1051"));
+        auto* yearBox = page->findChild<QComboBox*>(QStringLiteral("1048"));
+        ASSERT_TRUE(name && yearBox && yearBox->lineEdit());
+        const struct {
+            QLineEdit* field;
+            const char* typed;
+            bool convert;
+        } cases[] = {{name, "kouji", true}, {yearBox->lineEdit(), "2022", false}};
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.typed);
+            typeIntoField(c.field, QString());
+            ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() && (QApplication::focusWidget() == c.field || QApplication::focusWidget()->isAncestorOf(c.field)) && sheet.isActiveWindow(); }, 10000));
+            events.preedit.clear();
+            events.commits.clear();
+            ASSERT_NO_FATAL_FAILURE(xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"), QString::fromLatin1(c.typed)}));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return events.preedit.size() == (c.convert ? 3 : 4); }, 60000)) << events.preedit.toStdString();
+            if (c.convert) {
+                ASSERT_NO_FATAL_FAILURE(xdotool({QStringLiteral("key"), QStringLiteral("space")}));
+                ASSERT_TRUE(QTest::qWaitFor([&] { return !events.preedit.isEmpty() && events.preedit != QStringLiteral("こうじ"); }, 60000));
+            }
+            const QString word = rz::halfWidthText(events.preedit, c.convert ? rz::HalfWidthForm::AsTyped : rz::HalfWidthForm::Number);
+            ASSERT_NO_FATAL_FAILURE(clickAt(c.field, QPoint(2, c.field->height() / 2)));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return events.preedit.isEmpty() && !events.commits.isEmpty(); }, 60000)) << "the click ended the composition";
+            // Whatever the method sends after the click (its engine's copy) comes before this.
+            ASSERT_NO_FATAL_FAILURE(ibusroad::waitForTheMethodIn(c.field));
+            EXPECT_EQ(c.field->text(), word) << "the method committed " << events.commits.join(u'|').toStdString();
+        }
+        sheet.reject();
+    }));
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+}
+
+// 工事情報: 工期終了日 typed with slashes through mozc ("2025/4/1" shows as "２０２５・４・１") is
+// taken as typed and stored; so is 受注者コード typed in full width.
+TEST_F(IbusRoadChild, ADateTypedWithSlashesAndACodeThroughMozcAreStored)
+{
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    MethodEvents events;
+    const struct {
+        int slot;
+        const char* control;
+        const char* typed;
+        QString shown;
+        QString stored;
+    } cases[] = {{5, "1251", "1234", QStringLiteral("1234"), QStringLiteral("1234")},
+                 {1, "1063", "2025/4/1", QStringLiteral("2025/4/1"), QStringLiteral("2025-04-01")}};
+    ASSERT_NO_FATAL_FAILURE(inWorkInfoSheet([&](CWorkInfoSheet& sheet) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.typed);
+            CWorkInfoPage* page = showTab(sheet, tabOf(sheet, c.slot));
+            ASSERT_TRUE(page) << messages.join(u'|').toStdString();
+            auto* field = page->findChild<QLineEdit*>(QLatin1String(c.control));
+            ASSERT_TRUE(field && field->isVisible());
+            typeIntoField(field, QString());
+            ASSERT_TRUE(QTest::qWaitFor([&] { return field->hasFocus() && sheet.isActiveWindow(); }, 10000));
+            events.preedit.clear();
+            events.commits.clear();
+            ASSERT_NO_FATAL_FAILURE(xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"), QString::fromLatin1(c.typed)}));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return events.preedit.size() == qsizetype(strlen(c.typed)); }, 60000)) << events.preedit.toStdString();
+            ASSERT_NO_FATAL_FAILURE(xdotool({QStringLiteral("key"), QStringLiteral("Return")}));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !events.commits.isEmpty(); }, 60000));
+            settleEvents();
+            EXPECT_EQ(field->text(), c.shown) << "mozc committed " << events.commits.join(u'|').toStdString();
+        }
+        QPushButton* ok = okButton(sheet);
+        ASSERT_TRUE(ok);
+        ASSERT_NO_FATAL_FAILURE(clickAt(ok, ok->rect().center()));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !sheet.isVisible() || !messages.isEmpty(); }, 60000)) << "the click reached OK";
+        if (sheet.isVisible()) sheet.reject();
+    }));
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+    ASSERT_NO_FATAL_FAILURE(inWorkInfoSheet([&](CWorkInfoSheet& sheet) {
+        for (const auto& c : cases) {
+            CWorkInfoPage* page = showTab(sheet, tabOf(sheet, c.slot));
+            ASSERT_TRUE(page);
+            EXPECT_EQ(page->findChild<QLineEdit*>(QLatin1String(c.control))->text(), c.stored);
+        }
+        sheet.reject();
+    }));
+}
+
 TEST(RealInputMethodRoad, AWordConvertedWithIbusAndMozcLandsOnceInItsPhoto)
 {
     if (qEnvironmentVariableIsSet(kChild)) GTEST_SKIP() << "the run as the method's user";
@@ -479,13 +570,15 @@ exit $rc
                                                + env
                                                + QStringList{QStringLiteral("dbus-run-session"), QStringLiteral("--"), QStringLiteral("sh"), QStringLiteral("-c"), script, self, layoutChild});
     ASSERT_TRUE(child.waitForStarted(10000));
-    const bool finished = child.waitForFinished(240000);
+    // The child's end is waited for, however long a loaded machine makes its run: the entry's own
+    // limit is the bound.
+    const bool finished = child.waitForFinished(-1);
     const QString output = QString::fromUtf8(child.readAll());
     if (!finished) child.kill();
     xvfb.terminate();
     xvfb.waitForFinished(10000);
     ASSERT_TRUE(finished) << output.toStdString();
     EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
-    EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 6 tests"))) << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 8 tests"))) << output.toStdString();
     EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 3 tests"))) << "the layout program's: " << output.toStdString();
 }

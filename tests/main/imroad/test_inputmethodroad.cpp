@@ -9,6 +9,7 @@
 #include "brightnessdlg.h"
 #include "buildingworksdlg.h"
 #include "constructionvaluedlg.h"
+#include "halfwidthnumber.h"
 #include "headertableinput.h"
 #include "inputmethodstandin.h"
 #include "messagebeep.h"
@@ -18,6 +19,8 @@
 #include "printsettingsdlg.h"
 #include "qstringprint.h"
 #include "spreadsheetex.h"
+#include "workinfopage.h"
+#include "workinfosheet.h"
 #include "zoompagesdlg.h"
 
 #include <QGuiApplication>
@@ -563,6 +566,127 @@ TEST_F(InputMethodRoad, YearsDatesAndNumbersCommittedInFullWidthAreStoredAsTheyS
     }
 }
 
+// A word still shown when the user clicks inside its own field (to move the caret) lands there
+// once, whether the method commits it at the toolkit's asking, later over its bus, or both; a
+// word typed next lands where the click put the caret.
+TEST_F(InputMethodRoad, AWordPendingWhenItsOwnFieldIsClickedLandsOnce)
+{
+    const struct {
+        const char* control;
+        const char* name;
+        QStringList preedits;
+        QString shown;  // the word as the field takes it
+        QString next;   // committed after the click
+        QString nextShown;
+    } fields[] = {
+        {"1051", "工事名称", {QStringLiteral("こ"), QStringLiteral("こうじ"), QStringLiteral("工事")}, QStringLiteral("工事"), QStringLiteral("新"),
+         QStringLiteral("新")},
+        {"1048", "発注年度", {QStringLiteral("２"), QStringLiteral("２０２２")}, QStringLiteral("2022"), QStringLiteral("１"), QStringLiteral("1")},
+    };
+    for (const auto answer : {InputMethodStandIn::Answer::AtOnce, InputMethodStandIn::Answer::Later, InputMethodStandIn::Answer::AtOnceAndLater})
+        for (const auto& f : fields) {
+            SCOPED_TRACE(std::string(f.name) + (answer == InputMethodStandIn::Answer::AtOnce ? ", the method's commit at once"
+                                                : answer == InputMethodStandIn::Answer::Later ? ", the method's commit later"
+                                                                                              : ", the method's commit at once and again later"));
+            const qsizetype reachedBefore = InputMethodStandIn::instance() ? InputMethodStandIn::instance()->lateCopiesReached.size() : 0;
+            ASSERT_NO_FATAL_FAILURE(inWorkInfoSheet([&](CWorkInfoSheet& sheet) {
+                QLineEdit* field = workInfoField(sheet, 0, f.control);
+                ASSERT_TRUE(field && field->isVisible());
+                typeIntoField(field, QString());
+                settleEvents();
+                ASSERT_TRUE(field->hasFocus());
+                {
+                    InputMethod im(answer);
+                    for (const QString& p : f.preedits) ASSERT_NO_FATAL_FAILURE(im.preedit(p));
+                    // The caret put before the word.
+                    QTest::mouseClick(field, Qt::LeftButton, {}, QPoint(2, field->height() / 2));
+                    settleEvents();
+                    EXPECT_EQ(im.interrupted(), 1) << "the click ended the composition";
+                    EXPECT_EQ(field->text(), f.shown);
+                    ASSERT_NO_FATAL_FAILURE(im.commit(f.next));
+                    settleEvents();
+                }
+                EXPECT_EQ(field->text(), f.nextShown + f.shown) << "typed where the click put the caret";
+                EXPECT_TRUE(clickButton(&sheet, QStringLiteral("ｷｬﾝｾﾙ")));
+            }));
+            ASSERT_TRUE(InputMethodStandIn::instance());
+            EXPECT_EQ(InputMethodStandIn::instance()->lateCopiesReached.size(), reachedBefore)
+                << "the late copy of the word reached " << InputMethodStandIn::instance()->lateCopiesReached.join(u' ').toStdString();
+            EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+            messages.clear();
+        }
+}
+
+// Every control of every page of 工事情報 whose item takes a number, a year, a date or a code
+// (taken from the pages' own bindings: a coordinate's degrees, minutes and seconds alike) shows
+// what the method commits in full width as it is stored, a date typed with mozc's "・" for "/"
+// too; OK takes them all, and the sheet opened again shows them half-width.
+TEST_F(InputMethodRoad, EveryNumberDateAndCodeControlOfTheWorkInformationTakesTheMethodsCommit)
+{
+    struct Case {
+        int tab;
+        QString control;
+        QString committed;
+        QString shown;
+    };
+    QList<Case> cases;
+    ASSERT_NO_FATAL_FAILURE(inWorkInfoSheet([&](CWorkInfoSheet& sheet) {
+        auto* tabs = sheet.findChild<QTabBar*>();
+        ASSERT_TRUE(tabs);
+        for (int tab = 0; tab < tabs->count(); ++tab) {
+            auto* page = dynamic_cast<CItemBoundPage*>(showTab(sheet, tab));
+            if (!page) continue;
+            for (const ItemControlEntry& e : page->Entries())
+                for (qint32 id : e.items) {
+                    const ItemDefinition* def = page->definition(id);
+                    if (!def || def->halfWidthForm() == rz::HalfWidthForm::AsTyped) continue;
+                    const unsigned kinds = def->EnableInputCharKind;
+                    for (QWidget* control : page->ControlsOfItem(e, id)) {
+                        auto* combo = qobject_cast<QComboBox*>(control);
+                        QLineEdit* field = combo ? combo->lineEdit() : qobject_cast<QLineEdit*>(control);
+                        if (!field || !control->isVisible() || !control->isEnabled()) continue;
+                        SCOPED_TRACE(def->ItemName.toStdString() + " " + control->objectName().toStdString());
+                        Case c{tab, control->objectName(), QStringLiteral("１２"), QStringLiteral("12")};
+                        if (def->halfWidthForm() == rz::HalfWidthForm::Date) c = {tab, c.control, QStringLiteral("２０２５・４・１"), QStringLiteral("2025/4/1")};
+                        else if (def->halfWidthForm() == rz::HalfWidthForm::Code && (kinds & 0x04))
+                            c = {tab, c.control, QStringLiteral("ＡＢ１２"), QStringLiteral("AB12")};
+                        typeIntoField(field, QString());
+                        settleEvents();
+                        ASSERT_TRUE(field->hasFocus());
+                        InputMethod im;
+                        ASSERT_NO_FATAL_FAILURE(im.compose({c.committed.left(1), c.committed}, c.committed));
+                        EXPECT_EQ(field->text(), c.shown) << "shown as it is stored";
+                        cases.append(c);
+                    }
+                }
+        }
+        QTest::mouseClick(okButton(sheet), Qt::LeftButton);
+        settleEvents();
+        EXPECT_FALSE(sheet.isVisible()) << messages.join(u'|').toStdString();
+        if (sheet.isVisible()) sheet.reject();
+    }));
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+    messages.clear();
+    QStringList controls;
+    for (const Case& c : cases) controls << c.control;
+    for (const char* c : {"1048", "1062", "1071", "1072", "1073", "1094", "1251"})
+        EXPECT_TRUE(controls.contains(QLatin1String(c))) << c << " is among the controls bound to such items";
+    ASSERT_NO_FATAL_FAILURE(inWorkInfoSheet([&](CWorkInfoSheet& sheet) {
+        for (const Case& c : cases) {
+            CWorkInfoPage* page = showTab(sheet, c.tab);
+            ASSERT_TRUE(page);
+            QWidget* control = page->findChild<QWidget*>(c.control);
+            auto* combo = qobject_cast<QComboBox*>(control);
+            QLineEdit* field = combo ? combo->lineEdit() : qobject_cast<QLineEdit*>(control);
+            ASSERT_TRUE(field) << c.control.toStdString();
+            const QString stored = field->text();
+            EXPECT_FALSE(stored.isEmpty()) << c.control.toStdString();
+            EXPECT_EQ(stored, rz::halfWidthText(stored, rz::HalfWidthForm::Code)) << c.control.toStdString() << " holds no full-width form";
+        }
+        EXPECT_TRUE(clickButton(&sheet, QStringLiteral("ｷｬﾝｾﾙ")));
+    }));
+}
+
 // A pre-edit deleted to nothing with BackSpace leaves nothing behind: the method that hid it and
 // kept its last text commits that at the next move of the focus; the field stays as it was, and
 // so does the work.
@@ -599,7 +723,9 @@ TEST_F(InputMethodRoad, APreeditDeletedToNothingLeavesNothingBehind)
 }
 
 // A photo's date item takes the date the method commits in full width, as the work information's
-// dates do: the cell shows it as it is stored, and the detail screen opened again shows it.
+// dates do (with mozc's "・" for "/" too, or typed with dashes and one-digit parts): the cell shows
+// it as it is stored, and the detail screen opened again shows it. A text that names no day is
+// refused by the form a date is written in, not by its characters.
 TEST_F(InputMethodRoad, APhotosDateCommittedInFullWidthIsStoredAsItShows)
 {
     using namespace gridtyping;
@@ -607,29 +733,57 @@ TEST_F(InputMethodRoad, APhotosDateCommittedInFullWidthIsStoredAsItShows)
     CAPhotoViewEx* list = frame()->photoList(0);
     ASSERT_TRUE(list && list->count() > 0);
     const auto cell = [](CPhotoItemPane& pane) { return pane.grid()->CellText(CPhotoItemPane::kColValue, pane.RowOfItem(PhotoItemRows::kShootingDate)); };
-    QString shown;
-    ASSERT_NO_FATAL_FAILURE(inDetailScreen(list, 0, [&](CPhotoDetailDlg& screen, CPhotoItemPane& pane) {
-        auto* tabs = screen.findChild<QTabWidget*>();
-        ASSERT_TRUE(tabs);
-        QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(0).center());
-        settleEvents();
-        const int row = pane.RowOfItem(PhotoItemRows::kShootingDate);
-        ASSERT_GE(row, 1);
-        clickUnlessActive(pane.grid(), CPhotoItemPane::kColValue, row);
-        QTest::keyClick(pane.grid(), Qt::Key_F2);
-        QTest::keyClick(focused(pane.grid()), Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClick(focused(pane.grid()), Qt::Key_Delete);
-        settleEvents();
-        ASSERT_TRUE(pane.grid()->IsEditing());
-        InputMethod im;
-        ASSERT_NO_FATAL_FAILURE(im.compose({QStringLiteral("２０２４"), QStringLiteral("２０２４／０４／０２")}, QStringLiteral("２０２４／０４／０２")));
-        EXPECT_EQ(qobject_cast<QLineEdit*>(focused(pane.grid()))->text(), QStringLiteral("2024/04/02")) << "shown as it is stored";
-        QTest::keyClick(focused(pane.grid()), Qt::Key_Return);
-        settleEvents();
-        shown = cell(pane);
-    }));
-    EXPECT_EQ(shown, QStringLiteral("2024/04/02"));
-    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
-    // Read back, the date is written with the standard's separator.
-    ASSERT_NO_FATAL_FAILURE(inDetailScreen(list, 0, [&](CPhotoDetailDlg&, CPhotoItemPane& pane) { EXPECT_EQ(cell(pane), QStringLiteral("2024-04-02")); }));
+    const struct {
+        QString committed;  // through the method; empty: typed as keys
+        QString typed;
+        QString stored;     // empty: refused
+    } cases[] = {
+        {QStringLiteral("２０２４／０４／０２"), QString(), QStringLiteral("2024-04-02")},
+        {QStringLiteral("２０２５・４・２"), QString(), QStringLiteral("2025-04-02")},
+        {QString(), QStringLiteral("2025-4-3"), QStringLiteral("2025-04-03")},
+        {QString(), QStringLiteral("2025-13-3"), QString()},
+    };
+    QString kept;
+    for (const auto& c : cases) {
+        SCOPED_TRACE((c.committed.isEmpty() ? c.typed : c.committed).toStdString());
+        QString shown;
+        ASSERT_NO_FATAL_FAILURE(inDetailScreen(list, 0, [&](CPhotoDetailDlg& screen, CPhotoItemPane& pane) {
+            auto* tabs = screen.findChild<QTabWidget*>();
+            ASSERT_TRUE(tabs);
+            QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(0).center());
+            settleEvents();
+            const int row = pane.RowOfItem(PhotoItemRows::kShootingDate);
+            ASSERT_GE(row, 1);
+            kept = cell(pane);
+            clickUnlessActive(pane.grid(), CPhotoItemPane::kColValue, row);
+            QTest::keyClick(pane.grid(), Qt::Key_F2);
+            QTest::keyClick(focused(pane.grid()), Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClick(focused(pane.grid()), Qt::Key_Delete);
+            settleEvents();
+            ASSERT_TRUE(pane.grid()->IsEditing());
+            if (!c.committed.isEmpty()) {
+                InputMethod im;
+                ASSERT_NO_FATAL_FAILURE(im.compose({c.committed.left(4), c.committed}, c.committed));
+                EXPECT_EQ(qobject_cast<QLineEdit*>(focused(pane.grid()))->text(), rz::halfWidthText(c.committed, rz::HalfWidthForm::Date))
+                    << "shown half-width";
+            } else {
+                for (QChar ch : c.typed) typeCharacter(focused(pane.grid()), ch);
+            }
+            QTest::keyClick(focused(pane.grid()), Qt::Key_Return);
+            settleEvents();
+            shown = cell(pane);
+        }));
+        if (c.stored.isEmpty()) {
+            EXPECT_EQ(shown, kept) << "refused: the cell shows its date again";
+            ASSERT_EQ(messages.size(), 1);
+            EXPECT_TRUE(messages.first().contains(QStringLiteral("は日付として読めません。"))) << messages.first().toStdString();
+            EXPECT_FALSE(messages.first().contains(QStringLiteral("不正な文字"))) << messages.first().toStdString();
+            messages.clear();
+            continue;
+        }
+        EXPECT_EQ(shown, c.stored);
+        EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+        messages.clear();
+        ASSERT_NO_FATAL_FAILURE(inDetailScreen(list, 0, [&](CPhotoDetailDlg&, CPhotoItemPane& pane) { EXPECT_EQ(cell(pane), c.stored); }));
+    }
 }

@@ -119,8 +119,7 @@ TEST(WorkDetailPage, ADateWithoutSuchADayIsRefusedAtItsField)
         listBox(page, 1051)->setEditText(QStringLiteral("道路"));
         dateEdit(page, 1062)->setText(QString::fromUtf8(date));
         EXPECT_EQ(page->CheckInput(), 2);
-        EXPECT_EQ(answers.texts(), QStringList({QStringLiteral("「工期開始日」の「%1」は日付として読めません。\n2026/04/06 のように年/月/日の形で入力してください。")
-                                                    .arg(QString::fromUtf8(date))}));
+        EXPECT_EQ(answers.texts(), QStringList({DateFormMessage(QStringLiteral("工期開始日"), QString::fromUtf8(date))}));
         sheet.accept();
         EXPECT_NE(sheet.result(), QDialog::Accepted);
         EXPECT_TRUE(work.mainValue(1045).isNull() || work.mainValue(1045).toString().isEmpty());
@@ -137,6 +136,8 @@ TEST(WorkDetailPage, DatesAreReadInTheFormsPeopleWriteThem)
         {"2026/04/06", 2026, 4, 6}, {"2026-04-06", 2026, 4, 6}, {"2026/4/6", 2026, 4, 6}, {"2026.4.6", 2026, 4, 6},
         {"20260406", 2026, 4, 6}, {" 2026年4月6日 ", 2026, 4, 6}, {"令和8年4月6日", 2026, 4, 6}, {"令和元年5月1日", 2019, 5, 1},
         {"平成31年4月30日", 2019, 4, 30}, {"２０２６／０４／０６", 2026, 4, 6}, {"2026_04_06", 2026, 4, 6},
+        // "/" and "." as input methods commit them.
+        {"２０２５・４・１", 2025, 4, 1}, {"2025･4･1", 2025, 4, 1}, {"２０２５。４。１", 2025, 4, 1}, {"２０２５ー０４ー０１", 2025, 4, 1},
         {"2026/02/30", 0, 0, 0}, {"2026/04", 0, 0, 0}, {"abc", 0, 0, 0}, {"26/4/6", 0, 0, 0}, {"", 0, 0, 0},
     };
     for (const auto& c : cases) {

@@ -1,4 +1,5 @@
 #include "cp932.h"
+#include "halfwidthnumber.h"
 #include "pagerangetext.h"
 #include "profileini.h"
 
@@ -281,4 +282,32 @@ TEST(PageRangeText, NamesThePagesOfThePrintSystemsSyntax)
     for (const Case& c : cases) EXPECT_EQ(rz::pagesOfRangeText(QString::fromUtf8(c.text), 1, 12), c.pages) << c.text;
     // An album whose pages are numbered from 5 on.
     EXPECT_EQ(rz::pagesOfRangeText(QStringLiteral("-6,9-"), 5, 10), (QList<int>{5, 6, 9, 10}));
+}
+
+// What a field of each form makes of an input method's full-width commit: a number its digits,
+// point and minus; a date also the separators committed for "/" and "."; a code every ASCII form;
+// a text nothing.
+TEST(HalfWidthText, EachFormTakesTheMethodsCommitAsItStoresIt)
+{
+    using rz::HalfWidthForm;
+    const struct {
+        HalfWidthForm form;
+        const char* committed;
+        const char* taken;
+    } cases[] = {
+        {HalfWidthForm::Number, "－１２．５", "-12.5"},
+        {HalfWidthForm::Number, "ー３", "-3"},
+        {HalfWidthForm::Number, "２０２５・４", "2025・4"},
+        {HalfWidthForm::Date, "２０２５・４・１", "2025/4/1"},
+        {HalfWidthForm::Date, "2025･4･1", "2025/4/1"},
+        {HalfWidthForm::Date, "２０２５。４。１", "2025.4.1"},
+        {HalfWidthForm::Date, "２０２５／０４－０１", "2025/04-01"},
+        {HalfWidthForm::Date, "令和７年１２月２０日", "令和7年12月20日"},
+        {HalfWidthForm::Code, "ＡＢｃ－１２３", "ABc-123"},
+        {HalfWidthForm::Code, "Ａ　Ｂ＿＠", "A B_@"},
+        {HalfWidthForm::Code, "あ１", "あ1"},
+        {HalfWidthForm::AsTyped, "ＡＢ１２・こうじ", "ＡＢ１２・こうじ"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(rz::halfWidthText(QString::fromUtf8(c.committed), c.form), QString::fromUtf8(c.taken)) << c.committed << " " << int(c.form);
 }
