@@ -416,8 +416,9 @@ int CVidavuDoc::SettleSettingsCopy(const QString& infoFile)
 int CVidavuDoc::StartFileStore(const QString& folder) { return CDaoDatabasePool::OpenFileStore(m_fileStore, folder) == 1 ? 1 : 0; }
 
 namespace {
-// Where an entry lies in the work: what the programs make there is known by its name.
-enum class WorkPlace { Album, Small, Backup, Other };
+// Where an entry lies in the work: what the programs make there is known by its name (the
+// album folder itself, Work, is the programs' whatever its name).
+enum class WorkPlace { Work, Album, Small, Backup, Other };
 
 bool HasSuffix(const char* name, const char* suffix)
 {
@@ -432,6 +433,8 @@ bool HasSuffix(const char* name, const char* suffix)
 bool MadeByThePrograms(WorkPlace place, const char* name, bool folder)
 {
     switch (place) {
+    case WorkPlace::Work:
+        return true;
     case WorkPlace::Album: {
         if (folder) return std::strcmp(name, "small") == 0 || std::strcmp(name, "Backup") == 0;
         if (std::strncmp(name, ".rzws-", 6) == 0 || std::strcmp(name, "album.pck") == 0 || std::strcmp(name, "album.chk") == 0 ||
@@ -472,12 +475,16 @@ WorkPlace PlaceBelow(WorkPlace place, const char* name)
 // The group of a folder shared by a group gets back its rights on what an earlier build left
 // without them, also files written in place (the databases) that no whole-file save replaces:
 // only on what the programs make (madeHere), never on what else stands there.
-bool MakeEntryWritable(int folderFd, const char* name, const struct stat& st, const struct stat& folder, bool madeHere)
+bool MakeEntryWritable(int folderFd, const char* name, const struct stat& st, const struct stat& folder, WorkPlace place)
 {
     const mode_t old = st.st_mode & 07777;
     const mode_t mode = old | S_IWUSR | S_IRUSR | (S_ISDIR(st.st_mode) ? S_IXUSR : 0);
     if (mode != old && ::fchmodat(folderFd, name, mode, 0) != 0) return false;
-    if (!madeHere) return true;
+    // The name is judged only where the group lacks something (a work that needs nothing given
+    // back pays no judgement per photo).
+    const bool shared = (folder.st_mode & S_IWGRP) && !(folder.st_mode & S_ISVTX);
+    const mode_t given = folder.st_mode & (S_ISDIR(st.st_mode) ? (S_IRGRP | S_IWGRP | S_IXGRP | S_ISGID) : (S_IRGRP | S_IWGRP));
+    if (!shared || (st.st_gid == folder.st_gid && (mode | given) == mode) || !MadeByThePrograms(place, name, S_ISDIR(st.st_mode))) return true;
     struct stat now = st;
     now.st_mode = (st.st_mode & ~07777) | mode;
     GiveFolderGroupItsRights(folderFd, name, now, folder);
@@ -507,7 +514,7 @@ bool MakeWritableBelow(int folderFd, WorkPlace place)
             break;
         }
         if (S_ISLNK(st.st_mode)) continue;
-        ok = MakeEntryWritable(::dirfd(dir), e->d_name, st, folder, MadeByThePrograms(place, e->d_name, S_ISDIR(st.st_mode)));
+        ok = MakeEntryWritable(::dirfd(dir), e->d_name, st, folder, place);
         if (ok && S_ISDIR(st.st_mode)) {
             const int sub = ::openat(::dirfd(dir), e->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
             if (sub >= 0) ok = MakeWritableBelow(sub, PlaceBelow(place, e->d_name));
@@ -537,7 +544,7 @@ int CVidavuDoc::MakeAlbumWritable(const QString& folder, const QString& infoFile
         if (::lstat(name.constData(), &st) == 0 && S_ISREG(st.st_mode)) GiveFolderGroupItsRights(AT_FDCWD, name.constData(), st, holder);
     }
     if (::lstat(native.constData(), &st) == 0 && !S_ISLNK(st.st_mode)) {
-        if (!MakeEntryWritable(AT_FDCWD, native.constData(), st, holder, true)) return 0;
+        if (!MakeEntryWritable(AT_FDCWD, native.constData(), st, holder, WorkPlace::Work)) return 0;
         if (S_ISDIR(st.st_mode)) {
             const int fd = ::open(native.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
             if (fd >= 0 && !MakeWritableBelow(fd, WorkPlace::Album)) return 0;
