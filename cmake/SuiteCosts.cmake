@@ -51,7 +51,7 @@ set(RZ_SUITE_COSTS
   Cases/RegisterIndex 8 Editing@xcb 8 Editor@xcb 8 EmbeddedObjects 8 HeaderDialogs 8
   HeaderTableDialog 8 NewcomerRoad 8 OldDataTakeover 8 PaneTest 8 PartialZoom 8 PhotoDrop@xcb 8
   PictureDecoding 8 ProgramTexts@xcb 8 ProviderPictures 8 RoadTakeover 8 SessionEndOnABigWork 8
-  SharedWork 8 SharedWork@xcb 8 StartOnABusyDisk 8 UprightOutputsRoad@xcb 8 WorkFileRoad@xcb 8
+  SharedWork 11 SharedWork@xcb 11 StartOnABusyDisk 8 UprightOutputsRoad@xcb 8 WorkFileRoad@xcb 8
   AlbumNotYetCreated 7 AlbumNotYetCreated@xcb 7 AsBuiltPasteScreen 7 AutoSaveAlbum 7
   BlackboardApply 7 DetailTextCommands 7 DrawOnPhoto 7 LocationFacilityPage 7 MainProgram 7
   NewAlbumProgram 7 OrdererContractorPage 7 PhotoDetailDrawings 7 RecordsetRows 7
@@ -193,4 +193,4 @@ set(RZ_SUITE_COSTS
   Workspace.SaveWithEveryFileClosedAndReopened 1 Workspace.TheEngineKeepsNoMemoryStatistics 1
   Workspace.TooManyFilesIsAClearError 1
   Workspace.WithoutItsAnchorFolderItAnchorsInTheRunsOwnDataFolder 1 XmlLinkItems 1 XmlLinkLines 1
-  ZaVELocalBook 1 ZaVEServerClock 1 ZoomPagesDialog 1 source_chained_arg 1)
+  ZaVELocalBook 2 ZaVEServerClock 1 ZoomPagesDialog 1 source_chained_arg 1 source_file_layer_open 1)

@@ -1,5 +1,6 @@
 #include "zaveserver.h"
 #include "argtext.h"
+#include "filelayer.h"
 
 #include "registry.h"
 #include "regularfile.h"
@@ -260,7 +261,7 @@ ZaVEServer::OpenResult ZaVEServer::openFile(const QString& root, bool create)
         return OpenResult::Damaged;
     }
     const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0) | SQLITE_OPEN_FULLMUTEX;
-    if (sqlite3_open_v2(file.toUtf8().constData(), &m_db, flags, nullptr) != SQLITE_OK) {
+    if (sqlite3_open_v2(file.toUtf8().constData(), &m_db, flags, db::fileLayerName()) != SQLITE_OK) {
         m_error = QString::fromUtf8(sqlite3_errmsg(m_db));
         close();
         return OpenResult::Damaged;

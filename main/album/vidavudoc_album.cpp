@@ -4,6 +4,7 @@
 #include "wholefilewrite.h"
 
 #include "albumchooserdlg.h"
+#include "albumdatabasecreator.h"
 #include "appcontext.h"
 #include "clsquorlan.h"
 #include "database.h"
@@ -33,8 +34,11 @@
 #include <QSaveFile>
 #include <QThread>
 
+#include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <string>
+#include <strings.h>
 #include <dirent.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -412,15 +416,75 @@ int CVidavuDoc::SettleSettingsCopy(const QString& infoFile)
 int CVidavuDoc::StartFileStore(const QString& folder) { return CDaoDatabasePool::OpenFileStore(m_fileStore, folder) == 1 ? 1 : 0; }
 
 namespace {
+// Where an entry lies in the work: what the programs make there is known by its name (the
+// album folder itself, Work, is the programs' whatever its name).
+enum class WorkPlace { Work, Album, Small, Backup, Other };
+
+bool HasSuffix(const char* name, const char* suffix)
+{
+    const size_t n = std::strlen(name), k = std::strlen(suffix);
+    return n > k && ::strcasecmp(name + n - k, suffix) == 0;
+}
+
+// Whether the programs make an entry of that name there: the work's databases and album files
+// (and what the engine keeps beside them), its photos and drawings, the small images in
+// "small", the safety copies in "Backup". A user's own file or folder among them (a memo, a
+// private folder) is none of these and keeps the rights its owner gave it.
+bool MadeByThePrograms(WorkPlace place, const char* name, bool folder)
+{
+    switch (place) {
+    case WorkPlace::Work:
+        return true;
+    case WorkPlace::Album: {
+        if (folder) return std::strcmp(name, "small") == 0 || std::strcmp(name, "Backup") == 0;
+        if (std::strncmp(name, ".rzws-", 6) == 0 || std::strcmp(name, "album.pck") == 0 || std::strcmp(name, "album.chk") == 0 ||
+            std::strcmp(name, "Changer.dat") == 0)
+            return true;
+        std::string base(name);
+        for (const char* side : {"-journal", "-wal", "-shm"})
+            if (HasSuffix(name, side)) base.resize(base.size() - std::strlen(side));
+        static const char* const kinds[] = {".mdb", ".ZAZOREDOZI", ".pex", ".ole", ".rtf", ".jpg", ".jpeg", ".tif", ".tiff", ".png", ".bmp",
+                                            ".gif", ".svg", ".xml", ".csv"};
+        for (const char* kind : kinds)
+            if (HasSuffix(base.c_str(), kind)) return true;
+        // The album's pages: ".PA" and three digits.
+        const size_t n = base.size();
+        return n > 6 && ::strncasecmp(base.c_str() + n - 6, ".PA", 3) == 0 && std::isdigit(uchar(base[n - 3])) && std::isdigit(uchar(base[n - 2])) &&
+               std::isdigit(uchar(base[n - 1]));
+    }
+    case WorkPlace::Small:
+        return !folder && std::strncmp(name, "S_", 2) == 0;
+    case WorkPlace::Backup:
+        return !folder && (std::strncmp(name, "SV_", 3) == 0 || std::strncmp(name, "OP_", 3) == 0);
+    case WorkPlace::Other:
+        break;
+    }
+    return false;
+}
+
+WorkPlace PlaceBelow(WorkPlace place, const char* name)
+{
+    if (place != WorkPlace::Album) return WorkPlace::Other;
+    if (std::strcmp(name, "small") == 0) return WorkPlace::Small;
+    if (std::strcmp(name, "Backup") == 0) return WorkPlace::Backup;
+    return WorkPlace::Other;
+}
+
 // The owner's read and write bits (and a folder's search bit) on one entry of an open folder;
 // nothing is written when the mode has them already.
 // The group of a folder shared by a group gets back its rights on what an earlier build left
-// without them, also files written in place (the databases) that no whole-file save replaces.
-bool MakeEntryWritable(int folderFd, const char* name, const struct stat& st, const struct stat& folder)
+// without them, also files written in place (the databases) that no whole-file save replaces:
+// only on what the programs make (madeHere), never on what else stands there.
+bool MakeEntryWritable(int folderFd, const char* name, const struct stat& st, const struct stat& folder, WorkPlace place)
 {
     const mode_t old = st.st_mode & 07777;
     const mode_t mode = old | S_IWUSR | S_IRUSR | (S_ISDIR(st.st_mode) ? S_IXUSR : 0);
     if (mode != old && ::fchmodat(folderFd, name, mode, 0) != 0) return false;
+    // The name is judged only where the group lacks something (a work that needs nothing given
+    // back pays no judgement per photo).
+    const bool shared = (folder.st_mode & S_IWGRP) && !(folder.st_mode & S_ISVTX);
+    const mode_t given = folder.st_mode & (S_ISDIR(st.st_mode) ? (S_IRGRP | S_IWGRP | S_IXGRP | S_ISGID) : (S_IRGRP | S_IWGRP));
+    if (!shared || (st.st_gid == folder.st_gid && (mode | given) == mode) || !MadeByThePrograms(place, name, S_ISDIR(st.st_mode))) return true;
     struct stat now = st;
     now.st_mode = (st.st_mode & ~07777) | mode;
     GiveFolderGroupItsRights(folderFd, name, now, folder);
@@ -430,7 +494,7 @@ bool MakeEntryWritable(int folderFd, const char* name, const struct stat& st, co
 // Everything below an open folder (the descriptor is taken over), one status call per entry and
 // no path built: an album folder holds a photo and a small image per photo. Links are left as
 // they are; a folder that cannot be listed has nothing to change.
-bool MakeWritableBelow(int folderFd)
+bool MakeWritableBelow(int folderFd, WorkPlace place)
 {
     DIR* dir = ::fdopendir(folderFd);
     if (!dir) {
@@ -450,10 +514,10 @@ bool MakeWritableBelow(int folderFd)
             break;
         }
         if (S_ISLNK(st.st_mode)) continue;
-        ok = MakeEntryWritable(::dirfd(dir), e->d_name, st, folder);
+        ok = MakeEntryWritable(::dirfd(dir), e->d_name, st, folder, place);
         if (ok && S_ISDIR(st.st_mode)) {
             const int sub = ::openat(::dirfd(dir), e->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-            if (sub >= 0) ok = MakeWritableBelow(sub);
+            if (sub >= 0) ok = MakeWritableBelow(sub, PlaceBelow(place, e->d_name));
         }
     }
     ::closedir(dir);
@@ -480,10 +544,10 @@ int CVidavuDoc::MakeAlbumWritable(const QString& folder, const QString& infoFile
         if (::lstat(name.constData(), &st) == 0 && S_ISREG(st.st_mode)) GiveFolderGroupItsRights(AT_FDCWD, name.constData(), st, holder);
     }
     if (::lstat(native.constData(), &st) == 0 && !S_ISLNK(st.st_mode)) {
-        if (!MakeEntryWritable(AT_FDCWD, native.constData(), st, holder)) return 0;
+        if (!MakeEntryWritable(AT_FDCWD, native.constData(), st, holder, WorkPlace::Work)) return 0;
         if (S_ISDIR(st.st_mode)) {
             const int fd = ::open(native.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-            if (fd >= 0 && !MakeWritableBelow(fd)) return 0;
+            if (fd >= 0 && !MakeWritableBelow(fd, WorkPlace::Album)) return 0;
         }
     } else if (!SetAttributesTree(CFilePath(folder), FILE_ATTRIBUTE_NORMAL)) {
         return 0;
@@ -566,7 +630,9 @@ bool CVidavuDoc::OnOpenDocument(const QString& path)
     if (writable) {
         QStringList unwritable;
         if (const QString note = UnwritableNote(folder); !note.isEmpty()) unwritable << note;
-        for (const QString& name : QDir(folder).entryList({QStringLiteral("*.mdb")}, QDir::Files | QDir::NoSymLinks, QDir::Name))
+        // The work's databases by their names: the folder (a photo and a small image a photo) is
+        // not listed again for them.
+        for (const QString& name : WorkDatabaseNames())
             if (const QString note = UnwritableNote(QDir(folder).filePath(name)); !note.isEmpty()) unwritable << note;
         if (!unwritable.isEmpty()) {
             MessageBoxEx(unwritable.join(u'\n') + QStringLiteral("\nこの工事は読み取り専用で開きます。書き込めるようにしてから、もう一度開いてください。"),
@@ -575,10 +641,15 @@ bool CVidavuDoc::OnOpenDocument(const QString& path)
         }
     }
     // A repair or backup that failed names what this user could not write (only its owner may
-    // give it back), else the room it lacked.
+    // give it back: the owner's start does), else the room it lacked. A few lines, whatever the
+    // folders hold: the box fits the screen.
     const auto showFailure = [&](int messageId) {
-        if (const QStringList unwritable = UnwritableNotes({folder, backupFolder, folder + QStringLiteral("$BA_")}); !unwritable.isEmpty())
-            MessageBoxEx(StringTable::text(messageId) + u'\n' + unwritable.join(u'\n'), MB_OK | MB_ICONERROR);
+        QStringList owners;
+        if (const QStringList unwritable = UnwritableNotes({folder, backupFolder, folder + QStringLiteral("$BA_")}, &owners); !unwritable.isEmpty())
+            MessageBoxEx(StringTable::text(messageId) + u'\n' + unwritable.join(u'\n') + u'\n' +
+                             QStringLiteral("「%1」がこのプログラムを一度起動してこの工事を開くと、書き込めるようになります。その後、もう一度開いてください。")
+                                 .arg(owners.join(QStringLiteral("」「"))),
+                         MB_OK | MB_ICONERROR);
         else
             ShowAlbumRoomShort(messageId, folder, true);
     };

@@ -17,8 +17,28 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace {
+// The byte the holder's note stands on: a lock on it held for as long as the note is true (an open
+// file description's, never dropped by another descriptor of the file closed in the process; a
+// read lock, so a holder on a medium it may only read holds it too). Far past any note, and apart
+// from the whole-file lock that keeps others out, which earlier builds take without a note.
+constexpr off_t kNoteByte = off_t(1) << 30;
+
+struct flock noteLock(short type)
+{
+    struct flock l {};
+    l.l_type = type;
+    l.l_whence = SEEK_SET;
+    l.l_start = kNoteByte;
+    l.l_len = 1;
+    return l;
+}
+}  // namespace
+
 void NoteWorkLockHolder(int fd)
 {
+    struct flock l = noteLock(F_RDLCK);
+    if (::fcntl(fd, F_OFD_SETLK, &l) != 0) return;
     struct passwd entry {};
     struct passwd* found = nullptr;
     char buffer[1024];
@@ -30,12 +50,28 @@ void NoteWorkLockHolder(int fd)
     if (::ftruncate(fd, 0) == 0) (void)!::pwrite(fd, text.constData(), size_t(text.size()), 0);
 }
 
-void ForgetWorkLockHolder(int fd) { (void)!::ftruncate(fd, 0); }
+void ForgetWorkLockHolder(int fd)
+{
+    (void)!::ftruncate(fd, 0);
+    struct flock l = noteLock(F_UNLCK);
+    ::fcntl(fd, F_OFD_SETLK, &l);
+}
 
 QString WorkLockHolder(const QString& lockPath)
 {
+    // A note is the holder's only while its lock stands behind it: a killed run's note, read while
+    // another holds the work (an earlier build notes nothing), names nobody.
+    struct stat st {};
+    const int fd = OpenRegularFileDescriptor(lockPath, &st);
+    if (fd < 0) return {};
+    struct flock l = noteLock(F_WRLCK);
     QByteArray text;
-    if (!ReadRegularFile(lockPath, &text) || text.size() > 1024) return {};
+    if (st.st_size > 0 && st.st_size <= 1024 && ::fcntl(fd, F_OFD_GETLK, &l) == 0 && l.l_type != F_UNLCK) {
+        text.resize(qsizetype(st.st_size));
+        const ssize_t n = ::pread(fd, text.data(), size_t(text.size()), 0);
+        text.resize(n > 0 ? qsizetype(n) : 0);
+    }
+    ::close(fd);
     const QStringList lines = QString::fromLocal8Bit(text).split(u'\n');
     const QString user = lines.value(0).trimmed(), host = lines.value(1).trimmed();
     if (user.isEmpty()) return {};

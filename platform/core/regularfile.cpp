@@ -687,40 +687,74 @@ void TakeFolderModeAndGroupBeneath(const QString& tree, const QString& folder)
 
 void GiveFolderGroupItsRights(int folderFd, const char* name, const struct stat& entry, const struct stat& folder)
 {
-    if (entry.st_uid != ::geteuid() || S_ISLNK(entry.st_mode) || !(S_ISREG(entry.st_mode) || S_ISDIR(entry.st_mode))) return;
+    if (S_ISLNK(entry.st_mode) || !(S_ISREG(entry.st_mode) || S_ISDIR(entry.st_mode))) return;
     if (!(folder.st_mode & S_IWGRP) || (folder.st_mode & S_ISVTX)) return;
+    const mode_t given = folder.st_mode & (S_ISDIR(entry.st_mode) ? (S_IRGRP | S_IWGRP | S_IXGRP | S_ISGID) : (S_IRGRP | S_IWGRP));
+    const mode_t old = entry.st_mode & 07777;
+    // What has its rights already costs no call at all (a work's start passes every photo here).
+    if (entry.st_gid == folder.st_gid && (old | given) == old) return;
+    if (entry.st_uid != ::geteuid()) return;
     gid_t group = entry.st_gid;
     if (group != folder.st_gid && ::fchownat(folderFd, name, uid_t(-1), folder.st_gid, AT_SYMLINK_NOFOLLOW) == 0) group = folder.st_gid;
     if (group != folder.st_gid) return;
-    const mode_t given = folder.st_mode & (S_ISDIR(entry.st_mode) ? (S_IRGRP | S_IWGRP | S_IXGRP | S_ISGID) : (S_IRGRP | S_IWGRP));
-    const mode_t old = entry.st_mode & 07777;
     // A change of group takes the set-group bit off: put back what it had.
     if ((old | given) != old || group != entry.st_gid) ::fchmodat(folderFd, name, old | given, 0);
 }
 
-QString UnwritableNote(const QString& path)
+namespace {
+QString ownerName(uid_t uid)
+{
+    struct passwd entry {};
+    struct passwd* found = nullptr;
+    char buffer[1024];
+    if (::getpwuid_r(uid, &entry, buffer, sizeof buffer, &found) == 0 && found) return QString::fromLocal8Bit(found->pw_name);
+    return QString::number(uid);
+}
+
+// The note of path and its owner's name; empty when this user can write it.
+QString unwritableNote(const QString& path, QString* owner)
 {
     const QByteArray name = QFile::encodeName(path);
     struct stat st {};
     if (::lstat(name.constData(), &st) != 0 || S_ISLNK(st.st_mode)) return {};
     if (::access(name.constData(), W_OK | (S_ISDIR(st.st_mode) ? X_OK : 0)) == 0) return {};
     const int error = errno;
-    QString owner = QString::number(st.st_uid);
-    struct passwd entry {};
-    struct passwd* found = nullptr;
-    char buffer[1024];
-    if (::getpwuid_r(st.st_uid, &entry, buffer, sizeof buffer, &found) == 0 && found) owner = QString::fromLocal8Bit(found->pw_name);
-    return QStringLiteral("「%1」に書き込めません（%2。所有者: %3）。").arg(QDir::toNativeSeparators(path), WriteErrorText(error), owner);
+    *owner = ownerName(st.st_uid);
+    return QStringLiteral("「%1」に書き込めません（%2。所有者: %3）。").arg(QDir::toNativeSeparators(path), WriteErrorText(error), *owner);
+}
+}  // namespace
+
+QString UnwritableNote(const QString& path)
+{
+    QString owner;
+    return unwritableNote(path, &owner);
 }
 
-QStringList UnwritableNotes(const QStringList& folders)
+QStringList UnwritableNotes(const QStringList& folders, QStringList* owners)
 {
     QStringList notes;
+    QString owner;
+    const auto noteOwner = [&] {
+        if (owners && !owners->contains(owner)) *owners << owner;
+    };
     for (const QString& folder : folders) {
-        if (const QString note = UnwritableNote(folder); !note.isEmpty()) notes << note;
+        if (const QString note = unwritableNote(folder, &owner); !note.isEmpty()) {
+            notes << note;
+            noteOwner();
+        }
+        // A folder of many entries is one line more: the first, and how many besides.
         const QDir dir(folder);
-        for (const QString& entry : dir.entryList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot | QDir::NoSymLinks, QDir::Name))
-            if (const QString note = UnwritableNote(dir.filePath(entry)); !note.isEmpty()) notes << note;
+        QString first;
+        int more = 0;
+        for (const QString& entry : dir.entryList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot | QDir::NoSymLinks, QDir::Name)) {
+            const QString note = unwritableNote(dir.filePath(entry), &owner);
+            if (note.isEmpty()) continue;
+            noteOwner();
+            if (first.isEmpty()) first = note;
+            else ++more;
+        }
+        if (more > 0) first += QStringLiteral("ほか%1件も同じです。").arg(more);
+        if (!first.isEmpty()) notes << first;
     }
     return notes;
 }

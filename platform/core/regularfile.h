@@ -158,8 +158,10 @@ QString WriteErrorText(int error);
 // Why this user cannot write the file or folder at path (a folder: add to it), as a message line
 // naming it, its owner and the cause in the user's words; empty when it can, or nothing is there.
 QString UnwritableNote(const QString& path);
-// UnwritableNote of each folder given and of every file and folder it holds (not beneath).
-QStringList UnwritableNotes(const QStringList& folders);
+// UnwritableNote of each folder given and of what it holds (not beneath), at most two lines a
+// folder: its own, and the first entry it holds with how many more are the same. The owners
+// named are added to *owners when given.
+QStringList UnwritableNotes(const QStringList& folders, QStringList* owners = nullptr);
 
 // What a writer built in a stage of its own (made for its writer alone) and is about to rename
 // into folder, given what folder gives what is made there: each folder beneath tree (tree too)

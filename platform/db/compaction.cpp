@@ -1,5 +1,5 @@
 #include "compaction.h"
-#include "filehook.h"
+#include "filelayer.h"
 #include "regularfile.h"
 
 #include "connection.h"

@@ -5,7 +5,7 @@
 #include "cp932.h"
 #include "database.h"
 #include "dberror.h"
-#include "filehook.h"
+#include "filelayer.h"
 #include "jetsql.h"
 #include "ownjournal.h"
 #include "regularfile.h"
@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -177,8 +178,7 @@ std::shared_ptr<Connection> Connection::openFile(const QString& path, int flags)
     checkFileBeforeOpen(path);
     std::shared_ptr<Connection> c(new Connection);
     const int f = ((flags & OpenReadOnly) ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | kOpenFlags;
-    const char* vfs = fileLayerName();
-    const int rc = sqlite3_open_v2(fileUri(path, flags).toUtf8().constData(), &c->m_db, f, vfs);
+    const int rc = sqlite3_open_v2(fileUri(path, flags).toUtf8().constData(), &c->m_db, f, fileLayerName());
     if (rc != SQLITE_OK) {
         DbError e = DbError::fromSqlite(c->m_db, rc, path);
         throw e;
@@ -202,9 +202,8 @@ std::shared_ptr<Connection> Connection::openAnchor(const QString& anchorPath)
     c->m_workspace = true;
     c->m_anchorPath = anchorPath;
     const int f = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | kOpenFlags;
-    const char* vfs = fileLayerName();
     const int rc = sqlite3_open_v2(fileUri(anchorPath, 0).replace(QLatin1String("mode=rw"), QLatin1String("mode=rwc")).toUtf8().constData(),
-                                   &c->m_db, f, vfs);
+                                   &c->m_db, f, fileLayerName());
     if (rc != SQLITE_OK) throw DbError::fromSqlite(c->m_db, rc, anchorPath);
     c->configure();
     c->execRaw(QStringLiteral("PRAGMA main.journal_mode=DELETE"));
@@ -1084,17 +1083,33 @@ bool renameUnlessTaken(const QString& from, const QString& to)
 // write (an earlier build left it in its maker's own group): the engine would refuse to open the
 // file. Given the group's rights by a copy of this user's put at its name, where the folder lets
 // this user write; the engine then plays it as the file's own.
+// The copy is made at one name, "<journal>.take", under a lock of its own: a copy a killed start
+// left there is found by the next start, which makes the copy anew or, with no journal left to
+// take over, removes it (the copy only ever replaces the journal by its rename, so what is left at
+// that name is never the only record of anything).
 void takeOverJournal(const QString& journal)
 {
     const QByteArray name = QFile::encodeName(journal);
-    if (::access(name.constData(), W_OK) == 0 || errno != EACCES) return;
-    const int from = ::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (from < 0) return;
+    const QByteArray temp = name + ".take";
+    const bool needed = ::access(name.constData(), W_OK) != 0 && errno == EACCES;
+    struct stat left {};
+    if (!needed && ::lstat(temp.constData(), &left) != 0) return;
+    int to = ::open(temp.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0600);
+    // Another user's leftover this user may not write: it goes, where the folder lets this user.
+    if (to < 0 && errno == EACCES && ::unlink(temp.constData()) == 0)
+        to = ::open(temp.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0600);
+    if (to < 0) return;
+    struct stat mine {};
+    struct stat atName {};
+    // Another start copying now keeps its copy; what is locked must still stand at the name.
+    if (::flock(to, LOCK_EX | LOCK_NB) != 0 || ::fstat(to, &mine) != 0 || !S_ISREG(mine.st_mode) || ::lstat(temp.constData(), &atName) != 0 ||
+        atName.st_ino != mine.st_ino || atName.st_dev != mine.st_dev) {
+        ::close(to);
+        return;
+    }
+    const int from = needed ? ::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC) : -1;
     struct stat st {};
-    QByteArray temp = name + ".take-XXXXXX";
-    int to = -1;
-    if (::fstat(from, &st) == 0 && S_ISREG(st.st_mode)) to = ::mkostemp(temp.data(), O_CLOEXEC);
-    bool whole = to >= 0;
+    bool whole = from >= 0 && ::fstat(from, &st) == 0 && S_ISREG(st.st_mode) && ::ftruncate(to, 0) == 0;
     if (whole) TakeModeAndGroupOf(to, QFileInfo(journal).absolutePath());
     char buffer[65536];
     for (off_t at = 0; whole;) {
@@ -1104,15 +1119,15 @@ void takeOverJournal(const QString& journal)
             whole = n == 0 && at == st.st_size;
             break;
         }
-        whole = ::write(to, buffer, size_t(n)) == n;
+        whole = ::pwrite(to, buffer, size_t(n), at) == n;
         at += n;
     }
     struct stat now {};
     // Still the journal looked at: nobody played or replaced it meanwhile.
     whole = whole && ::fsync(to) == 0 && ::lstat(name.constData(), &now) == 0 && now.st_ino == st.st_ino && now.st_dev == st.st_dev;
-    if (to >= 0) ::close(to);
-    ::close(from);
-    if (to >= 0 && !(whole && ::rename(temp.constData(), name.constData()) == 0)) ::unlink(temp.constData());
+    if (from >= 0) ::close(from);
+    if (!(whole && ::rename(temp.constData(), name.constData()) == 0)) ::unlink(temp.constData());
+    ::close(to);
 }
 
 // A journal of the file that was set aside (by a build that judged it otherwise, or while
@@ -1161,6 +1176,8 @@ QStringList setAsideStraySideFiles(const QString& path)
     // copied in) or anything else at its name (a folder, a pipe the engine would wait on) is set
     // aside unplayed. A writer of another program that holds the file now keeps its journal.
     const detail::JournalLook look = detail::lookAtJournal(path);
+    // A take-over's copy a killed start left beside no journal: nothing to take over any more.
+    if (look == detail::JournalLook::None) takeOverJournal(journal);
     if (look == detail::JournalLook::OfTheFile && !detail::Connection::isOpenInProcess(path) && !lockedElsewhere(path)) {
         // Taken over first: the release below writes into the journal, which must be ours to write.
         takeOverJournal(journal);

@@ -1,5 +1,5 @@
 #include "database.h"
-#include "filehook.h"
+#include "filelayer.h"
 #include "regularfile.h"
 
 #include "compaction.h"

@@ -1,6 +1,6 @@
 #include "killpoint.h"
 
-#include "filehook.h"
+#include "filelayer.h"
 
 #include <QFile>
 

@@ -1,5 +1,5 @@
 #include "otherlocks.h"
-#include "filehook.h"
+#include "filelayer.h"
 
 #include "workspace.h"
 

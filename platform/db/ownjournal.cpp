@@ -1,4 +1,5 @@
 #include "ownjournal.h"
+#include "filelayer.h"
 #include "regularfile.h"
 
 #include <QDir>
@@ -307,7 +308,7 @@ bool wholeByTheEngine(const QString& path)
     sqlite3* h = nullptr;
     sqlite3_stmt* st = nullptr;
     bool whole = false;
-    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &h, SQLITE_OPEN_READWRITE, "unix") == SQLITE_OK &&
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &h, SQLITE_OPEN_READWRITE, fileLayerName()) == SQLITE_OK &&
         sqlite3_prepare_v2(h, "PRAGMA integrity_check(1)", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
         whole = std::strcmp(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), "ok") == 0;
     sqlite3_finalize(st);

@@ -25,6 +25,7 @@
 #include <QStorageInfo>
 #include <QThread>
 
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace {
@@ -77,9 +78,19 @@ QString FullDiskOf(const QString& album)
     return QStringLiteral("the disk of %1 is full (%2 bytes free)").arg(album, QString::number(QStorageInfo(album).bytesAvailable()));
 }
 
+// A medium that takes no writes (a write-protected card, a share mounted read-only) refuses every
+// user alike, whatever the files' write bits say: said so, not as a right this user lacks.
+QString ReadOnlyMediumOf(const QString& album)
+{
+    struct statvfs medium {};
+    if (::statvfs(QFile::encodeName(album).constData(), &medium) != 0 || !(medium.f_flag & ST_RDONLY)) return {};
+    return QStringLiteral("the medium of %1 takes no writes (it is write-protected or mounted read-only)").arg(album);
+}
+
 QString WhyAlbumDatabasesFailed(const QString& album, const QString& standardFolder, const QString& standard)
 {
     if (const QString full = FullDiskOf(album); !full.isEmpty()) return full;
+    if (const QString medium = ReadOnlyMediumOf(album); !medium.isEmpty()) return medium;
     const QString items = standardFolder + u'/' + standard + QStringLiteral(".MDB");
     if (::access(QFile::encodeName(items).constData(), R_OK) != 0) return QStringLiteral("the standard's item database %1 cannot be read").arg(items);
     if (::access(QFile::encodeName(album).constData(), W_OK | X_OK) != 0) return QStringLiteral("this user cannot write in %1").arg(album);
@@ -128,6 +139,10 @@ ImportRunResult RunFolderImport(const ImportRunOptions& o, QTextStream& out)
     // Databases of the work this user cannot write (another's, without the group's write right):
     // refused before anything is made, as the program's start opens such a work for reading; no
     // copies are left that only their owner could take away.
+    if (const QString medium = ReadOnlyMediumOf(album); !medium.isEmpty()) {
+        r.error = medium + QStringLiteral("; nothing was changed");
+        return r;
+    }
     QStringList unwritable, notes;
     for (const QString& name : QDir(album).entryList({QStringLiteral("*.mdb")}, QDir::Files | QDir::NoSymLinks, QDir::Name))
         if (const QString note = IsWorkDatabaseName(name) ? UnwritableNote(album + name) : QString(); !note.isEmpty()) {

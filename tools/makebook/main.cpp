@@ -6,6 +6,7 @@
 //   build/bin/Plexor " 0,0,<launch path>"
 // Running it again for the same book prints the same launch path and changes nothing the
 // programs wrote.
+#include "killpoint.h"
 #include "programfolder.h"
 #include "samplealbum.h"
 #include "zavelocalbook.h"
@@ -58,6 +59,8 @@ int main(int argc, char* argv[])
         }
         qputenv("RZ_SERVER_ROOT", QDir(parser.value(server)).absolutePath().toLocal8Bit());
     }
+    // Tests stop the tool at a named point (a write of the server database), as a kill would.
+    if (qEnvironmentVariableIsSet("RZ_KILL_POINT")) db::testing::setKillPoint(qEnvironmentVariable("RZ_KILL_POINT"));
     request.serverRoot = ZaVEServerRoot();
     request.bookName = parser.positionalArguments().value(0, QStringLiteral("Sample"));
     request.sizeMb = parser.value(size).toInt(&ok);

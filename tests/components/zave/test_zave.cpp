@@ -15,6 +15,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <grp.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -684,6 +685,41 @@ TEST(ZaVELocalBook, ToolPrintsTheSameLaunchPathEveryRun)
     ASSERT_TRUE(bad.waitForFinished(20000));
     EXPECT_NE(bad.exitCode(), 0);
     EXPECT_TRUE(bad.readAllStandardOutput().isEmpty());
+}
+
+// makebook killed at its first write of a new server database in a server folder of another
+// group without the set-group bit: what the kill leaves (the database and its journal) bears the
+// folder's group and the group's write right, so another user's next run rolls it back; the
+// next run here does, and prints the book's launch path.
+TEST(ZaVELocalBook, AKilledToolLeavesTheServerDatabaseInTheFoldersGroup)
+{
+    const group* other = ::getgrnam("users");
+    if (!other) other = ::getgrnam("nogroup");
+    if (::geteuid() != 0 || !other || other->gr_gid == ::getegid()) GTEST_SKIP() << "needs root and a group other than its own";
+    const gid_t shared = other->gr_gid;
+    const QString server = TestEnv::root() + QStringLiteral("/othergroupserver");
+    ASSERT_TRUE(QDir().mkpath(server));
+    ASSERT_EQ(::chown(QFile::encodeName(server).constData(), uid_t(-1), shared), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(server).constData(), 0775), 0);
+    const QString database = server + QStringLiteral("/ZaVEServer.sqlite");
+    QProcess killed;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("RZ_KILL_POINT"), QStringLiteral("writing:ZaVEServer.sqlite"));
+    killed.setProcessEnvironment(env);
+    killed.start(QStringLiteral(MAKEBOOK_TOOL), {QStringLiteral("--server"), server, QStringLiteral("B")});
+    ASSERT_TRUE(killed.waitForFinished(20000));
+    ASSERT_EQ(killed.exitStatus(), QProcess::CrashExit) << killed.readAllStandardError().toStdString();
+    for (const QString& left : {database, database + QStringLiteral("-journal")}) {
+        struct stat st {};
+        ASSERT_EQ(::lstat(QFile::encodeName(left).constData(), &st), 0) << left.toStdString();
+        EXPECT_EQ(st.st_gid, shared) << left.toStdString();
+        EXPECT_EQ(st.st_mode & 0660, 0660u) << left.toStdString();
+    }
+    QProcess again;
+    again.start(QStringLiteral(MAKEBOOK_TOOL), {QStringLiteral("--server"), server, QStringLiteral("B")});
+    ASSERT_TRUE(again.waitForFinished(20000));
+    EXPECT_EQ(again.exitCode(), 0) << again.readAllStandardError().toStdString();
+    EXPECT_TRUE(QString::fromUtf8(again.readAllStandardOutput()).trimmed().endsWith(QStringLiteral("\\B\\Rovezeru")));
 }
 
 // The layout program's run: it brings the server's copies in without the lock, and at its end

@@ -4,7 +4,7 @@
 #include "albumviewfixture.h"
 
 #include "clipboardtransfer.h"
-#include "filehook.h"
+#include "filelayer.h"
 #include "cmdui.h"
 #include "stringtable.h"
 

@@ -5,7 +5,7 @@
 #include "daotable.h"
 #include "database.h"
 #include "dberror.h"
-#include "filehook.h"
+#include "filelayer.h"
 #include "photosaveasidestore.h"
 #include "photodbtestutil.h"
 #include "workspace.h"

@@ -3,7 +3,7 @@
 // tree mode with the selection posted to the row's tree view.
 #include "authenticitychecker.h"
 #include "decodebudget.h"
-#include "filehook.h"
+#include "filelayer.h"
 #include "folderimporter.h"
 #include "importfixture.h"
 #include "importplacement.h"

@@ -4,6 +4,7 @@
 // met, replaces nothing under another program, and never reports as saved what it did not write.
 #include "workfilesfixture.h"
 
+#include "camerapicture.h"
 #include "daodatabasepool.h"
 #include "database.h"
 #include "dbholder.h"
@@ -804,7 +805,8 @@ TEST_F(HeldWorkFiles, AJournalTheWorkDidNotLeaveIsSetAsideUnplayedAndStopsNothin
 // The shut work on a medium that takes no writes while its files keep their write bits (a
 // write-protected card, a share mounted read-only; here the work's folder mounted read-only over
 // itself): the start opens it in the read-only mode with its rows, and never says that the
-// album's backup failed. Mounted writable again, it opens for writing as before.
+// album's backup failed; importfolder refuses it saying the medium takes no writes (not that this
+// user may not write). Mounted writable again, it opens for writing as before.
 TEST_F(HeldWorkFiles, AWorkOnAMediumThatTakesNoWritesOpensReadOnly)
 {
     ASSERT_NO_FATAL_FAILURE(save());
@@ -813,6 +815,9 @@ TEST_F(HeldWorkFiles, AWorkOnAMediumThatTakesNoWritesOpensReadOnly)
     const QString work = folder();
     const QString shared = QFileInfo(work.chopped(1)).absolutePath();
     ASSERT_NO_FATAL_FAILURE(endWithoutSaving());
+    const QString pictures = TestEnv::makeFolder(QStringLiteral("pictures-readonly-medium"));
+    ASSERT_FALSE(pictures.startsWith(shared + u'/'));
+    ASSERT_TRUE(cameraPicture(QSize(320, 240)).save(pictures + QStringLiteral("IMG_0001.JPG"), "JPG"));
     const QByteArray place = QFile::encodeName(shared);
     if (::mount(place.constData(), place.constData(), nullptr, MS_BIND, nullptr) != 0)
         GTEST_SKIP() << "no bind mount here: " << std::strerror(errno);
@@ -834,6 +839,10 @@ TEST_F(HeldWorkFiles, AWorkOnAMediumThatTakesNoWritesOpensReadOnly)
     EXPECT_EQ(doc()->IsReadOnly(), 1);
     EXPECT_EQ(photoRows(), rows);
     ASSERT_NO_FATAL_FAILURE(endWithoutSaving());
+    QString output;
+    EXPECT_NE(ExitCodeOf(QStringLiteral(IMPORTFOLDER_EXE), {QStringLiteral("--program-folder"), TestEnv::programFolder(), work, pictures}, &output), 0);
+    EXPECT_TRUE(output.contains(QStringLiteral("takes no writes"))) << output.toStdString();
+    EXPECT_FALSE(output.contains(QStringLiteral("this user cannot write"))) << output.toStdString();
 
     ASSERT_EQ(::umount2(place.constData(), 0), 0) << std::strerror(errno);
     unmount.place.clear();

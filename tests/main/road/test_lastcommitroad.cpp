@@ -5,7 +5,7 @@
 #include "albumdatabase.h"
 #include "clsquorlan.h"
 #include "database.h"
-#include "filehook.h"
+#include "filelayer.h"
 #include "fileutils.h"
 #include "killpoint.h"
 

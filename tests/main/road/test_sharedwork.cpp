@@ -25,8 +25,10 @@
 #include <QTextDocument>
 
 #include <functional>
+#include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -662,12 +664,14 @@ TEST_F(SharedWork, AFailedSaveFromTheCloseQuestionIsNamedAndNeverEndsTheProgram)
 // journal valid beside it), in a work shared without the set-group bit under umask 022 and 002,
 // and with it: the journal bears the work's group, and the first user's start plays it back and
 // opens the work as it was. One an earlier build left in its maker's own group is taken over by
-// that start all the same.
+// that start all the same, also where a start killed while it made its copy left that copy (the
+// colleague's, half written and only for that user): none is left behind.
 struct KilledJournal {
     const char* name;
     const char* umask;
     bool earlierBuild;
     bool setGroupBit;
+    bool copyLeftByAKilledStart = false;
 };
 class KilledImport : public SharedWork, public ::testing::WithParamInterface<KilledJournal> {};
 
@@ -703,6 +707,17 @@ TEST_P(KilledImport, LeavesAJournalTheOtherUsersStartPlaysBack)
     if (way.earlierBuild) {
         ASSERT_EQ(::chown(QFile::encodeName(journal).constData(), uid_t(-1), ::getpwnam(kUsers[1])->pw_gid), 0);
         ASSERT_EQ(::chmod(QFile::encodeName(journal).constData(), 0644), 0);
+        if (way.copyLeftByAKilledStart) {
+            QFile journalFile(journal);
+            ASSERT_TRUE(journalFile.open(QIODevice::ReadOnly));
+            const QByteArray half = journalFile.read(journalFile.size() / 2);
+            QFile copy(journal + QStringLiteral(".take"));
+            ASSERT_TRUE(copy.open(QIODevice::WriteOnly));
+            ASSERT_EQ(copy.write(half), half.size());
+            copy.close();
+            ASSERT_EQ(::chown(QFile::encodeName(copy.fileName()).constData(), ::getpwnam(kUsers[1])->pw_uid, ::getpwnam(kUsers[1])->pw_gid), 0);
+            ASSERT_EQ(::chmod(QFile::encodeName(copy.fileName()).constData(), 0600), 0);
+        }
     } else {
         EXPECT_EQ(st.st_gid, shared);
         EXPECT_TRUE(st.st_mode & S_IWGRP) << std::oct << (st.st_mode & 07777);
@@ -712,12 +727,14 @@ TEST_P(KilledImport, LeavesAJournalTheOtherUsersStartPlaysBack)
         EXPECT_TRUE(messages.filter(QStringLiteral("読み込めません")).isEmpty()) << messages.join(u'|').toStdString();
     }));
     EXPECT_FALSE(QFileInfo::exists(journal));
+    EXPECT_EQ(QDir(work).entryList({QStringLiteral("*.take*")}, QDir::Files | QDir::Hidden | QDir::System), QStringList());
     EXPECT_EQ(notWritableBy(kUsers[1], QFileInfo(QDir::cleanPath(work)).absolutePath()), QStringList());
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, KilledImport,
                          ::testing::Values(KilledJournal{"umask022", "022", false, false}, KilledJournal{"umask002", "002", false, false},
-                                           KilledJournal{"setGroupBit", "022", false, true}, KilledJournal{"leftByAnEarlierBuild", "022", true, false}),
+                                           KilledJournal{"setGroupBit", "022", false, true}, KilledJournal{"leftByAnEarlierBuild", "022", true, false},
+                                           KilledJournal{"copyLeftByAKilledTakeOver", "022", true, false, true}),
                          [](const ::testing::TestParamInfo<KilledJournal>& info) { return std::string(info.param.name); });
 
 // The first user delivers the shared work (tools/deliver) into the group's output folder (set
@@ -772,7 +789,8 @@ TEST_F(SharedWork, TheDeliverySetTakesItsOutputFoldersModeAndGroup)
 // without the group's write right, the photo database in its writer's own group), whose folder
 // and the folder holding it were then given to the group: the owner's next start gives the
 // group its rights on all of it (the databases written in place, Backup/, small/, the settings
-// beside the folder), and the colleague's importfolder then takes it.
+// beside the folder), and the colleague's importfolder then takes it. The owner's own memo and
+// private folder in the work keep the rights the owner gave them.
 TEST_F(SharedWork, TheOwnersStartGivesTheGroupBackWhatAnEarlierBuildLeft)
 {
     ASSERT_NO_FATAL_FAILURE(shareTheWork([this](const QString& holder) {
@@ -786,8 +804,30 @@ TEST_F(SharedWork, TheOwnersStartGivesTheGroupBackWhatAnEarlierBuildLeft)
     const QString holder = QFileInfo(QDir::cleanPath(work)).absolutePath();
     ASSERT_TRUE(QFileInfo(work + QStringLiteral("small")).isDir());
     ASSERT_FALSE(notWritableBy(kUsers[1], holder).isEmpty());
+    const QString memo = work + QStringLiteral("メモ.txt"), own = work + QStringLiteral("private");
+    {
+        QFile note(memo);
+        ASSERT_TRUE(note.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(QDir().mkpath(own));
+        ASSERT_TRUE(QFile::copy(work + QStringLiteral("Photo.mdb"), own + QStringLiteral("/copy.mdb")));
+        ASSERT_EQ(ExitCodeOf(QStringLiteral("chown"), {QStringLiteral("-R"), QStringLiteral("%1:%2").arg(QLatin1String(kUsers[0]), QLatin1String(kGroup)), memo, own}), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(memo).constData(), 0600), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(own + QStringLiteral("/copy.mdb")).constData(), 0600), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(own).constData(), 0700), 0);
+    }
     ASSERT_NO_FATAL_FAILURE(asUser(kUsers[0], 022, [] {}));
-    EXPECT_EQ(notWritableBy(kUsers[1], holder), QStringList());
+    const auto modeOf = [](const QString& path) {
+        struct stat st {};
+        return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 07777 : mode_t(-1);
+    };
+    EXPECT_EQ(modeOf(memo), 0600u);
+    EXPECT_EQ(modeOf(own), 0700u);
+    EXPECT_EQ(modeOf(own + QStringLiteral("/copy.mdb")), 0600u);
+    const QString workBelowHolder = work.mid(holder.size());
+    QStringList kept = notWritableBy(kUsers[1], holder);
+    kept.sort();
+    EXPECT_EQ(kept, QStringList({QStringLiteral("%1private (700 %2)").arg(workBelowHolder).arg(::getgrnam(kGroup)->gr_gid),
+                                 QStringLiteral("%1メモ.txt (600 %2)").arg(workBelowHolder).arg(::getgrnam(kGroup)->gr_gid)}));
     const gid_t shared = ::getgrnam(kGroup)->gr_gid;
     EXPECT_EQ(groupOf(work + QStringLiteral("Photo.mdb")), shared);
     const QString pictures = TestEnv::makeFolder(QStringLiteral("pictures-after-update"));
@@ -829,7 +869,8 @@ TEST_F(SharedWork, AStartThatCannotWriteTheWorksDatabaseNamesItAndOpensForReadin
 
 // A repair the colleague's start cannot make (the run left unsaved left its copies in a folder
 // only the owner writes, as an earlier build made it): the start names what it could not write
-// and its owner; the owner's start repairs it, and the colleague's next start opens the work.
+// and its owner in a few lines however many copies there are, and says what to do; the owner's
+// start repairs it, and the colleague's next start opens the work.
 TEST_F(SharedWork, ARepairThatCannotWriteNamesWhatAndWhose)
 {
     ASSERT_NO_FATAL_FAILURE(shareTheWork([](const QString& holder) {
@@ -841,6 +882,11 @@ TEST_F(SharedWork, ARepairThatCannotWriteNamesWhatAndWhose)
     const QString leftover = QDir::cleanPath(work) + QStringLiteral("$BA$");
     ASSERT_TRUE(QDir().mkdir(leftover));
     ASSERT_TRUE(QFile::copy(work + QStringLiteral("Photo.mdb"), leftover + QStringLiteral("/Photo.mdb")));
+    // The photos and small images a run's import left copies of.
+    int copies = 1;
+    for (const QString& name : QDir(work).entryList({QStringLiteral("*.JPG"), QStringLiteral("*.jpg")}, QDir::Files))
+        copies += QFile::copy(work + name, leftover + u'/' + name);
+    ASSERT_GE(copies, 8);
     ASSERT_EQ(ExitCodeOf(QStringLiteral("chown"), {QStringLiteral("-R"), QStringLiteral("%1:%2").arg(QLatin1String(kUsers[0]), QLatin1String(kGroup)), leftover}), 0);
     ASSERT_EQ(ExitCodeOf(QStringLiteral("chmod"), {QStringLiteral("-R"), QStringLiteral("go-w"), leftover}), 0);
     {
@@ -854,6 +900,11 @@ TEST_F(SharedWork, ARepairThatCannotWriteNamesWhatAndWhose)
         const QRegularExpression named(QStringLiteral("「%1\\$BA[$_]」に書き込めません（書き込む権限がありません。所有者: %2）")
                                            .arg(QRegularExpression::escape(QDir::cleanPath(work)), QLatin1String(kUsers[0])));
         EXPECT_TRUE(failed[0].contains(named)) << failed[0].toStdString();
+        // The box's title line, two lines a folder at most and what to do.
+        EXPECT_LE(failed[0].count(u'\n') + 1, 1 + 2 * 3 + 1) << failed[0].toStdString();
+        EXPECT_TRUE(failed[0].endsWith(QStringLiteral("「%1」がこのプログラムを一度起動してこの工事を開くと、書き込めるようになります。その後、もう一度開いてください。")
+                                           .arg(QLatin1String(kUsers[0]))))
+            << failed[0].toStdString();
         if (app) endProgram();
     }
     ASSERT_NO_FATAL_FAILURE(asUser(kUsers[0], 022, [&] { EXPECT_EQ(photoRows(), rows); }));
@@ -889,6 +940,38 @@ TEST_F(SharedWork, AWorkOpenElsewhereNamesWhoHasIt)
     }
     held.reset();
     ASSERT_NO_FATAL_FAILURE(asUser(kUsers[1], 022, [&] { EXPECT_EQ(photoRows(), rows); }));
+}
+
+// A run killed while it held the work left its note in the lock file; an earlier build (which
+// notes nothing) holds the work now. The start and importfolder are refused without naming the
+// killed run's user; once the earlier build lets go, the start opens the work.
+TEST_F(SharedWork, ANoteNoLiveLockStandsBehindNamesNobody)
+{
+    ASSERT_NO_FATAL_FAILURE(save());
+    work = folder();
+    ASSERT_NO_FATAL_FAILURE(endWithoutSaving());
+    const QByteArray lockFile = QFile::encodeName(work + QStringLiteral("album.pck"));
+    {
+        QFile note(QFile::decodeName(lockFile));
+        ASSERT_TRUE(note.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        note.write("rzkilledrun\nfarhost\n");
+    }
+    const int earlierBuild = ::open(lockFile.constData(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(earlierBuild, 0);
+    ASSERT_EQ(::flock(earlierBuild, LOCK_EX | LOCK_NB), 0);
+    EXPECT_FALSE(startOnTheWork());
+    const QStringList refused = messages.filter(StringTable::text(IDS_ALBUM_IN_USE));
+    ASSERT_EQ(refused.size(), 1) << messages.join(u'|').toStdString();
+    EXPECT_FALSE(refused[0].contains(QStringLiteral("rzkilledrun"))) << refused[0].toStdString();
+    if (app) endProgram();
+    const QString pictures = TestEnv::makeFolder(QStringLiteral("pictures-held"));
+    ASSERT_TRUE(cameraPicture(QSize(320, 240)).save(pictures + QStringLiteral("IMG_0001.JPG"), "JPG"));
+    QString output;
+    EXPECT_NE(ExitCodeOf(QStringLiteral(IMPORTFOLDER_EXE), {QStringLiteral("--program-folder"), TestEnv::programFolder(), work, pictures}, &output), 0);
+    EXPECT_TRUE(output.contains(QStringLiteral("open in another program"))) << output.toStdString();
+    EXPECT_FALSE(output.contains(QStringLiteral("rzkilledrun"))) << output.toStdString();
+    ::close(earlierBuild);
+    ASSERT_TRUE(startOnTheWork()) << messages.join(u'|').toStdString();
 }
 
 // The other user's 保存 from the menu in a work shared without the set-group bit, seen at the

@@ -9,7 +9,7 @@
 #include "qstringprint.h"
 #include "shotcheck.h"
 #include "standardchange.h"
-#include "filehook.h"
+#include "filelayer.h"
 #include "standardconverter.h"
 #include "standarddocument.h"
 #include "standardselectdlg.h"

@@ -5,7 +5,7 @@
 // at its name is set aside unread, and the file opens as it stands.
 #include "compaction.h"
 #include "dbtestutil.h"
-#include "filehook.h"
+#include "filelayer.h"
 #include "ownjournal.h"
 #include "pipesentry.h"
 

@@ -1,7 +1,7 @@
 // Several files in one transaction: all-or-nothing commit and rollback, a process killed inside
 // the commit, a full disk during the commit, files that join a running transaction, locks.
 #include "dbtestutil.h"
-#include "filehook.h"
+#include "filelayer.h"
 #include "savepoint.h"
 #include "workspace.h"
 

@@ -3,7 +3,7 @@
 // failed is reported as a failure with the files it did not keep taken back.
 #include "database.h"
 #include "daodatabasepool.h"
-#include "filehook.h"
+#include "filelayer.h"
 #include "importfixture.h"
 #include "importrun.h"
 #include "killpoint.h"

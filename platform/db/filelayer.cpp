@@ -1,4 +1,4 @@
-#include "filehook.h"
+#include "filelayer.h"
 
 #include "regularfile.h"
 
@@ -12,8 +12,11 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-namespace db::testing {
+namespace db {
 namespace {
+using testing::FileEvent;
+using testing::FileHook;
+using testing::WriteFault;
 
 FileHook& hook()
 {
@@ -160,19 +163,14 @@ int vCurrentTime(sqlite3_vfs*, double* t) { return realVfs()->xCurrentTime(realV
 int vGetLastError(sqlite3_vfs*, int n, char* m) { return realVfs()->xGetLastError ? realVfs()->xGetLastError(realVfs(), n, m) : 0; }
 int vCurrentTimeInt64(sqlite3_vfs*, sqlite3_int64* t) { return realVfs()->xCurrentTimeInt64(realVfs(), t); }
 
-}  // namespace
-}  // namespace db::testing
-
-namespace db {
-const char* fileLayerName()
+sqlite3_vfs* layer()
 {
-    using namespace testing;
     static sqlite3_vfs vfs = [] {
         sqlite3_vfs v{};
         v.iVersion = realVfs()->iVersion >= 2 && realVfs()->xCurrentTimeInt64 ? 2 : 1;
         v.szOsFile = sizeof(HookFile);
         v.mxPathname = realVfs()->mxPathname;
-        v.zName = "rz-filehook";
+        v.zName = "rz-filelayer";
         v.xOpen = vOpen;
         v.xDelete = vDelete;
         v.xAccess = vAccess;
@@ -188,11 +186,18 @@ const char* fileLayerName()
         v.xCurrentTimeInt64 = vCurrentTimeInt64;
         return v;
     }();
-    // The default: whatever in the process opens a database without naming a layer (the tools,
-    // a compaction, a lock's look) makes its files as the programs' connections do.
-    static const bool registered = sqlite3_vfs_register(&vfs, 1) == SQLITE_OK;
-    (void)registered;
-    return vfs.zName;
+    return &vfs;
+}
+
+// The default from the load of the process on, before main and before any open: an open that
+// names no layer (an engine's own pragma, a tool) makes its files as the programs' do.
+const bool g_registered = sqlite3_vfs_register(layer(), 1) == SQLITE_OK;
+}  // namespace
+
+const char* fileLayerName()
+{
+    (void)g_registered;
+    return layer()->zName;
 }
 }  // namespace db
 
