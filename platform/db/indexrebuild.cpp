@@ -4,7 +4,7 @@
 #include "connection.h"
 #include "database.h"
 #include "dberror.h"
-#include "filehook.h"
+#include "filelayer.h"
 #include "killpoint.h"
 #include "ownjournal.h"
 #include "workspace.h"
