@@ -13,6 +13,7 @@
 // One per process; UI thread only.
 #include <QObject>
 #include <QPointer>
+#include <QString>
 #include <functional>
 
 class QSocketNotifier;
@@ -40,6 +41,13 @@ public:
         std::function<bool()> changed;
         // Whether work that writes the work's files is under way (it ends before an unasked end).
         std::function<bool()> writing;
+        // Ends the program at the manager's die as the answer to ask() said, asking nothing. False
+        // when that answer no longer holds (a change since it) or the program did not end; the die
+        // then ends it as a kill. By default close().
+        std::function<bool()> closeAsAnswered;
+        // Why the program cannot ask now (canCloseNow() false), in the words told to the user when
+        // a logout is refused for it; empty for the common words.
+        std::function<QString()> whyNotNow;
         // Whether SIGTERM and SIGHUP close the program (close(), its question included).
         bool endSignals = true;
     };
@@ -58,6 +66,8 @@ private:
     void onInteract();
     void onShutdownCancelled();
     void takeBackQuestion();
+    QWidget* bringForward();
+    void sayWhyRefused(QWidget* over);
     void endUnasked();
     friend struct SessionCallbacks;
 
