@@ -2521,6 +2521,9 @@ TEST_F(SessionEndAsClose, TheLayoutProgramsLogoutQuestionOpensInFront)
     ASSERT_TRUE(display.type(QStringLiteral("Return")));
     ASSERT_TRUE(awaitCount(1));
     const QList<quint64> editor = display.windowsNamed(plexor.processId(), editorName);
+    ASSERT_EQ(editor.size(), 1);
+    // The user puts the layout program away (minimizes its editor) and works in the main program.
+    ASSERT_TRUE(display.xdotool({QStringLiteral("windowminimize"), QStringLiteral("--sync"), QString::number(editor[0])}));
 
     // The main program, started as the launcher starts it, outside the session: the user works there.
     QProcess rovezeru;
@@ -2541,6 +2544,8 @@ TEST_F(SessionEndAsClose, TheLayoutProgramsLogoutQuestionOpensInFront)
     ASSERT_EQ(mainWindow.size(), 1) << rovezeru.readAll().toStdString();
     ASSERT_TRUE(display.xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(mainWindow[0])}));
     ASSERT_EQ(display.activeWindow(), mainWindow[0]);
+    // A key typed there: the user's latest input is the main program's.
+    ASSERT_TRUE(display.type(QStringLiteral("shift")));
 
     ASSERT_TRUE(manager.beginLogout(true));
     ASSERT_TRUE(awaitCount(2)) << "no question came";
@@ -2603,9 +2608,9 @@ TEST_F(SessionEndAsClose, AnAnswerAtALogoutCoversOnlyTheAlbumAsItWasThen)
         ASSERT_NO_FATAL_FAILURE(sessionUnderManager(manager, child, {QStringLiteral("add-album:C"), QStringLiteral("await-end:保存しない(&N)")}, out));
         ASSERT_TRUE(manager.logout(120, &interacted, &cancelled));
         EXPECT_FALSE(cancelled);
-        child.write("year:2024\n");
+        child.write("year:2023\n");
         ASSERT_TRUE(child.waitForBytesWritten(30000));
-        ASSERT_TRUE(readUntil(child, out, "road: step done year:2024")) << out.toStdString();
+        ASSERT_TRUE(readUntil(child, out, "road: step done year:2023")) << out.toStdString();
         ASSERT_TRUE(manager.die());
         awaitEnd(child, out);
         EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << out.toStdString();
