@@ -285,12 +285,14 @@ QWidget* CSessionEndWatch::bringForward()
     // activated first; the question, its own, then opens in front of it.
     QWidget* front = QApplication::activeModalWidget();
     while (front && !front->isVisible()) front = front->parentWidget() ? front->parentWidget()->window() : nullptr;
+    if (!front) front = QApplication::activeWindow();
     if (!front) {
+        // The program's main window, else any window of it on screen.
         const QWidgetList windows = QApplication::topLevelWidgets();
-        const auto shown = std::find_if(windows.begin(), windows.end(), [](const QWidget* w) {
-            return w->isVisible() && (w->windowType() == Qt::Window || w->windowType() == Qt::Dialog);
-        });
-        front = shown == windows.end() ? nullptr : *shown;
+        const auto shown = [](const QWidget* w) { return w->isVisible() && (w->windowType() == Qt::Window || w->windowType() == Qt::Dialog); };
+        auto it = std::find_if(windows.begin(), windows.end(), [&](const QWidget* w) { return shown(w) && w->inherits("QMainWindow"); });
+        if (it == windows.end()) it = std::find_if(windows.begin(), windows.end(), shown);
+        front = it == windows.end() ? nullptr : *it;
     }
     if (!front) return nullptr;
     if (front->isMinimized()) front->showNormal();
