@@ -400,6 +400,11 @@ protected:
         } else if (step == QLatin1String("workinfo-ok")) {
             ASSERT_TRUE(heldSheet);
             QTest::mouseClick(okButton(*heldSheet), Qt::LeftButton);
+        } else if (step == QLatin1String("layout-insert")) {
+            // レイアウト挿入 on the first page: the layout program runs, and is waited for.
+            ASSERT_NO_FATAL_FAILURE(switchMode(ID_VIEW_ALBUM_MODE));
+            ASSERT_NO_FATAL_FAILURE(selectFirstPage());
+            ASSERT_NO_FATAL_FAILURE(runCommand(ID_LAYOUT_INSERT, 120));
         } else if (step == QLatin1String("close")) {
             // The main window's close, as its close box closes it.
             frame()->close();
@@ -2685,6 +2690,52 @@ TEST_F(SessionEndAsClose, ALogoutRefusedWhileADialogIsUpSaysWhy)
     EXPECT_TRUE(out.contains("road: session closed")) << out.toStdString();
     ASSERT_NO_FATAL_FAILURE(start());
     EXPECT_EQ(doc()->GetAlbumSet()->GetAlbumCount(), 2);
+}
+
+// A logout while the main program waits on the layout program it started (レイアウト挿入): it is
+// refused, and the program says it waits on another program. Once that program has ended, the
+// next logout asks, and 保存 keeps the album.
+TEST_F(SessionEndAsClose, ALogoutWhileTheLayoutProgramRunsIsRefusedSayingSo)
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "the session protocol is the X desktop's";
+    SessionManagerStandIn manager;
+    QProcess child;
+    QByteArray out;
+    ASSERT_NO_FATAL_FAILURE(sessionUnderManager(manager, child, {QStringLiteral("add-album:B"), QStringLiteral("await-end:保存(&S)")}, out));
+    // From here on the layout program stands in by a script that says it runs and chooses layout
+    // 1 once told.
+    const QString started = TestEnv::root() + QStringLiteral("/layout-started"), go = TestEnv::root() + QStringLiteral("/layout-go");
+    {
+        QFile script(TestEnv::programFolder() + QStringLiteral("/Plexor"));
+        ASSERT_TRUE(script.open(QIODevice::ReadOnly));
+        QByteArray text = script.readAll();
+        script.close();
+        text.replace("#!/bin/sh\n", "#!/bin/sh\ntouch '" + QFile::encodeName(started) + "'\ni=0\nwhile [ ! -e '" + QFile::encodeName(go) +
+                                         "' ] && [ $i -lt 1200 ]; do sleep 0.1; i=$((i+1)); done\n");
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        script.write(text);
+    }
+    child.write("layout-insert\n");
+    ASSERT_TRUE(child.waitForBytesWritten(30000));
+    for (int i = 0; i < 600 && !QFileInfo::exists(started); ++i) QTest::qWait(100);
+    ASSERT_TRUE(QFileInfo::exists(started)) << "the layout program did not start\n" << (out + child.readAll()).toStdString();
+    bool interacted = false, cancelled = false;
+    ASSERT_TRUE(manager.logout(120, &interacted, &cancelled));
+    EXPECT_TRUE(cancelled);
+    ASSERT_TRUE(readUntil(child, out, "road: message:")) << "refused without a word\n" << out.toStdString();
+    EXPECT_TRUE(out.contains("road: message: ほかのプログラムの終了を待っているため、ログアウトできません。")) << out.toStdString();
+    {
+        QFile told(go);
+        ASSERT_TRUE(told.open(QIODevice::WriteOnly));
+    }
+    ASSERT_TRUE(readUntil(child, out, "road: step done layout-insert")) << out.toStdString();
+    ASSERT_TRUE(manager.logout(120, &interacted, &cancelled));
+    EXPECT_FALSE(cancelled);
+    ASSERT_TRUE(manager.die());
+    awaitEnd(child, out);
+    EXPECT_EQ(out.count("road: close asked"), 1) << out.toStdString();
+    EXPECT_EQ(out.count("road: message:"), 1) << out.toStdString();
+    EXPECT_TRUE(out.contains("road: session closed")) << out.toStdString();
 }
 
 // The main program started as the launcher starts it, in the session, its display killed under it
