@@ -21,7 +21,7 @@ set(RZ_SUITE_COSTS
   HeaderEditing@xcb 32 LayoutPrograms 32 AlbumRoad 31 AlbumRoad@xcb 30 HeaderEditing 30
   RealInputMethodRoad 35
   Sets/SetChecks 30 OleItemFiles 28 RoadDataLink 28 SmallImageRule 27 WorkFilesLeadOut@xcb 27
-  DeliveryFailures 26 SetFullDisk 23 PastedPhotos 22 PastedPhotos@xcb 22 SessionEndAsClose@xcb 22 SetImportRoad 22
+  DeliveryFailures 26 SessionEndAsClose@xcb 24 SetFullDisk 23 PastedPhotos 22 PastedPhotos@xcb 22 SetImportRoad 22
   PhotoDetailDlg 21 PrintRoad 21 PrintRoad@xcb 21 ProviderFiles 21 SetKill 21 SetMedia 21
   NewWorkRoad 20 WorkDayRoad@xcb 20 BatchCreation 19 FolderImportMemory 19 SetImportRoad@xcb 19
   AlbumJoins 18 InputMethodRoad 18 SetHostile 18 AlbumLink 17 BuildingWorks 17 DrawingPhotoRoad 17

@@ -6,7 +6,8 @@
 // its turn to ask (another program may still cancel the logout). A cancelled logout takes back
 // the question it put up and what was answered to it. Without leave nothing is saved: the die
 // ends the program as a kill does where something would be dropped (the next start names it).
-// A manager that goes away leaves the program as it was.
+// A manager that goes away leaves the program as it was. A logout the program cannot ask about
+// now (a dialog is up, work or another program is waited on) is refused, saying why.
 // Where the program asks for it, the signals that end a session's programs (SIGTERM, SIGHUP) ask
 // the program to close, its question included; they only write to a pipe the event loop watches.
 // A request that comes while a dialog or a save holds the program waits until they are over.
