@@ -22,7 +22,7 @@ set(RZ_SUITE_COSTS
   RealInputMethodRoad 135 InputMethodRoad@xcb 105 InputMethodRoad 90
   SessionEndDuringImport@xcb 30
   Sets/SetChecks 30 OleItemFiles 28 RoadDataLink 28 SmallImageRule 27 WorkFilesLeadOut@xcb 27
-  DeliveryFailures 26 SetFullDisk 23 PastedPhotos 22 PastedPhotos@xcb 22 SetImportRoad 22
+  DeliveryFailures 26 SessionEndAsClose@xcb 24 SetFullDisk 23 PastedPhotos 22 PastedPhotos@xcb 22 SetImportRoad 22
   PhotoDetailDlg 21 PrintRoad 21 PrintRoad@xcb 21 ProviderFiles 21 SetKill 21 SetMedia 21
   NewWorkRoad 20 WorkDayRoad@xcb 20 BatchCreation 19 FolderImportMemory 19 SetImportRoad@xcb 19
   AlbumJoins 18 SetHostile 18 AlbumLink 17 BuildingWorks 17 DrawingPhotoRoad 17
@@ -46,7 +46,7 @@ set(RZ_SUITE_COSTS
   WindowManagerRoad@openbox-1600x1000 10 WindowManagerRoad@openbox-1920x1080 10 WorkFileCopies 10
   WorkFileCopies@xcb 10 AlbumClip 9 BlackboardImport 9 CloseSaveLastCommit 9 DamagedAlbum 9
   DeliveryDisk 9 FirstDayWindows@openbox-1366x768 9 ImportFolderSaves 9 Insert 9 PastedText 9
-  PhotoChecks 9 PortraitPhotosRoad@xcb 9 ProgramTexts 9 RoadTools 9 SessionEndAsClose@xcb 15
+  PhotoChecks 9 PortraitPhotosRoad@xcb 9 ProgramTexts 9 RoadTools 9
   TextEditing 9 TreePanes 9 WindowManagerRoad@openbox-1366x768 9 AsBuiltPasteRoad@xcb 8
   Cases/RegisterIndex 8 Editing@xcb 8 Editor@xcb 8 EmbeddedObjects 8 HeaderDialogs 8
   HeaderTableDialog 8 NewcomerRoad 8 OldDataTakeover 8 PaneTest 8 PartialZoom 8 PhotoDrop@xcb 8

@@ -424,64 +424,94 @@ void frmLayoutMake::RefreshPaper()
 
 void frmLayoutMake::ConfirmQuit()
 {
-    bool save = false;
-    if (m_edit.pictures.empty()) {
-        if (MessageBoxEx(QStringLiteral("保存せずに終了します。"), MB_OKCANCEL | MB_ICONINFORMATION, caption(), this) != IDOK) return;
-    } else {
-        const int answer =
-            MessageBoxEx(QStringLiteral("レイアウトのデータを登録しますか？"), MB_YESNOCANCEL | MB_ICONQUESTION, caption(), this);
-        if (answer == IDCANCEL) return;
-        save = answer == IDYES;
+    const QuitAnswer answer = askQuit();
+    if (answer == QuitAnswer::Stay || (answer == QuitAnswer::Save && !saveForQuit())) return;
+    leave(answer == QuitAnswer::Save, true);
+}
+
+bool frmLayoutMake::SessionAskQuit()
+{
+    m_sessionQuit.reset();
+    const QuitAnswer answer = askQuit();
+    if (answer == QuitAnswer::Stay || (answer == QuitAnswer::Save && !saveForQuit())) return false;
+    m_sessionQuit = answer == QuitAnswer::Save;
+    return true;
+}
+
+void frmLayoutMake::SessionForgetQuit() { m_sessionQuit.reset(); }
+
+bool frmLayoutMake::SessionFinishQuit()
+{
+    if (!m_sessionQuit) return false;
+    // Nobody is there to read a word now: a put-back that fails leaves the backup where it is.
+    leave(*std::exchange(m_sessionQuit, std::nullopt), false);
+    return true;
+}
+
+frmLayoutMake::QuitAnswer frmLayoutMake::askQuit()
+{
+    if (m_edit.pictures.empty())
+        return MessageBoxEx(QStringLiteral("保存せずに終了します。"), MB_OKCANCEL | MB_ICONINFORMATION, caption(), this) == IDOK ? QuitAnswer::Discard
+                                                                                                                         : QuitAnswer::Stay;
+    const int answer = MessageBoxEx(QStringLiteral("レイアウトのデータを登録しますか？"), MB_YESNOCANCEL | MB_ICONQUESTION, caption(), this);
+    return answer == IDCANCEL ? QuitAnswer::Stay : answer == IDYES ? QuitAnswer::Save : QuitAnswer::Discard;
+}
+
+bool frmLayoutMake::saveForQuit()
+{
+    const QString name = TrimAtNull(m_txtName->text());
+    if (name.isEmpty()) {
+        MessageBoxEx(QStringLiteral("レイアウト名が未入力です。"), MB_OK | MB_ICONINFORMATION, caption(), this);
+        m_stbData->setCurrentIndex(0);
+        m_txtName->setFocus(Qt::OtherFocusReason);
+        return false;
     }
-    if (save) {
-        const QString name = TrimAtNull(m_txtName->text());
-        if (name.isEmpty()) {
-            MessageBoxEx(QStringLiteral("レイアウト名が未入力です。"), MB_OK | MB_ICONINFORMATION, caption(), this);
-            m_stbData->setCurrentIndex(0);
-            m_txtName->setFocus(Qt::OtherFocusReason);
-            return;
-        }
-        if (!CheckXmlLinks()) return;
-        applyXmlLinkCodes();
-        // Templates (codes below 100) are read only everywhere: they are saved as new layouts.
-        qint32 code = TrimAtNull(layoutCodeText()).toInt();
-        if (code == 0) {
-            code = m_layoutEndCD + 1;
-        } else if (layoutdb::isTemplateCode(code)) {
-            code = m_layoutEndCD + 1;
-            MessageBoxEx(QStringLiteral("参照専用レイアウトです。新規登録をします。\r新レイアウトＮｏ ") + numberText(code),
-                         MB_OK | MB_ICONINFORMATION, caption(), this);
-        }
-        m_edit.name = name;
-        // The paper is saved as the panel lists it (a copy of a template too): the list's code,
-        // the paper's + 100 when turned, and the centre at 3.0 and half the paper's height.
-        if (const int listed = m_cmbPaper->currentData().toInt(); listed > 0) {
-            m_edit.paper.sizeCode = qint16(listed + (m_cmbDirection->currentIndex() == 0 ? 0 : 100));
-            m_edit.paper.sizeName = m_cmbPaper->currentText();
-        }
-        m_edit.centerX = 3.0;
-        m_edit.centerY = TrimAtNull(m_txtHeight->text()).toDouble() / 2;
-        // A refused save leaves the layout as it was and the editor open; the failure was shown.
-        if (!SaveEditLayout(m_layout, m_edit, code)) return;
-        m_lblData01_01->setText(numberText(code));
-        QStringList names;
-        m_layout.GetLayoutNM(names, 1);
-        m_index = m_layout.Layout_CD_Cnt(code, 1) + 1;
-        m_name = name;
-        ZaVESetRegData(QStringLiteral("レイアウトコード"), QString::number(m_index));
-        m_backup.Discard();
-        m_layout.setSaveFlg(true);
-        m_layout.KeepSaved();
-        m_saved = true;
-    } else {
+    if (!CheckXmlLinks()) return false;
+    applyXmlLinkCodes();
+    // Templates (codes below 100) are read only everywhere: they are saved as new layouts.
+    qint32 code = TrimAtNull(layoutCodeText()).toInt();
+    if (code == 0) {
+        code = m_layoutEndCD + 1;
+    } else if (layoutdb::isTemplateCode(code)) {
+        code = m_layoutEndCD + 1;
+        MessageBoxEx(QStringLiteral("参照専用レイアウトです。新規登録をします。\r新レイアウトＮｏ ") + numberText(code),
+                     MB_OK | MB_ICONINFORMATION, caption(), this);
+    }
+    m_edit.name = name;
+    // The paper is saved as the panel lists it (a copy of a template too): the list's code,
+    // the paper's + 100 when turned, and the centre at 3.0 and half the paper's height.
+    if (const int listed = m_cmbPaper->currentData().toInt(); listed > 0) {
+        m_edit.paper.sizeCode = qint16(listed + (m_cmbDirection->currentIndex() == 0 ? 0 : 100));
+        m_edit.paper.sizeName = m_cmbPaper->currentText();
+    }
+    m_edit.centerX = 3.0;
+    m_edit.centerY = TrimAtNull(m_txtHeight->text()).toDouble() / 2;
+    // A refused save leaves the layout as it was and the editor open; the failure was shown.
+    if (!SaveEditLayout(m_layout, m_edit, code)) return false;
+    m_lblData01_01->setText(numberText(code));
+    QStringList names;
+    m_layout.GetLayoutNM(names, 1);
+    m_index = m_layout.Layout_CD_Cnt(code, 1) + 1;
+    m_name = name;
+    ZaVESetRegData(QStringLiteral("レイアウトコード"), QString::number(m_index));
+    m_backup.Discard();
+    m_layout.setSaveFlg(true);
+    m_layout.KeepSaved();
+    m_saved = true;
+    return true;
+}
+
+void frmLayoutMake::leave(bool saved, bool tell)
+{
+    if (!saved) {
         QString failed;
-        if (!m_backup.Restore(&failed))
+        if (!m_backup.Restore(&failed) && tell)
             MessageBoxEx(QStringLiteral("固定画像を元に戻せませんでした。控えは次のフォルダーに残っています。\r\n") + m_backup.backupFolder() +
                              QStringLiteral("\r\n") + failed,
                          MB_OK | MB_ICONWARNING, caption(), this);
     }
     m_quitting = true;
-    done(save ? QDialog::Accepted : QDialog::Rejected);
+    done(saved ? QDialog::Accepted : QDialog::Rejected);
     hide();
     m_quitting = false;
 }

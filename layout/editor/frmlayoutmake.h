@@ -74,6 +74,14 @@ public:
     bool BeginLayoutEdit();
     // The save question and what follows it; the editor is hidden unless it stays for the user.
     void ConfirmQuit();
+    // The same quit split for a logout, which another program may still cancel: the question is
+    // asked and a save it asks for is made at once, but the editor stays until the session ends
+    // (SessionFinishQuit leaves it as the answer said); a cancelled logout forgets the answer.
+    // SessionAskQuit is false where the editor is to stay (キャンセル, a save refused and said);
+    // SessionFinishQuit is false without an answer.
+    Q_INVOKABLE bool SessionAskQuit();
+    Q_INVOKABLE void SessionForgetQuit();
+    Q_INVOKABLE bool SessionFinishQuit();
     // ﾚｲｱｳﾄ参照: another layout of the list becomes the content of the edited one.
     void mnuF_Read_Click();
 
@@ -247,6 +255,15 @@ private:
     int m_snapUnit = 2;
     bool m_saved = false;
     bool m_quitting = false;
+    // The quit question's answer at a logout (true: saved), until the session ends or the logout
+    // is cancelled.
+    std::optional<bool> m_sessionQuit;
+    enum class QuitAnswer { Stay, Discard, Save };
+    QuitAnswer askQuit();
+    bool saveForQuit();
+    // Restores the fixed pictures unless saved (telling a failed put-back where told to) and
+    // hides the editor.
+    void leave(bool saved, bool tell);
     bool m_centred = false;
 
     layoutedit::LayoutPaperScene* m_scene = nullptr;

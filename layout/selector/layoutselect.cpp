@@ -145,6 +145,8 @@ namespace {
 // The layout program's life in the desktop session: the chooser ends as its 終了 ends it; a layout
 // being made in the editor is what an end would drop, and a logout with leave to ask asks the
 // editor's own quit question.
+void CancelChooserOnceOnTop();
+
 CSessionEndWatch::Hooks SessionHooks(frmLayout& chooser)
 {
     CSessionEndWatch::Hooks hooks;
@@ -155,16 +157,28 @@ CSessionEndWatch::Hooks SessionHooks(frmLayout& chooser)
     };
     hooks.canCloseNow = [&chooser, editorOnTop] { return QApplication::activeModalWidget() == &chooser || editorOnTop(); };
     hooks.changed = [&chooser] { return QApplication::activeModalWidget() != &chooser; };
-    hooks.ask = [editorOnTop] {
-        QWidget* editor = editorOnTop();
-        if (!editor) return true;
-        // Its quit: 登録しますか？ (or 保存せずに終了します。); the editor stays for キャンセル.
-        editor->close();
-        return !editor->isVisible();
+    // Its quit question (登録しますか？ or 保存せずに終了します。) is asked at the logout's turn, and a
+    // save it asks for made; the editor itself stays until the die (another program may still
+    // cancel the logout), and leaves then as the answer said.
+    const auto inEditor = [editorOnTop](const char* step) {
+        bool done = false;
+        if (QWidget* editor = editorOnTop()) QMetaObject::invokeMethod(editor, step, Qt::DirectConnection, Q_RETURN_ARG(bool, done));
+        return done;
+    };
+    hooks.ask = [editorOnTop, inEditor] { return !editorOnTop() || inEditor("SessionAskQuit"); };
+    hooks.forget = [&chooser] {
+        for (QWidget* w : chooser.findChildren<QWidget*>())
+            if (w->inherits("frmLayoutMake")) QMetaObject::invokeMethod(w, "SessionForgetQuit", Qt::DirectConnection);
     };
     hooks.close = [&chooser] {
         if (QApplication::activeModalWidget() != &chooser) return false;
         chooser.cmdEnd_Click();
+        return true;
+    };
+    hooks.closeAsAnswered = [inEditor] {
+        if (!inEditor("SessionFinishQuit")) return false;
+        // The chooser ends once the editor's run has come back to it.
+        CancelChooserOnceOnTop();
         return true;
     };
     // The layout program keeps the signals' own ending.

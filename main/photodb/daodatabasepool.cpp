@@ -758,6 +758,7 @@ CDaoDatabasePool::UnmarkedRows::~UnmarkedRows() { --t_unmarkedScopes; }
 
 void CDaoDatabasePool::NoteChange()
 {
+    ++m_changesNoted;
     if (m_changeNote && m_changeNote()) m_changeNote = nullptr;
 }
 
@@ -811,6 +812,7 @@ void CDaoDatabasePool::rowChanged(void* pool, int, const char*, const char*, lon
 {
     auto* self = static_cast<CDaoDatabasePool*>(pool);
     if (t_unmarkedScopes > 0) return;
+    ++self->m_changesNoted;
     if (self->m_changeNote && self->m_changeNote()) self->m_changeNote = nullptr;
 }
 

@@ -37,6 +37,7 @@
 #include "daoresult.h"
 
 #include <QString>
+#include <atomic>
 #include <functional>
 #include <QStringList>
 #include <memory>
@@ -137,6 +138,9 @@ public:
     // The user made a change that is not yet a row (a value confirmed in a screen that writes it
     // later): the armed note is taken now, as for a row.
     void NoteChange();
+    // How many changes of the user's were noted so far (the rows and NoteChange above, armed or
+    // not): a change since some moment is told by the count moving on.
+    quint64 ChangesNoted() const { return m_changesNoted.load(); }
     // While one lives, the rows its thread writes are no change of the user's (the view's state,
     // input histories): they take no note. Nestable.
     class UnmarkedRows {
@@ -188,6 +192,7 @@ private:
     QStringList m_notWholeAfterCommit;
     QStringList m_failedSafetyCopies;
     std::function<bool()> m_changeNote;
+    std::atomic<quint64> m_changesNoted{0};
     bool m_readingOnly = false;
     static void rowChanged(void* pool, int, const char*, const char*, long long);
 };

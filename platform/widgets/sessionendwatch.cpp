@@ -10,6 +10,7 @@
 #include <QSocketNotifier>
 #include <QTimer>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -114,6 +115,8 @@ CSessionEndWatch::CSessionEndWatch(Hooks hooks, QObject* parent) : QObject(paren
     if (!m_hooks.forget) m_hooks.forget = [] {};
     if (!m_hooks.writing) m_hooks.writing = [] { return false; };
     if (!m_hooks.stop) m_hooks.stop = [] { return false; };
+    if (!m_hooks.closeAsAnswered) m_hooks.closeAsAnswered = m_hooks.close;
+    if (!m_hooks.whyNotNow) m_hooks.whyNotNow = [] { return QString(); };
     joinSession();
     if (!m_hooks.endSignals || g_pipe[0] != -1 || ::pipe2(g_pipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
     struct sigaction action = {};
@@ -227,6 +230,10 @@ void CSessionEndWatch::onSessionMessage()
 
 void CSessionEndWatch::onSaveYourself(bool shutdown, int interactStyle)
 {
+    // A checkpoint while a logout's question is asked for or up saves nothing and leaves that
+    // question up: the manager holds one save request at a time, and the one done the answer
+    // sends answers both.
+    if (!shutdown && m_asking) return;
     // What an earlier logout was answered does not hold for this request.
     m_answered = false;
     m_hooks.forget();
@@ -245,23 +252,23 @@ void CSessionEndWatch::onInteract()
         releaseMessages();
         return;
     }
-    // A program that cannot ask now (a dialog the user is in, a save under way) or whose user
-    // answered キャンセル keeps the session from ending. The program stays either way: it ends
-    // on die, once every program has answered and the logout is decided.
-    bool go = false;
     if (!m_hooks.canCloseNow() && stopWork()) {
         // Work stopped for the logout winds down first: the question comes once it has, with
         // what the work brought in to be saved.
         QTimer::singleShot(kRetryMs, this, &CSessionEndWatch::onInteract);
         return;
     }
-    if (m_hooks.canCloseNow()) {
-        releaseMessages();
-        m_inQuestion = true;
-        m_belowQuestion = QApplication::activeModalWidget();
-        go = m_hooks.ask();
-        m_inQuestion = false;
-    }
+    // A program that cannot ask now (a dialog the user is in, a save under way) says why and
+    // keeps the session from ending, as キャンセル does. The program stays either way: it ends
+    // on die, once every program has answered and the logout is decided.
+    releaseMessages();
+    bool go = false;
+    m_inQuestion = true;
+    m_belowQuestion = QApplication::activeModalWidget();
+    QWidget* front = bringForward();
+    if (m_hooks.canCloseNow()) go = m_hooks.ask();
+    else sayWhyRefused(front);
+    m_inQuestion = false;
     // The manager may have gone, or cancelled the logout, while the question was up: the
     // question was taken back and its answer holds nothing.
     if (!m_session || !std::exchange(m_asking, false)) {
@@ -283,6 +290,37 @@ void CSessionEndWatch::onShutdownCancelled()
     m_hooks.forget();
     if (!std::exchange(m_asking, false) || !m_inQuestion) return;
     takeBackQuestion();
+}
+
+QWidget* CSessionEndWatch::bringForward()
+{
+    // The user may be at another program's window: the question comes up over it, not behind it
+    // where it would hold the logout unseen. The window the question opens over is raised and
+    // activated first; the question, its own, then opens in front of it.
+    QWidget* front = QApplication::activeModalWidget();
+    while (front && !front->isVisible()) front = front->parentWidget() ? front->parentWidget()->window() : nullptr;
+    if (!front) front = QApplication::activeWindow();
+    if (!front) {
+        // The program's main window, else any window of it on screen.
+        const QWidgetList windows = QApplication::topLevelWidgets();
+        const auto shown = [](const QWidget* w) { return w->isVisible() && (w->windowType() == Qt::Window || w->windowType() == Qt::Dialog); };
+        auto it = std::find_if(windows.begin(), windows.end(), [&](const QWidget* w) { return shown(w) && w->inherits("QMainWindow"); });
+        if (it == windows.end()) it = std::find_if(windows.begin(), windows.end(), shown);
+        front = it == windows.end() ? nullptr : *it;
+    }
+    if (!front) return nullptr;
+    if (front->isMinimized()) front->showNormal();
+    front->raise();
+    front->activateWindow();
+    return front;
+}
+
+void CSessionEndWatch::sayWhyRefused(QWidget* over)
+{
+    // A refused logout says why: the user ends what holds the program and logs out again.
+    QString why = m_hooks.whyNotNow();
+    if (why.isEmpty()) why = QStringLiteral("開いている画面があるため、ログアウトできません。\n画面を閉じてから、もう一度ログアウトしてください。");
+    MessageBoxEx(why, MB_OK | MB_ICONINFORMATION, {}, over);
 }
 
 void CSessionEndWatch::takeBackQuestion()
@@ -312,7 +350,7 @@ void CSessionEndWatch::endUnasked()
     }
     // Without a change, or with the question of this logout answered, the close asks nothing
     // and ends the program as usual.
-    if ((!m_hooks.changed() || m_answered) && m_hooks.canCloseNow() && m_hooks.close()) return;
+    if (m_hooks.canCloseNow() && (!m_hooks.changed() ? m_hooks.close() : m_answered && m_hooks.closeAsAnswered())) return;
     // A change nobody may be asked about is dropped as a kill drops it: nothing is written, the
     // next start names the session.
     std::_Exit(0);

@@ -6,13 +6,15 @@
 // its turn to ask (another program may still cancel the logout). A cancelled logout takes back
 // the question it put up and what was answered to it. Without leave nothing is saved: the die
 // ends the program as a kill does where something would be dropped (the next start names it).
-// A manager that goes away leaves the program as it was.
+// A manager that goes away leaves the program as it was. A logout the program cannot ask about
+// now (a dialog is up, work or another program is waited on) is refused, saying why.
 // Where the program asks for it, the signals that end a session's programs (SIGTERM, SIGHUP) ask
 // the program to close, its question included; they only write to a pipe the event loop watches.
 // A request that comes while a dialog or a save holds the program waits until they are over.
 // One per process; UI thread only.
 #include <QObject>
 #include <QPointer>
+#include <QString>
 #include <functional>
 
 class QSocketNotifier;
@@ -45,6 +47,13 @@ public:
         // while stopped work is still winding down: the end waits for it, and no message put up
         // meanwhile waits for the user (HoldBackMessages).
         std::function<bool()> stop;
+        // Ends the program at the manager's die as the answer to ask() said, asking nothing. False
+        // when that answer no longer holds (a change since it) or the program did not end; the die
+        // then ends it as a kill. By default close().
+        std::function<bool()> closeAsAnswered;
+        // Why the program cannot ask now (canCloseNow() false), in the words told to the user when
+        // a logout is refused for it; empty for the common words.
+        std::function<QString()> whyNotNow;
         // Whether SIGTERM and SIGHUP close the program (close(), its question included).
         bool endSignals = true;
     };
@@ -63,6 +72,8 @@ private:
     void onInteract();
     void onShutdownCancelled();
     void takeBackQuestion();
+    QWidget* bringForward();
+    void sayWhyRefused(QWidget* over);
     void endUnasked();
     bool stopWork();
     void releaseMessages();

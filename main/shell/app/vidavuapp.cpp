@@ -68,6 +68,13 @@ int Observed(int ordinal, int result)
 
 QString Combine(const QString& folder, const QString& relative) { return QDir::cleanPath(folder + QLatin1Char('/') + relative); }
 
+// The user's changes to the open work noted so far (none without a work open).
+quint64 changesNoted()
+{
+    const CDaoDatabasePool* pool = GetApplicationDatabasePool();
+    return pool ? pool->ChangesNoted() : 0;
+}
+
 }  // namespace
 
 CVidavuApp* GetVidavuApp() { return g_app; }
@@ -199,10 +206,33 @@ bool CVidavuApp::askSessionCloseQuestion()
     // 保存しない is done by the close at the session's end; 保存 saves now, as 上書き保存 does,
     // so that what the user kept is on the disk before the session ends.
     m_sessionCloseAnswer = answer;
+    m_changesAtAnswer = changesNoted();
     if (answer == C_QZMenuIndex::AnswerDiscard) return true;
+    m_closingAsAnswered = true;
     const bool saved = m_doc->OnSaveAlbum() == 1;
+    m_closingAsAnswered = false;
     if (!saved) m_sessionCloseAnswer.reset();
     return saved;
+}
+
+bool CVidavuApp::closeAsAnswered()
+{
+    // The answer covers the album as it was when it was given: a change since is nobody's answer.
+    if (!m_sessionCloseAnswer || changesNoted() != m_changesAtAnswer) return false;
+    m_closingAsAnswered = true;
+    const bool ended = !m_frame || !m_frame->isVisible() || m_frame->close();
+    m_closingAsAnswered = false;
+    return ended;
+}
+
+QString CVidavuApp::whyNoLogoutNow() const
+{
+    const QWidget* modal = QApplication::activeModalWidget();
+    if (modal && modal->inherits("CProcessWaitDlg"))
+        return QStringLiteral("ほかのプログラムの終了を待っているため、ログアウトできません。\nそのプログラムを終了してから、もう一度ログアウトしてください。");
+    if ((modal && modal->inherits("CProgressDlg")) || (m_doc && (m_doc->IsBusy() || m_doc->IsAlbumBusy())))
+        return QStringLiteral("処理の途中のため、ログアウトできません。\n処理が終わってから、もう一度ログアウトしてください。");
+    return {};
 }
 
 int CVidavuApp::AskIndexClose(const QString& albumPrefix, int mode)
@@ -213,7 +243,7 @@ int CVidavuApp::AskIndexClose(const QString& albumPrefix, int mode)
         m_doc->GetAlbumSet()->GetCurrentEntry(&album);
         control->SetAlbumTitle(album.name);
     }
-    const int answer = m_sessionCloseAnswer ? *m_sessionCloseAnswer
+    const int answer = m_closingAsAnswered && m_sessionCloseAnswer ? *m_sessionCloseAnswer
                        : control            ? control->CallMethod60030001(albumPrefix, 1, false, short(mode), m_launchPath)
                                             : C_QZMenuIndex::AnswerSave;
     // What the session wrote into the launcher goes with the rest of it.
@@ -281,6 +311,8 @@ bool CVidavuApp::InitInstance(const QStringList& arguments)
     hooks.close = [this] { return !m_frame || !m_frame->isVisible() || m_frame->close(); };
     hooks.ask = [this] { return askSessionCloseQuestion(); };
     hooks.forget = [this] { m_sessionCloseAnswer.reset(); };
+    hooks.closeAsAnswered = [this] { return closeAsAnswered(); };
+    hooks.whyNotNow = [this] { return whyNoLogoutNow(); };
     hooks.canCloseNow = [this] {
         // An import running behind its progress window is stopped as its 中断 stops it (asking
         // nothing); the close comes once it has ended.

@@ -187,10 +187,16 @@ private:
     CVidavuDoc* m_doc = nullptr;
     CMainFrame* m_frame = nullptr;
     CSessionEndWatch* m_sessionEnd = nullptr;
-    // The close question's answer given at a logout's turn to ask: the close that ends the
-    // program at the session's end takes it without asking again.
+    // The close question's answer given at a logout's turn to ask: the save it asks for and the
+    // close that ends the program at the manager's die take it without asking again, the close
+    // as long as nothing changed since (the changes noted then). A close the user makes
+    // meanwhile asks as ever.
     std::optional<int> m_sessionCloseAnswer;
+    quint64 m_changesAtAnswer = 0;
+    bool m_closingAsAnswered = false;  // the answer is acted on
     bool askSessionCloseQuestion();
+    bool closeAsAnswered();
+    QString whyNoLogoutNow() const;
 };
 
 // The one application object (null before it is made and after it is gone).

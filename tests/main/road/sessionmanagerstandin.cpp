@@ -227,6 +227,7 @@ void SessionManagerStandIn::onRegistered(_SmsConn* conn)
     std::lock_guard lock(m_mutex);
     m_client = conn;
     m_closed = false;
+    m_saveDones = m_interactDones = 0;
     m_changed.notify_all();
 }
 void SessionManagerStandIn::onInteractRequest()
@@ -238,12 +239,14 @@ void SessionManagerStandIn::onInteractDone(bool cancel)
 {
     std::lock_guard lock(m_mutex);
     m_cancelled = m_cancelled || cancel;
+    ++m_interactDones;
 }
 void SessionManagerStandIn::onSaveDone(_SmsConn* conn, bool success)
 {
     std::unique_lock lock(m_mutex);
     m_saveDone = true;
     m_saveSucceeded = success;
+    ++m_saveDones;
     const bool checkpoint = !m_shutdown;
     m_changed.notify_all();
     lock.unlock();
@@ -285,6 +288,32 @@ bool SessionManagerStandIn::saveYourself(int seconds, bool* interacted, bool* ca
     *interacted = m_interacted;
     *cancelled = m_cancelled;
     return answered;
+}
+
+bool SessionManagerStandIn::waitForSaveDones(int count, int seconds, bool* cancelled)
+{
+    std::unique_lock lock(m_mutex);
+    const bool done = m_changed.wait_for(lock, std::chrono::seconds(seconds), [&] { return m_saveDones >= count || m_closed; }) && m_saveDones >= count;
+    *cancelled = m_cancelled;
+    return done;
+}
+
+bool SessionManagerStandIn::beginCheckpoint()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_client) return false;
+        m_ask = Ask::Any;
+        m_shutdown = false;
+        m_saveDone = false;
+    }
+    return send(Send::SaveYourself);
+}
+
+int SessionManagerStandIn::interactDones()
+{
+    std::lock_guard lock(m_mutex);
+    return m_interactDones;
 }
 
 bool SessionManagerStandIn::beginLogout(bool mayAsk)

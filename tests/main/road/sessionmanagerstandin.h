@@ -48,6 +48,13 @@ public:
     bool cancelShutdown();
     bool die();
     bool dropClient();
+    // Waits until the client has said it is done `count` times in all since it registered (false
+    // after `seconds`); cancelled: whether it cancelled a shutdown meanwhile.
+    bool waitForSaveDones(int count, int seconds, bool* cancelled);
+    // A checkpoint's save-yourself sent without waiting for its answer; false without a client.
+    bool beginCheckpoint();
+    // How many interactions the client said it ended since it registered.
+    int interactDones();
 
     // ICE's side (the thread and the library's callbacks).
     void onRegistered(_SmsConn* conn);
@@ -75,6 +82,8 @@ private:
     bool m_sent = false;
     bool m_saveDone = false;
     bool m_saveSucceeded = false;
+    int m_saveDones = 0;
+    int m_interactDones = 0;
     bool m_interacted = false;
     bool m_cancelled = false;
     bool m_closed = false;

@@ -35,7 +35,10 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QMessageBox>
+#include <QComboBox>
+#include <QPointer>
 #include <QProcess>
+#include <QSocketNotifier>
 #include <QTimer>
 #include <QTabWidget>
 #include <QTextDocument>
@@ -49,6 +52,7 @@
 #include <optional>
 #include <sqlite3.h>
 #include <sys/types.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -371,17 +375,61 @@ protected:
             ASSERT_TRUE(opened);
         } else if (step.startsWith(QLatin1String("import-ended:"))) {
             ASSERT_NO_FATAL_FAILURE(importUntilTheEnd(step.section(u':', 1, 1) == QLatin1String("folder"), step.section(u':', 2, 2), step.section(u':', 3).split(u',')));
+        } else if (step.startsWith(QLatin1String("year:"))) {
+            // 工事情報's 発注年度 typed anew and confirmed with OK.
+            ASSERT_NO_FATAL_FAILURE(inWorkInfoSheet([&](CWorkInfoSheet& sheet) {
+                CWorkInfoPage* title = showTab(sheet, tabOf(sheet, 0));
+                ASSERT_TRUE(title);
+                auto* year = title->findChild<QComboBox*>(QStringLiteral("1048"));
+                ASSERT_TRUE(year && year->lineEdit());
+                typeIntoField(year->lineEdit(), step.section(u':', 1));
+                QTest::mouseClick(okButton(sheet), Qt::LeftButton);
+                EXPECT_FALSE(sheet.isVisible()) << messages.join(u'|').toStdString();
+            }));
+        } else if (step == QLatin1String("workinfo-up")) {
+            // 工事情報 opened and left up, reported, until the step "workinfo-ok" closes it.
+            QAction* item = menuItem(ID_WORK_INFO);
+            ASSERT_TRUE(item);
+            bool opened = false;
+            const DialogCloser::Handler others = awaitHandler;
+            dialogs.handler = [this, &opened, others](QDialog* d) {
+                if (opened || !qobject_cast<CWorkInfoSheet*>(d)) return others && others(d);
+                heldSheet = takeActive<CWorkInfoSheet>(d, opened);
+                std::fputs("road: dialog up\n", stdout);
+                std::fflush(stdout);
+                return true;
+            };
+            trigger(item, QStringLiteral("工事情報"), 120);
+            ASSERT_TRUE(opened);
+        } else if (step == QLatin1String("workinfo-ok")) {
+            ASSERT_TRUE(heldSheet);
+            QTest::mouseClick(okButton(*heldSheet), Qt::LeftButton);
+        } else if (step == QLatin1String("layout-insert")) {
+            // レイアウト挿入 on the first page: the layout program runs, and is waited for.
+            ASSERT_NO_FATAL_FAILURE(switchMode(ID_VIEW_ALBUM_MODE));
+            ASSERT_NO_FATAL_FAILURE(selectFirstPage());
+            ASSERT_NO_FATAL_FAILURE(runCommand(ID_LAYOUT_INSERT, 120));
+        } else if (step == QLatin1String("close")) {
+            // The main window's close, as its close box closes it.
+            frame()->close();
         } else if (step.startsWith(QLatin1String("await-end:"))) {
             // The session waits for its end in the event loop, as the program does; each close
             // question takes the next of the answers named (comma separated) and is reported;
-            // "hold" leaves it up, and its end is reported. Once the window has closed the
+            // "hold" leaves it up, and its end is reported; "later:<answer>" leaves it up until
+            // the line "answer" comes. Every message is reported. The lines the test writes are
+            // further steps, each done as it comes and reported. Once the window has closed the
             // program ends as its start did.
             auto answers = std::make_shared<QStringList>(step.section(u':', 1).split(u','));
-            dialogs.handler = [answers](QDialog* d) {
+            awaitHandler = [this, answers](QDialog* d) {
                 if (d->objectName() != QLatin1String("IndexCloseQuestion")) return false;
                 std::fputs("road: close asked\n", stdout);
                 std::fflush(stdout);
                 const QString answer = answers->isEmpty() ? QStringLiteral("キャンセル") : answers->takeFirst();
+                if (answer.startsWith(QLatin1String("later:"))) {
+                    heldQuestion = d;
+                    heldAnswer = answer.section(u':', 1);
+                    return true;
+                }
                 if (answer != QLatin1String("hold")) return clickButton(d, answer);
                 QObject::connect(d, &QDialog::finished, [] {
                     std::fputs("road: question taken back\n", stdout);
@@ -389,6 +437,37 @@ protected:
                 });
                 return true;
             };
+            dialogs.handler = awaitHandler;
+            MessageBoxScript::set([this](const ShownMessage& m) {
+                std::fputs(qPrintable(QStringLiteral("road: message: ") + QString(m.text).replace(u'\n', u' ') + u'\n'), stdout);
+                std::fflush(stdout);
+                messages << m.text;
+                return MessageBoxScript::defaultAnswer(m);
+            });
+            auto* input = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, frame());
+            auto pending = std::make_shared<QByteArray>();
+            QObject::connect(input, &QSocketNotifier::activated, input, [this, input, pending] {
+                char buffer[256];
+                const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
+                if (n <= 0) {
+                    input->setEnabled(false);
+                    return;
+                }
+                pending->append(buffer, n);
+                // A step may wait in a dialog of its own, where the next line is read.
+                for (qsizetype end; (end = pending->indexOf('\n')) >= 0;) {
+                    const QString line = QString::fromUtf8(pending->left(end));
+                    pending->remove(0, end + 1);
+                    if (line == QLatin1String("answer")) {
+                        EXPECT_TRUE(heldQuestion && clickButton(heldQuestion, heldAnswer)) << "no question held";
+                    } else {
+                        runStep(line);
+                        dialogs.handler = awaitHandler;
+                    }
+                    std::fputs(qPrintable((HasFailure() ? QStringLiteral("road: step failed ") : QStringLiteral("road: step done ")) + line + u'\n'), stdout);
+                    std::fflush(stdout);
+                }
+            });
             std::fputs("road: session ready\n", stdout);
             std::fflush(stdout);
             while (frame()->isVisible()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
@@ -668,6 +747,12 @@ protected:
 
     SampleBook book;
     int backupAnswer = IDYES;
+    // What the steps of a session that awaits its end hold: the close questions' handler, a
+    // question left up to be answered later, a dialog left up.
+    DialogCloser::Handler awaitHandler;
+    QPointer<QDialog> heldQuestion;
+    QString heldAnswer;
+    QPointer<CWorkInfoSheet> heldSheet;
 };
 
 int countOf(const QStringList& texts, const QString& start)
@@ -2015,6 +2100,10 @@ protected:
         ~OwnDisplay() { end(); }
         void end()
         {
+            if (windowManager.state() != QProcess::NotRunning) {
+                windowManager.kill();
+                windowManager.waitForFinished(30000);
+            }
             if (server.state() == QProcess::NotRunning) return;
             server.kill();
             server.waitForFinished(30000);
@@ -2043,6 +2132,64 @@ protected:
         }
         // Keys typed on the display (XTEST: as the keyboard types them).
         bool type(const QString& keys) const { return xdotool({QStringLiteral("key"), keys}); }
+        // What a tool run on this display printed (empty when it failed).
+        QString output(const QString& program, const QStringList& arguments) const
+        {
+            QProcess tool;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("DISPLAY"), name);
+            tool.setProcessEnvironment(env);
+            tool.setStandardErrorFile(QProcess::nullDevice());
+            tool.start(program, arguments);
+            if (!tool.waitForFinished(60000)) {
+                tool.kill();
+                tool.waitForFinished(30000);
+                return {};
+            }
+            return tool.exitCode() == 0 ? QString::fromLocal8Bit(tool.readAllStandardOutput()) : QString();
+        }
+        // The windows of the process with the name (a pattern) on screen, by number.
+        QList<quint64> windows(qint64 pid, const QString& pattern) const
+        {
+            QList<quint64> found;
+            for (const QString& id : output(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                                                                         QString::number(pid), QStringLiteral("--name"), pattern})
+                                         .split(u'\n', Qt::SkipEmptyParts))
+                found << id.toULongLong();
+            return found;
+        }
+        // Those whose name is exactly this.
+        QList<quint64> windowsNamed(qint64 pid, const QString& exactName) const
+        {
+            QList<quint64> named;
+            for (const quint64 id : windows(pid, QStringLiteral(".")))
+                if (output(QStringLiteral("xdotool"), {QStringLiteral("getwindowname"), QString::number(id)}).trimmed() == exactName) named << id;
+            return named;
+        }
+        quint64 activeWindow() const { return output(QStringLiteral("xdotool"), {QStringLiteral("getactivewindow")}).trimmed().toULongLong(); }
+        // The window manager's windows, the lowest first.
+        QList<quint64> stacking() const
+        {
+            const QString listed = output(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST_STACKING")});
+            QList<quint64> ids;
+            for (const QString& id : listed.section(u'#', 1).split(u',', Qt::SkipEmptyParts)) ids << id.trimmed().toULongLong(nullptr, 16);
+            return ids;
+        }
+        // A reparenting window manager (openbox) on the display, as on a desk; false when it did
+        // not take the display.
+        bool startWindowManager(const QString& configFolder)
+        {
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("DISPLAY"), name);
+            env.insert(QStringLiteral("XDG_CONFIG_HOME"), configFolder);
+            windowManager.setProcessEnvironment(env);
+            windowManager.setStandardErrorFile(QProcess::nullDevice());
+            windowManager.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable"), QStringLiteral("--startup"), QStringLiteral("echo ready")});
+            QByteArray said;
+            while (!said.contains("ready") && windowManager.waitForReadyRead(30000)) said += windowManager.readAllStandardOutput();
+            return said.contains("ready");
+        }
+        QProcess windowManager;
     };
 
     // A program started as the user (or the desktop) starts it, on the display and in the
@@ -2397,6 +2544,273 @@ TEST_F(SessionEndAsClose, TheLayoutEditorEndsOnDieWithoutAQuestionAndNeverByASig
         EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << out.toStdString();
         EXPECT_FALSE(out.contains("road: message:")) << out.toStdString();
     }
+}
+
+// The layout program's editor holding a layout being made, a logout with leave to ask: its quit
+// question (保存せずに終了します。) is asked and its OK answers the logout, but the editor stays, for
+// another program may still cancel the logout. One does: the next logout finds the editor as it
+// was and asks again. Only the die after it ends the editor as the answer said, and the program
+// through its chooser.
+TEST_F(SessionEndAsClose, TheLayoutEditorAnsweredAtALogoutStaysUntilTheDie)
+{
+    if (!qEnvironmentVariableIsEmpty("RZ_ROAD_LAYOUT_SESSION")) serveLayoutSession();
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "the session protocol is the X desktop's";
+    SessionManagerStandIn manager;
+    QProcess child;
+    QByteArray out;
+    ASSERT_NO_FATAL_FAILURE(layoutSessionUnderManager(manager, child, out));
+    bool interacted = false, cancelled = false;
+    ASSERT_TRUE(manager.logout(60, &interacted, &cancelled)) << (out + child.readAll()).toStdString();
+    EXPECT_TRUE(interacted);
+    EXPECT_FALSE(cancelled);
+    ASSERT_TRUE(manager.cancelShutdown());
+    ASSERT_TRUE(manager.logout(60, &interacted, &cancelled)) << (out + child.readAll()).toStdString();
+    EXPECT_FALSE(cancelled);
+    ASSERT_TRUE(manager.die());
+    awaitEnd(child, out);
+    EXPECT_EQ(out.count("road: message: 保存せずに終了します。"), 2) << "the editor was gone at the second logout\n" << out.toStdString();
+    EXPECT_EQ(out.count("road: message:"), 2) << out.toStdString();
+    EXPECT_TRUE(out.contains("road: layout program ended")) << "not ended through its chooser\n" << out.toStdString();
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << out.toStdString();
+    EXPECT_EQ(child.exitCode(), 0) << out.toStdString();
+}
+
+// The layout program started by the user, its editor holding a new layout, under a window manager
+// (openbox); the user then works in the main program, whose window is active over it. A logout
+// with leave brings the layout program's quit question up in front: it is the active window and
+// lies above the main window. Its OK (Return) answers the logout, and the die ends the program.
+TEST_F(SessionEndAsClose, TheLayoutProgramsLogoutQuestionOpensInFront)
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "the session protocol is the X desktop's";
+    SessionManagerStandIn manager;
+    OwnDisplay display;
+    ASSERT_TRUE(display.startWindowManager(TestEnv::root() + QStringLiteral("/openbox"))) << "openbox did not start";
+    QProcess plexor;
+    ASSERT_NO_FATAL_FAILURE(startLayoutProgram(plexor, manager, display));
+    const QString editorName = QStringLiteral("レイアウト作成");
+    // ﾚｲｱｳﾄ編集 › 新規作成: the editor and its first word (用紙情報を最初に…), answered with Return.
+    ASSERT_TRUE(display.type(QStringLiteral("alt+l")));
+    ASSERT_TRUE(display.awaitWindow(plexor.processId(), QStringLiteral("^Plexor$"))) << plexor.readAll().toStdString();
+    ASSERT_TRUE(display.type(QStringLiteral("n")));
+    // Both the editor and its messages bear its name.
+    const auto awaitCount = [&](int count) {
+        for (int i = 0; i < 300 && display.windowsNamed(plexor.processId(), editorName).size() != count; ++i) QTest::qWait(100);
+        return display.windowsNamed(plexor.processId(), editorName).size() == count;
+    };
+    ASSERT_TRUE(awaitCount(2)) << "the editor's first word did not come";
+    ASSERT_TRUE(display.type(QStringLiteral("Return")));
+    ASSERT_TRUE(awaitCount(1));
+    const QList<quint64> editor = display.windowsNamed(plexor.processId(), editorName);
+    ASSERT_EQ(editor.size(), 1);
+    // The user puts the layout program away (minimizes its editor) and works in the main program.
+    ASSERT_TRUE(display.xdotool({QStringLiteral("windowminimize"), QStringLiteral("--sync"), QString::number(editor[0])}));
+
+    // The main program, started as the launcher starts it, outside the session: the user works there.
+    QProcess rovezeru;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), display.name);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.remove(QStringLiteral("SESSION_MANAGER"));
+    env.remove(QStringLiteral("RZ_QUIT_AFTER_START"));
+    rovezeru.setProcessEnvironment(env);
+    rovezeru.setProcessChannelMode(QProcess::MergedChannels);
+    rovezeru.start(QStringLiteral(RZ_MAIN_PROGRAM), {book.launchPath});
+    ASSERT_TRUE(rovezeru.waitForStarted(30000));
+    QList<quint64> mainWindow;
+    for (int i = 0; i < 600 && mainWindow.isEmpty(); ++i) {
+        QTest::qWait(100);
+        mainWindow = display.windows(rovezeru.processId(), QStringLiteral("デジタルペルシモ"));
+    }
+    ASSERT_EQ(mainWindow.size(), 1) << rovezeru.readAll().toStdString();
+    ASSERT_TRUE(display.xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(mainWindow[0])}));
+    ASSERT_EQ(display.activeWindow(), mainWindow[0]);
+    // A key typed there: the user's latest input is the main program's.
+    ASSERT_TRUE(display.type(QStringLiteral("shift")));
+
+    ASSERT_TRUE(manager.beginLogout(true));
+    ASSERT_TRUE(awaitCount(2)) << "no question came";
+    quint64 question = 0;
+    for (const quint64 id : display.windowsNamed(plexor.processId(), editorName))
+        if (!editor.contains(id)) question = id;
+    ASSERT_NE(question, 0u);
+    // The window manager's focus follows its map.
+    for (int i = 0; i < 50 && display.activeWindow() != question; ++i) QTest::qWait(100);
+    EXPECT_EQ(display.activeWindow(), question) << "the question is not the active window";
+    const QList<quint64> stack = display.stacking();
+    EXPECT_GT(stack.indexOf(question), stack.indexOf(mainWindow[0])) << "the question lies below the main window";
+    ASSERT_TRUE(display.type(QStringLiteral("Return")));
+    bool cancelled = true;
+    ASSERT_TRUE(manager.waitForSaveDones(1, 60, &cancelled));
+    EXPECT_FALSE(cancelled);
+    ASSERT_TRUE(manager.die());
+    EXPECT_TRUE(endedOfItself(plexor)) << plexor.readAll().toStdString();
+    EXPECT_EQ(plexor.exitCode(), 0);
+    rovezeru.terminate();
+    EXPECT_TRUE(endedOfItself(rovezeru)) << rovezeru.readAll().toStdString();
+}
+
+// The main program answered 保存しない at a logout that still waits on another program. The answer
+// covers the album as it was then. The user changes 工事情報's 発注年度 and closes the window: the
+// close question comes, and its 保存 saves the lot. A change made before the die instead is
+// nobody's answer: the die ends the program as a kill, and the next start names the session.
+TEST_F(SessionEndAsClose, AnAnswerAtALogoutCoversOnlyTheAlbumAsItWasThen)
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "the session protocol is the X desktop's";
+    bool interacted = false, cancelled = false;
+    {
+        SCOPED_TRACE("the user's close");
+        SessionManagerStandIn manager;
+        QProcess child;
+        QByteArray out;
+        ASSERT_NO_FATAL_FAILURE(
+            sessionUnderManager(manager, child, {QStringLiteral("add-album:B"), QStringLiteral("await-end:保存しない(&N),保存(&S)")}, out));
+        ASSERT_TRUE(manager.logout(120, &interacted, &cancelled));
+        EXPECT_TRUE(interacted);
+        EXPECT_FALSE(cancelled);
+        child.write("year:2025\nclose\n");
+        ASSERT_TRUE(child.waitForBytesWritten(30000));
+        awaitEnd(child, out);
+        EXPECT_TRUE(out.contains("road: step done year:2025")) << out.toStdString();
+        EXPECT_EQ(out.count("road: close asked"), 2) << "the user's close took the logout's answer\n" << out.toStdString();
+        EXPECT_FALSE(out.contains("road: message:")) << out.toStdString();
+        EXPECT_TRUE(out.contains("road: session closed")) << out.toStdString();
+        EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << out.toStdString();
+        ASSERT_NO_FATAL_FAILURE(start());
+        EXPECT_EQ(countOf(startMessages, kLostSession), 0) << startMessages.join(u'|').toStdString();
+        EXPECT_EQ(doc()->GetAlbumSet()->GetAlbumCount(), 2);
+        ASSERT_NO_FATAL_FAILURE(endWithoutSaving());
+    }
+    {
+        SCOPED_TRACE("the die");
+        SessionManagerStandIn manager;
+        QProcess child;
+        QByteArray out;
+        ASSERT_NO_FATAL_FAILURE(sessionUnderManager(manager, child, {QStringLiteral("add-album:C"), QStringLiteral("await-end:保存しない(&N)")}, out));
+        ASSERT_TRUE(manager.logout(120, &interacted, &cancelled));
+        EXPECT_FALSE(cancelled);
+        child.write("year:2023\n");
+        ASSERT_TRUE(child.waitForBytesWritten(30000));
+        ASSERT_TRUE(readUntil(child, out, "road: step done year:2023")) << out.toStdString();
+        ASSERT_TRUE(manager.die());
+        awaitEnd(child, out);
+        EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << out.toStdString();
+        EXPECT_EQ(out.count("road: close asked"), 1) << out.toStdString();
+        EXPECT_FALSE(out.contains("road: session closed")) << "closed as answered after a change\n" << out.toStdString();
+        ASSERT_NO_FATAL_FAILURE(start());
+        EXPECT_EQ(countOf(startMessages, kLostSession), 1) << startMessages.join(u'|').toStdString();
+        EXPECT_EQ(doc()->GetAlbumSet()->GetAlbumCount(), 2);
+    }
+}
+
+// A checkpoint comes while a logout's close question is up: the question stays, and its answer
+// (保存しない) ends the interaction and is the one save done the manager waits for; the die then
+// ends the program as that answer said.
+TEST_F(SessionEndAsClose, ACheckpointWhileALogoutsQuestionIsUpLeavesThatLogoutAnswered)
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "the session protocol is the X desktop's";
+    SessionManagerStandIn manager;
+    QProcess child;
+    QByteArray out;
+    ASSERT_NO_FATAL_FAILURE(
+        sessionUnderManager(manager, child, {QStringLiteral("add-album:B"), QStringLiteral("await-end:later:保存しない(&N)")}, out));
+    ASSERT_TRUE(manager.beginLogout(true));
+    ASSERT_TRUE(readUntil(child, out, "road: close asked")) << out.toStdString();
+    ASSERT_TRUE(manager.beginCheckpoint());
+    child.write("answer\n");
+    ASSERT_TRUE(child.waitForBytesWritten(30000));
+    ASSERT_TRUE(readUntil(child, out, "road: step done answer")) << out.toStdString();
+    bool cancelled = true;
+    ASSERT_TRUE(manager.waitForSaveDones(1, 60, &cancelled)) << "nothing was answered\n" << out.toStdString();
+    EXPECT_EQ(manager.interactDones(), 1) << "the logout's question was never answered";
+    EXPECT_FALSE(cancelled);
+    ASSERT_TRUE(manager.die());
+    awaitEnd(child, out);
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << out.toStdString();
+    EXPECT_EQ(out.count("road: close asked"), 1) << out.toStdString();
+    EXPECT_TRUE(out.contains("road: session closed")) << out.toStdString();
+    ASSERT_NO_FATAL_FAILURE(start());
+    EXPECT_EQ(countOf(startMessages, kLostSession), 0) << startMessages.join(u'|').toStdString();
+    EXPECT_EQ(doc()->GetAlbumSet()->GetAlbumCount(), 1);
+}
+
+// A logout comes while a dialog is up (工事情報): the program cannot ask now, so it refuses the
+// logout and says why. With the dialog closed the next logout asks, and 保存 keeps the album.
+TEST_F(SessionEndAsClose, ALogoutRefusedWhileADialogIsUpSaysWhy)
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "the session protocol is the X desktop's";
+    SessionManagerStandIn manager;
+    QProcess child;
+    QByteArray out;
+    ASSERT_NO_FATAL_FAILURE(sessionUnderManager(manager, child, {QStringLiteral("add-album:B"), QStringLiteral("await-end:保存(&S)")}, out));
+    child.write("workinfo-up\n");
+    ASSERT_TRUE(child.waitForBytesWritten(30000));
+    ASSERT_TRUE(readUntil(child, out, "road: dialog up")) << out.toStdString();
+    bool interacted = false, cancelled = false;
+    ASSERT_TRUE(manager.logout(120, &interacted, &cancelled));
+    EXPECT_TRUE(interacted);
+    EXPECT_TRUE(cancelled);
+    ASSERT_TRUE(readUntil(child, out, "road: message:")) << "refused without a word\n" << out.toStdString();
+    EXPECT_TRUE(out.contains("road: message: 開いている画面があるため、ログアウトできません。")) << out.toStdString();
+    EXPECT_EQ(out.count("road: close asked"), 0) << out.toStdString();
+
+    child.write("workinfo-ok\n");
+    ASSERT_TRUE(child.waitForBytesWritten(30000));
+    ASSERT_TRUE(readUntil(child, out, "road: step done workinfo-up")) << out.toStdString();
+    ASSERT_TRUE(manager.logout(120, &interacted, &cancelled));
+    EXPECT_FALSE(cancelled);
+    ASSERT_TRUE(manager.die());
+    awaitEnd(child, out);
+    EXPECT_EQ(out.count("road: close asked"), 1) << out.toStdString();
+    EXPECT_EQ(out.count("road: message:"), 1) << out.toStdString();
+    EXPECT_TRUE(out.contains("road: session closed")) << out.toStdString();
+    ASSERT_NO_FATAL_FAILURE(start());
+    EXPECT_EQ(doc()->GetAlbumSet()->GetAlbumCount(), 2);
+}
+
+// A logout while the main program waits on the layout program it started (レイアウト挿入): it is
+// refused, and the program says it waits on another program. Once that program has ended, the
+// next logout asks, and 保存 keeps the album.
+TEST_F(SessionEndAsClose, ALogoutWhileTheLayoutProgramRunsIsRefusedSayingSo)
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "the session protocol is the X desktop's";
+    SessionManagerStandIn manager;
+    QProcess child;
+    QByteArray out;
+    ASSERT_NO_FATAL_FAILURE(sessionUnderManager(manager, child, {QStringLiteral("add-album:B"), QStringLiteral("await-end:保存(&S)")}, out));
+    // From here on the layout program stands in by a script that says it runs and chooses layout
+    // 1 once told.
+    const QString started = TestEnv::root() + QStringLiteral("/layout-started"), go = TestEnv::root() + QStringLiteral("/layout-go");
+    {
+        QFile script(TestEnv::programFolder() + QStringLiteral("/Plexor"));
+        ASSERT_TRUE(script.open(QIODevice::ReadOnly));
+        QByteArray text = script.readAll();
+        script.close();
+        text.replace("#!/bin/sh\n", "#!/bin/sh\ntouch '" + QFile::encodeName(started) + "'\ni=0\nwhile [ ! -e '" + QFile::encodeName(go) +
+                                         "' ] && [ $i -lt 1200 ]; do sleep 0.1; i=$((i+1)); done\n");
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        script.write(text);
+    }
+    child.write("layout-insert\n");
+    ASSERT_TRUE(child.waitForBytesWritten(30000));
+    for (int i = 0; i < 600 && !QFileInfo::exists(started); ++i) QTest::qWait(100);
+    ASSERT_TRUE(QFileInfo::exists(started)) << "the layout program did not start\n" << (out + child.readAll()).toStdString();
+    bool interacted = false, cancelled = false;
+    ASSERT_TRUE(manager.logout(120, &interacted, &cancelled));
+    EXPECT_TRUE(cancelled);
+    ASSERT_TRUE(readUntil(child, out, "road: message:")) << "refused without a word\n" << out.toStdString();
+    EXPECT_TRUE(out.contains("road: message: ほかのプログラムの終了を待っているため、ログアウトできません。")) << out.toStdString();
+    {
+        QFile told(go);
+        ASSERT_TRUE(told.open(QIODevice::WriteOnly));
+    }
+    ASSERT_TRUE(readUntil(child, out, "road: step done layout-insert")) << out.toStdString();
+    ASSERT_TRUE(manager.logout(120, &interacted, &cancelled));
+    EXPECT_FALSE(cancelled);
+    ASSERT_TRUE(manager.die());
+    awaitEnd(child, out);
+    EXPECT_EQ(out.count("road: close asked"), 1) << out.toStdString();
+    EXPECT_EQ(out.count("road: message:"), 1) << out.toStdString();
+    EXPECT_TRUE(out.contains("road: session closed")) << out.toStdString();
 }
 
 // The main program started as the launcher starts it, in the session, its display killed under it
