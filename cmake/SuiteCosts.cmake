@@ -192,4 +192,4 @@ set(RZ_SUITE_COSTS
   Workspace.TooManyFilesIsAClearError 1
   Workspace.WithoutItsAnchorFolderItAnchorsInTheRunsOwnDataFolder 1 XmlLinkItems 1 XmlLinkLines 1
   ZaVELocalBook 1 ZaVEServerClock 1 ZoomPagesDialog 1 source_chained_arg 1
-  source_readme_paragraphs 1)
+  scripts_run_entries 6 source_readme_paragraphs 1)

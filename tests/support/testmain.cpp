@@ -30,6 +30,11 @@ int main(int argc, char** argv)
         QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         qputenv(name, QFile::encodeName(folder));
     }
+    // The temporary files of this run, the programs it starts and the copies of itself it kills
+    // lie in that folder too, which goes when the run ends: a killed child leaves nothing behind.
+    const QString temporary = userFolders.path() + QStringLiteral("/tmp");
+    if (!QDir().mkpath(temporary)) return 1;
+    qputenv("TMPDIR", QFile::encodeName(temporary));
     ::testing::InitGoogleTest(&argc, argv);
     // Qt's own formats in Japanese, as the programs have them.
     UseJapaneseSystemLocale();
