@@ -318,6 +318,12 @@ def main():
     system_tmp = tempfile.gettempdir()
     in_system_tmp = set(os.listdir(system_tmp))
     logdir = tempfile.mkdtemp(prefix="run-entries-")
+    # Passable, not readable, by other users: a test that runs a program as another user gives
+    # it a folder of its own in here.
+    os.chmod(logdir, 0o711)
+    # The sample albums the tests make, made once in the run and copied by the other entries.
+    sample_cache = os.path.join(logdir, "sample-albums")
+    os.mkdir(sample_cache)
 
     def stop_all(signum, _frame):
         for e in running:
@@ -338,8 +344,10 @@ def main():
             k, _, v = item.partition("=")
             env[k] = v
         e.tmp = os.path.join(logdir, f"tmp-{e.number}")
-        os.mkdir(e.tmp, 0o700)
+        os.mkdir(e.tmp, 0o711)
+        os.chmod(e.tmp, 0o711)
         env["TMPDIR"] = e.tmp
+        env.setdefault("RZ_TEST_SAMPLE_CACHE", sample_cache)
         e.log = open(os.path.join(logdir, f"{e.number}.log"), "w+b")
         e.started = time.monotonic()
         try:
@@ -461,6 +469,10 @@ def main():
         for e in sorted(failed, key=lambda e: e.number):
             print(f"\t{e.number:>3} - {e.name}")
     print(f"Total Test time (real) = {elapsed:.2f} sec")
+    # What the entries cost the machine, whatever ran beside them (the processes they left to
+    # others to reap are not in it): the time a run takes on fewer cores follows from it.
+    t = os.times()
+    print(f"CPU time of the entries = {t.children_user + t.children_system:.0f} sec")
     return 1 if failed else 0
 
 

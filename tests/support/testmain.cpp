@@ -32,8 +32,12 @@ int main(int argc, char** argv)
     }
     // The temporary files of this run, the programs it starts and the copies of itself it kills
     // lie in that folder too, which goes when the run ends: a killed child leaves nothing behind.
+    // Passable, not readable, by other users: a test that runs a program as another user (the
+    // input method's road) gives it a home in there.
     const QString temporary = userFolders.path() + QStringLiteral("/tmp");
     if (!QDir().mkpath(temporary)) return 1;
+    for (const QString& folder : {userFolders.path(), temporary})
+        QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther);
     qputenv("TMPDIR", QFile::encodeName(temporary));
     ::testing::InitGoogleTest(&argc, argv);
     // Qt's own formats in Japanese, as the programs have them.
