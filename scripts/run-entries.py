@@ -90,7 +90,10 @@ def left_in(folder, most=10):
     found = []
     for top, dirs, files in os.walk(folder):
         rel = os.path.relpath(top, folder)
-        for name in sorted(files) + [d for d in sorted(dirs) if not os.listdir(os.path.join(top, d))]:
+        # A link is named as it stands, never followed.
+        links = [d for d in dirs if os.path.islink(os.path.join(top, d))]
+        empty = [d for d in dirs if d not in links and not os.listdir(os.path.join(top, d))]
+        for name in sorted(files + links + empty):
             found.append(os.path.normpath(os.path.join(rel, name)))
     return sorted(found)[:most], len(found)
 

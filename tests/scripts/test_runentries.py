@@ -110,6 +110,7 @@ class Leftovers(unittest.TestCase):
          "program/AlbmSetup"),
         ("read-only folder left", 'mkdir -p "$TMPDIR/ro/in" && touch "$TMPDIR/ro/in/f" && chmod a-w "$TMPDIR/ro/in" "$TMPDIR/ro"',
          "Leftover", "ro/in/f"),
+        ("a link to a folder outside", 'ln -s "$HOME" "$TMPDIR/home"', "Leftover", "home"),
         ("a killed child's folder", 'd=$(mktemp -d); (sleep 30; rm -r "$d") & touch "$d/x"; exit 0', "Leftover", "x"),
         ("failed and left", 'touch "$TMPDIR/kept"; exit 3', "Failed", None),
     ]
