@@ -316,14 +316,12 @@ def main():
     width = max((len(e.name) for e in entries), default=10) + 4
     begun = time.monotonic()
     at_once_said = None
-    # The logs and each entry's temporary folder (its TMPDIR): what an entry leaves there is named
-    # and fails it, and the folder goes when it ends, so a run leaves nothing behind.
+    # Each entry's temporary folder (its TMPDIR): what an entry leaves there is named and fails it,
+    # and the folder goes when it ends, so a run leaves nothing behind. Its name is short: the
+    # sockets the tests and programs make below it have a path of at most 107 bytes.
     system_tmp = tempfile.gettempdir()
     in_system_tmp = set(os.listdir(system_tmp))
     logdir = tempfile.mkdtemp(prefix="run-entries-")
-    # Passable, not readable, by other users: a test that runs a program as another user gives
-    # it a folder of its own in here.
-    os.chmod(logdir, 0o711)
     # The sample albums the tests make, made once in the run and copied by the other entries.
     sample_cache = os.path.join(logdir, "sample-albums")
     os.mkdir(sample_cache)
@@ -335,6 +333,7 @@ def main():
                 e.proc.wait()
             except OSError:
                 pass
+            remove_tree(e.tmp)
         remove_tree(logdir)
         sys.exit(128 + signum)
 
@@ -346,8 +345,9 @@ def main():
         for item in e.env:
             k, _, v = item.partition("=")
             env[k] = v
-        e.tmp = os.path.join(logdir, f"tmp-{e.number}")
-        os.mkdir(e.tmp, 0o711)
+        e.tmp = tempfile.mkdtemp(prefix="rz", dir=system_tmp)
+        # Passable, not readable, by other users: a test that runs a program as another user (the
+        # print server's filters, the input method's user) gives it a folder in here.
         os.chmod(e.tmp, 0o711)
         env["TMPDIR"] = e.tmp
         env.setdefault("RZ_TEST_SAMPLE_CACHE", sample_cache)
