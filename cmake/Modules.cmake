@@ -79,8 +79,8 @@ endfunction()
 # libraries, the tests' helper programs) take the libraries' precompiled Qt Core headers too:
 # each of their files otherwise parses the Qt headers alone, about half of its compile. Left out:
 # targets that are not built by default (benchmarks), the ones with options of their own (the fuzz
-# targets: a reused header needs the same options), the ones with a C file, and the runtime
-# libraries built with hidden visibility (they hardly use Qt).
+# targets: a reused header needs the same options), the ones with a C file, the ones that link no
+# Qt, and the runtime libraries built with hidden visibility (they hardly use Qt).
 function(rz_pch_where_missing dir)
   rz_collect_targets(${dir} _all)
   foreach(t ${_all})
@@ -101,12 +101,12 @@ function(rz_pch_where_missing dir)
     if(_srcs)
       continue()
     endif()
-    # An executable is compiled -fPIE unless Qt's -fPIC reaches it, and the header is -fPIC.
-    if(_type STREQUAL "EXECUTABLE")
-      rz_links_qt(${t} _qt)
-      if(NOT _qt)
-        continue()
-      endif()
+    # The header is Qt's and -fPIC: a target without Qt lacks its include folders and defines
+    # (GCC refuses the header then), and an executable is compiled -fPIE unless Qt's -fPIC
+    # reaches it.
+    rz_links_qt(${t} _qt)
+    if(NOT _qt)
+      continue()
     endif()
     target_precompile_headers(${t} REUSE_FROM rz_pch)
   endforeach()

@@ -5,8 +5,9 @@ lets, while the run goes on.
 Twice as many entries run at once as the cores this run may use (taskset) that other work leaves
 free (many entries wait on the programs they start), at least two, and no more than a CPU quota of
 the run's group (cgroup v2 cpu.max or v1 cfs quota, from its own group up) leaves. The free cores
-are measured every second over the last few seconds, without the run's own entries: a machine that
-gets busy runs fewer at once (a running entry is never stopped for it), one that gets idle more.
+are the run's cores less the threads of other processes that run or wait to run on them, counted
+every second over the last few seconds: a machine that gets busy runs fewer at once (a running
+entry is never stopped for it), one that gets idle more.
 Entries start by falling cost, never beside another that shares a lock (an @xcb twin), and each is
 stopped at its own limit (TIMEOUT). The seconds each took go into CTest's own files
 (Testing/Temporary/CTestCostData.txt, LastTestsFailed.log), so `ctest --rerun-failed` and
@@ -49,6 +50,7 @@ class Entry:
         self.disabled = bool(props.get("DISABLED", False))
         self.proc = None
         self.log = None
+        self.tmp = None
         self.started = 0.0
 
 
@@ -68,6 +70,34 @@ def read_costs(path):
     return costs
 
 
+def remove_tree(path):
+    """Removes a folder whatever its entries' modes (a test may leave a folder read-only)."""
+    def writable_again(func, failed, _exc):
+        try:
+            os.chmod(os.path.dirname(failed), 0o700)
+            if os.path.isdir(failed) and not os.path.islink(failed):
+                os.chmod(failed, 0o700)
+            func(failed)
+        except OSError:
+            pass
+    if os.path.isdir(path):
+        shutil.rmtree(path, onerror=writable_again)
+        shutil.rmtree(path, ignore_errors=True)
+
+
+def left_in(folder, most=10):
+    """What lies in a folder, below the folders that hold nothing but folders too: "a/b/file"."""
+    found = []
+    for top, dirs, files in os.walk(folder):
+        rel = os.path.relpath(top, folder)
+        # A link is named as it stands, never followed.
+        links = [d for d in dirs if os.path.islink(os.path.join(top, d))]
+        empty = [d for d in dirs if d not in links and not os.listdir(os.path.join(top, d))]
+        for name in sorted(files + links + empty):
+            found.append(os.path.normpath(os.path.join(rel, name)))
+    return sorted(found)[:most], len(found)
+
+
 def write_costs(path, costs, failed):
     tmp = path + ".part"
     with open(tmp, "w", encoding="utf-8") as f:
@@ -81,31 +111,10 @@ def write_costs(path, costs, failed):
 
 # --- What the machine has free -------------------------------------------------------------------
 
-def cpu_jiffies(cpus):
-    """Busy and idle jiffies summed over the given cores."""
-    busy = idle = 0
-    with open("/proc/stat") as f:
-        for line in f:
-            if not line.startswith("cpu") or line.startswith("cpu "):
-                continue
-            parts = line.split()
-            if int(parts[0][3:]) not in cpus:
-                continue
-            v = [int(x) for x in parts[1:9]]
-            # user nice system idle iowait irq softirq steal
-            busy += v[0] + v[1] + v[2] + v[5] + v[6] + v[7]
-            idle += v[3] + v[4]
-    return busy, idle
-
-
-def own_jiffies(sessions):
-    """CPU time of the run so far: itself, the entries it reaped and every live process of the
-    entries' sessions (each entry starts a session of its own; a process's reaped children are in
-    its own figures)."""
-    t = os.times()
-    total = (t.user + t.system + t.children_user + t.children_system) * HZ
-    if not sessions:
-        return total
+def processes():
+    """Every process now: pid -> (ppid, session, utime+stime+cutime+cstime, [core of each thread that
+    runs or waits to run])."""
+    out = {}
     for pid in os.listdir("/proc"):
         if not pid.isdigit():
             continue
@@ -114,11 +123,65 @@ def own_jiffies(sessions):
                 data = f.read()
         except OSError:
             continue
+        # Counted from the state, field 3: ppid(4) session(6) utime(14)..cstime(17) num_threads(20)
+        # processor(39).
         fields = data[data.rfind(b")") + 2:].split()
-        # state ppid pgrp session ... utime(14) stime(15) cutime(16) cstime(17), counted from 3
-        if int(fields[3]) in sessions:
-            total += int(fields[11]) + int(fields[12]) + int(fields[13]) + int(fields[14])
-    return total
+        if int(fields[17]) == 1:
+            cores = [int(fields[36])] if fields[0] == b"R" else []
+        else:
+            cores = []
+            try:
+                tids = os.listdir(f"/proc/{pid}/task")
+            except OSError:
+                tids = []
+            for tid in tids:
+                try:
+                    with open(f"/proc/{pid}/task/{tid}/stat", "rb") as f:
+                        t = f.read()
+                except OSError:
+                    continue
+                tf = t[t.rfind(b")") + 2:].split()
+                if tf[0] == b"R":
+                    cores.append(int(tf[36]))
+        out[int(pid)] = (int(fields[1]), int(fields[3]),
+                         int(fields[11]) + int(fields[12]) + int(fields[13]) + int(fields[14]), cores)
+    return out
+
+
+def own_pids(procs, sessions, root):
+    """The run's processes: root and what descends from it (also in a session of its own), and
+    whatever stays in an entry's session after its parent went."""
+    children = {}
+    for pid, (ppid, _, _, _) in procs.items():
+        children.setdefault(ppid, []).append(pid)
+    own, todo = set(), [root]
+    while todo:
+        pid = todo.pop()
+        if pid not in own:
+            own.add(pid)
+            todo.extend(children.get(pid, ()))
+    own.update(pid for pid, (_, session, _, _) in procs.items() if session in sessions)
+    return own
+
+
+def others_runnable(procs, own, cpus):
+    """Threads of other processes that run or wait to run on the given cores: the cores the
+    machine's other work takes, whatever share of them it gets beside the run's entries."""
+    return sum(sum(1 for c in cores if c in cpus) for pid, (_, _, _, cores) in procs.items() if pid not in own)
+
+
+def own_jiffies(procs, sessions):
+    """CPU time of the run so far: itself, the entries it reaped and every live process of the
+    entries' sessions (each entry starts a session of its own; a process's reaped children are in
+    its own figures)."""
+    t = os.times()
+    total = (t.user + t.system + t.children_user + t.children_system) * HZ
+    return total + sum(j for _, session, j, _ in procs.values() if session in sessions)
+
+
+def read_text(path):
+    with open(path, encoding="utf-8") as f:
+        return f.read()
 
 
 def mount_of(kind, controller=None):
@@ -141,7 +204,7 @@ def cpu_quota():
     """The tightest CPU quota from the run's group up: (cores, usage reader) or None."""
     best = None
     try:
-        lines = open("/proc/self/cgroup").read().splitlines()
+        lines = read_text("/proc/self/cgroup").splitlines()
     except OSError:
         return None
     for line in lines:
@@ -162,18 +225,18 @@ def cpu_quota():
             cores = None
             try:
                 if controllers == "":
-                    quota, period = open(os.path.join(folder, "cpu.max")).read().split()
+                    quota, period = read_text(os.path.join(folder, "cpu.max")).split()
                     if quota != "max":
                         cores = int(quota) / int(period)
-                    usage = (lambda d: lambda: next(int(l.split()[1]) for l in open(os.path.join(d, "cpu.stat"))
+                    usage = (lambda d: lambda: next(int(l.split()[1]) for l in read_text(os.path.join(d, "cpu.stat")).splitlines()
                                                       if l.startswith("usage_usec")) / 1e6)(folder)
                 else:
-                    quota = int(open(os.path.join(folder, "cpu.cfs_quota_us")).read())
-                    period = int(open(os.path.join(folder, "cpu.cfs_period_us")).read())
+                    quota = int(read_text(os.path.join(folder, "cpu.cfs_quota_us")))
+                    period = int(read_text(os.path.join(folder, "cpu.cfs_period_us")))
                     if quota > 0 and period > 0:
                         cores = quota / period
                     acct = folder.replace(mount, mount_of("cgroup", "cpuacct") or mount, 1)
-                    usage = (lambda d: lambda: int(open(os.path.join(d, "cpuacct.usage")).read()) / 1e9)(acct)
+                    usage = (lambda d: lambda: int(read_text(os.path.join(d, "cpuacct.usage"))) / 1e9)(acct)
             except (OSError, ValueError, StopIteration):
                 cores = None
             if cores is not None and (best is None or cores < best[0]):
@@ -185,41 +248,42 @@ def cpu_quota():
 
 
 class FreeCores:
-    """Cores other work leaves this run, over the last few seconds."""
+    """Cores other work leaves this run, over the last few seconds: the run's cores less the
+    threads of other processes that run or wait to run on them. Not the CPU time other work got:
+    on a machine the run's entries fill, other work gets only a share of what it would take, and
+    counting that share as its due would start more entries than the cores can hold."""
 
     WINDOW = 5  # samples (seconds) a figure is taken over
 
-    def __init__(self, cpus):
-        self.cpus = cpus
+    def __init__(self, cpus, root=None):
+        self.cpus = set(cpus)
+        self.root = os.getpid() if root is None else root
         self.quota = cpu_quota()
         self.samples = []
 
     def sample(self, sessions):
-        busy, idle = cpu_jiffies(self.cpus)
-        usage = None
+        procs = processes()
+        others = others_runnable(procs, own_pids(procs, sessions, self.root), self.cpus)
+        usage = own = None
         if self.quota:
             try:
                 usage = self.quota[1]()
+                own = own_jiffies(procs, sessions)
             except (OSError, ValueError, StopIteration):
                 usage = None
-        self.samples.append((time.monotonic(), busy, idle, own_jiffies(sessions), usage))
-        del self.samples[:-self.WINDOW - 1]
+        self.samples.append((time.monotonic(), others, own, usage))
+        del self.samples[:-self.WINDOW]
 
     def free(self):
-        if len(self.samples) < 2:
+        if not self.samples:
             return float(len(self.cpus))
-        (t0, b0, i0, o0, u0), (t1, b1, i1, o1, u1) = self.samples[0], self.samples[-1]
-        total = (b1 - b0) + (i1 - i0)
-        if total <= 0:
-            return float(len(self.cpus))
-        seconds = total / len(self.cpus) / HZ
-        own = max(0.0, (o1 - o0) / HZ)
-        other = max(0.0, (b1 - b0) / HZ - own) / seconds
+        other = sum(s[1] for s in self.samples) / len(self.samples)
         free = max(0.0, len(self.cpus) - other)
-        if self.quota:
+        if self.quota and len(self.samples) >= 2:
+            (t0, _, o0, u0), (t1, _, o1, u1) = self.samples[0], self.samples[-1]
             left = self.quota[0]
             if u0 is not None and u1 is not None:
-                left -= max(0.0, (u1 - u0) - own) / max(t1 - t0, 1e-3)
+                left -= max(0.0, (u1 - u0) - max(0.0, (o1 - o0) / HZ)) / max(t1 - t0, 1e-3)
             free = min(free, max(0.0, left))
         return free
 
@@ -252,14 +316,25 @@ def main():
     width = max((len(e.name) for e in entries), default=10) + 4
     begun = time.monotonic()
     at_once_said = None
+    # Each entry's temporary folder (its TMPDIR): what an entry leaves there is named and fails it,
+    # and the folder goes when it ends, so a run leaves nothing behind. Its name is short: the
+    # sockets the tests and programs make below it have a path of at most 107 bytes.
+    system_tmp = tempfile.gettempdir()
+    in_system_tmp = set(os.listdir(system_tmp))
     logdir = tempfile.mkdtemp(prefix="run-entries-")
+    # The sample albums the tests make, made once in the run and copied by the other entries.
+    sample_cache = os.path.join(logdir, "sample-albums")
+    os.mkdir(sample_cache)
 
     def stop_all(signum, _frame):
         for e in running:
             try:
                 os.killpg(e.proc.pid, signal.SIGKILL)
+                e.proc.wait()
             except OSError:
                 pass
+            remove_tree(e.tmp)
+        remove_tree(logdir)
         sys.exit(128 + signum)
 
     signal.signal(signal.SIGINT, stop_all)
@@ -270,6 +345,12 @@ def main():
         for item in e.env:
             k, _, v = item.partition("=")
             env[k] = v
+        e.tmp = tempfile.mkdtemp(prefix="rz", dir=system_tmp)
+        # Passable, not readable, by other users: a test that runs a program as another user (the
+        # print server's filters, the input method's user) gives it a folder in here.
+        os.chmod(e.tmp, 0o711)
+        env["TMPDIR"] = e.tmp
+        env.setdefault("RZ_TEST_SAMPLE_CACHE", sample_cache)
         e.log = open(os.path.join(logdir, f"{e.number}.log"), "w+b")
         e.started = time.monotonic()
         try:
@@ -288,6 +369,13 @@ def main():
         secs = time.monotonic() - e.started
         running.remove(e)
         held.difference_update(e.locks)
+        left, count = left_in(e.tmp)
+        remove_tree(e.tmp)
+        if left and result == "Passed":
+            result = "Leftover"
+            e.log.seek(0, os.SEEK_END)
+            e.log.write(f"The entry left {count} item(s) in its temporary folder: {', '.join(left)}"
+                        f"{', ...' if count > len(left) else ''}\n".encode())
         ok = result == "Passed"
         dots = "." * max(3, width - len(e.name))
         print(f"{done:>3}/{total} Test #{e.number:>3}: {e.name} {dots} {'  Passed' if ok else '***' + result}"
@@ -365,7 +453,12 @@ def main():
     with open("Testing/Temporary/LastTestsFailed.log", "w", encoding="utf-8") as f:
         for e in sorted(failed, key=lambda e: e.number):
             f.write(f"{e.number}:{e.name}\n")
-    shutil.rmtree(logdir, ignore_errors=True)
+    remove_tree(logdir)
+    new_in_tmp = sorted(set(os.listdir(system_tmp)) - in_system_tmp)
+    if new_in_tmp:
+        # Made by a program that does not follow TMPDIR, or by other work on the machine.
+        print(f"New in {system_tmp} since the run began: {', '.join(new_in_tmp[:20])}"
+              f"{', ...' if len(new_in_tmp) > 20 else ''}")
     elapsed = time.monotonic() - begun
     run = total - len(disabled)
     pct = round(100 * passed / run) if run else 100
@@ -379,6 +472,10 @@ def main():
         for e in sorted(failed, key=lambda e: e.number):
             print(f"\t{e.number:>3} - {e.name}")
     print(f"Total Test time (real) = {elapsed:.2f} sec")
+    # What the entries cost the machine, whatever ran beside them (the processes they left to
+    # others to reap are not in it): the time a run takes on fewer cores follows from it.
+    t = os.times()
+    print(f"CPU time of the entries = {t.children_user + t.children_system:.0f} sec")
     return 1 if failed else 0
 
 

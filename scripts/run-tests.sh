@@ -22,9 +22,10 @@ NOSYNC=()
 if [ "${RZ_TEST_REAL_SYNC:-0}" != 1 ] && command -v eatmydata >/dev/null; then NOSYNC=(eatmydata); fi
 # Twice as many entries at once as the cores this run may use (taskset) that other work leaves
 # free (many entries wait on the programs they start), at least two, and no more than a CPU quota
-# of the run's group leaves (a container runner's cgroup): measured every second while the run
-# goes on, without the run's own entries, so a machine that gets busy runs fewer at once and one
-# that gets idle more (scripts/run-entries.py). CTEST_PARALLEL_LEVEL instead runs every entry in
+# of the run's group leaves (a container runner's cgroup): the threads of other work that run or
+# wait to run are counted every second while the run goes on, so a machine that gets busy runs
+# fewer at once and one that gets idle more (scripts/run-entries.py). Each entry has a temporary
+# folder of its own, and what it leaves there fails it. CTEST_PARALLEL_LEVEL instead runs every entry in
 # one CTest run at that number. --timeout is the limit of an entry not measured yet (another's
 # new suite): the measured ones have their own.
 if [ -n "${CTEST_PARALLEL_LEVEL:-}" ]; then

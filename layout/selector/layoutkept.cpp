@@ -93,6 +93,10 @@ QStringList tablesWith(db::Database& file, const QString& column)
     return out;
 }
 
+}  // namespace
+
+// Named, not anonymous: the kept sets' cache, a type of the program, holds them.
+namespace layoutkept {
 // The user layouts and the user headers of a file: by key, the name, what they are apart from the
 // key (a digest of their rows: equal digests are the same entry) and the pictures their rows
 // name (file names, case folded). Read table by table, each once.
@@ -111,6 +115,12 @@ struct FileEntries {
     // noted no take-back: one may have been taken back, and deleted since).
     bool answersKnown = true;
 };
+}  // namespace layoutkept
+
+namespace {
+using layoutkept::Entry;
+using layoutkept::FileEntries;
+
 // A read given up because the program goes on without it (its end, a new start of the sweep).
 struct Stopped {};
 FileEntries readEntries(db::Database& file, const std::atomic<bool>* stop = nullptr)
@@ -378,7 +388,7 @@ QStringList keptPictureFiles(const QString& folder)
 
 // What each kept set holds and what the library held before it, by the set's Layout2.pho.
 struct KeptSetCache {
-    QMap<QString, std::pair<FileEntries, std::optional<FileEntries>>> sets;
+    QMap<QString, std::pair<layoutkept::FileEntries, std::optional<layoutkept::FileEntries>>> sets;
 };
 
 // A test's look at each set's read as it begins (the flag: the read is to be given up).

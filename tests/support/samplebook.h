@@ -16,6 +16,7 @@
 #include <QHash>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <cstdio>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -41,7 +42,9 @@ inline void MakeLocalBook(const QString& bookName, QString* launchPath)
 // process makes the same album: a process makes each kind once (its photo count and the program
 // folder it is made from) and later tests get a copy of what the making left in the book's shared
 // folder, times kept, before the making itself finds the album whole and only sets the book's
-// values. RZ_TEST_SAMPLE_COPIES=0 makes every album.
+// values. The test command's entries share them too: RZ_TEST_SAMPLE_CACHE names a folder of the
+// run where the first process to make a kind puts it whole (copied apart, then renamed into place)
+// and the others take it. RZ_TEST_SAMPLE_COPIES=0 makes every album.
 namespace samplebook_detail {
 struct KeptAlbums {
     QString folder;        // this process's own, beside the per-test folders
@@ -113,6 +116,21 @@ inline QString sharedFolderOf(const QString& launchPath)
     ZaVEEnd();
     return shared;
 }
+// Where the run keeps a kind for its other processes ("" when it keeps none).
+inline QString runCopyOf(const QString& kind)
+{
+    const QString root = qEnvironmentVariable("RZ_TEST_SAMPLE_CACHE");
+    return root.isEmpty() || kind.isEmpty() || !QFileInfo(root).isDir() ? QString() : root + u'/' + kind;
+}
+// Offers what a making left to the run's other processes: whole or not at all, the first one
+// offered stays.
+inline void offerToRun(const QString& shared, const QString& runCopy)
+{
+    if (runCopy.isEmpty() || QFileInfo::exists(runCopy)) return;
+    QTemporaryDir part(QFileInfo(runCopy).path() + QStringLiteral("/.part-XXXXXX"));
+    if (!part.isValid() || !copyKeepingTimes(shared, part.path())) return;
+    if (::rename(QFile::encodeName(part.path()).constData(), QFile::encodeName(runCopy).constData()) == 0) part.setAutoRemove(false);
+}
 inline QStringList entriesOf(const QString& folder)
 {
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
@@ -129,7 +147,9 @@ inline void MakeSampleBook(int photos, SampleBook* book, const QString& bookName
     KeptAlbums& kept = keptAlbums();
     const QString kind = shared.isEmpty() ? QString() : QString::number(photos) + u'-' + programFolderDigest();
     const QStringList before = shared.isEmpty() ? QStringList() : entriesOf(shared);
-    const QString copy = kind.isEmpty() ? QString() : kept.kinds.value(kind);
+    const QString runCopy = runCopyOf(kind);
+    QString copy = kind.isEmpty() ? QString() : kept.kinds.value(kind);
+    if (copy.isEmpty() && !runCopy.isEmpty() && QFileInfo(runCopy).isDir()) kept.kinds.insert(kind, copy = runCopy);
     // A new book's shared folder is empty: a copy never meets what a test put there.
     if (!copy.isEmpty() && before.isEmpty()) ASSERT_TRUE(copyKeepingTimes(copy, shared)) << "cannot copy the kept sample album into " << shared.toStdString();
     QString log;
@@ -139,6 +159,7 @@ inline void MakeSampleBook(int photos, SampleBook* book, const QString& bookName
     book->launchPath = launchPath;
     book->infoFile = album.infoFile;
     if (kind.isEmpty() || !copy.isEmpty() || !before.isEmpty() || album.existed) return;
+    offerToRun(shared, runCopy);
     if (kept.folder.isEmpty()) {
         // A name of its own: the process number is no name (processes in namespaces of their own,
         // as the input method's road runs them, share it and the temporary folder).

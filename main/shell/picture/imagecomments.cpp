@@ -12,6 +12,7 @@
 
 #include <cstring>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 
@@ -53,9 +54,12 @@ QByteArray readMetadataBytes(const QString& path, bool* ok)
     return metadataBytesOf(f.get());
 }
 
-Exiv2::Image::AutoPtr openData(const QByteArray& data)
+std::unique_ptr<Exiv2::Image> openData(const QByteArray& data)
 {
-    return Exiv2::ImageFactory::open(reinterpret_cast<const Exiv2::byte*>(data.constData()), long(data.size()));
+    // The library hands its image over in a deprecated std::auto_ptr; taken into a unique_ptr
+    // without naming that type.
+    auto image = Exiv2::ImageFactory::open(reinterpret_cast<const Exiv2::byte*>(data.constData()), long(data.size()));
+    return std::unique_ptr<Exiv2::Image>(image.release());
 }
 
 bool ownerMayWrite(const QString& path)
@@ -107,7 +111,7 @@ bool CImageComments::ReadFromData(const QByteArray& data)
     if (data.isEmpty()) return false;
     initExiv2();
     try {
-        Exiv2::Image::AutoPtr image = openData(data);
+        std::unique_ptr<Exiv2::Image> image = openData(data);
         if (!image.get()) return false;
         image->readMetadata();
         Data fresh;
@@ -192,7 +196,7 @@ namespace {
 // just written; such a rewrite counts as failed.
 bool readsBack(const QByteArray& rewritten, const Exiv2::ExifData& wanted)
 {
-    Exiv2::Image::AutoPtr image = openData(rewritten);
+    std::unique_ptr<Exiv2::Image> image = openData(rewritten);
     if (!image.get()) return false;
     image->readMetadata();
     const Exiv2::ExifData& got = image->exifData();
@@ -216,7 +220,7 @@ std::optional<QByteArray> rewriteBytes(const QByteArray& original, Edit edit)
     if (original.isEmpty()) return std::nullopt;
     initExiv2();
     try {
-        Exiv2::Image::AutoPtr image = openData(original);
+        std::unique_ptr<Exiv2::Image> image = openData(original);
         if (!image.get()) return std::nullopt;
         image->readMetadata();
         if (!edit(*image)) return std::nullopt;

@@ -40,7 +40,7 @@ void whenShown(const std::function<void(QDialog&)>& work)
     layoutdialogs::SetModalRunner([work](QDialog& d) {
         QTimer::singleShot(0, &d, [&d, work] {
             d.activateWindow();
-            QTest::qWaitForWindowActive(&d);
+            EXPECT_TRUE(QTest::qWaitForWindowActive(&d));
             work(d);
             if (d.isVisible()) {
                 ADD_FAILURE() << "the dialog is still open";

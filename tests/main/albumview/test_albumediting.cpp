@@ -354,7 +354,8 @@ TEST_F(AlbumEditing, RightClickSelectsForTheContextMenuWhichShowsTheAlbumCommand
         menu->adjustSize();
         picture = menu->grab().toImage();
     };
-    QContextMenuEvent event(QContextMenuEvent::Mouse, bareFrame(frameRegion(2)) - view->scrollPosition());
+    const QPoint at = bareFrame(frameRegion(2)) - view->scrollPosition();
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, view->viewport()->mapToGlobal(at));
     QCoreApplication::sendEvent(view->viewport(), &event);
     ASSERT_EQ(texts.size(), 15);
     EXPECT_EQ(texts.value(0), QStringLiteral("文字列編集(&I)"));

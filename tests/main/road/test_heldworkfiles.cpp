@@ -346,9 +346,9 @@ TEST_F(HeldWorkFiles, DamagedSmallImagesAreNamedAndMadeAgainFromThePhoto)
     watchdog.arm(QStringLiteral("the list's pictures"), 60);
     for (int r = 0; r < list->count(); ++r) {
         list->scrollToItem(list->item(r));
-        QTest::qWaitFor([&] { return list->GetRowBitmap(r) != 0; }, 5000);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return list->GetRowBitmap(r) != 0; }, 5000)) << "row " << r << " is not drawn";
     }
-    QTest::qWaitFor([&] { return !messages.filter(QStringLiteral("縮小版写真")).isEmpty(); }, 5000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !messages.filter(QStringLiteral("縮小版写真")).isEmpty(); }, 5000));
     watchdog.disarm();
     const QStringList said = messages.filter(QStringLiteral("写真から作り直しました"));
     ASSERT_EQ(said.size(), 1) << messages.join(u'|').toStdString();
@@ -439,9 +439,9 @@ TEST_F(HeldWorkFiles, ADamagedSmallImageBesideATextFileIsMadeFromThePhoto)
     watchdog.arm(QStringLiteral("the list's pictures"), 60);
     for (int r = 0; r < list->count(); ++r) {
         list->scrollToItem(list->item(r));
-        QTest::qWaitFor([&] { return list->GetRowBitmap(r) != 0; }, 5000);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return list->GetRowBitmap(r) != 0; }, 5000)) << "row " << r << " is not drawn";
     }
-    QTest::qWaitFor([&] { return !messages.filter(QStringLiteral("縮小版写真")).isEmpty(); }, 5000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !messages.filter(QStringLiteral("縮小版写真")).isEmpty(); }, 5000));
     watchdog.disarm();
     const QString said = messages.filter(QStringLiteral("縮小版写真")).join(u'|');
     const QString remade = said.section(QStringLiteral("写真も読めない"), 0, 0);
@@ -1148,9 +1148,9 @@ TEST_F(HeldWorkFiles, ARemovedSmallFolderIsMadeAgainFromThePhotos)
     watchdog.arm(QStringLiteral("the list's pictures"), 60);
     for (int r = 0; r < list->count(); ++r) {
         list->scrollToItem(list->item(r));
-        QTest::qWaitFor([&] { return list->GetRowBitmap(r) != 0; }, 5000);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return list->GetRowBitmap(r) != 0; }, 5000)) << "row " << r << " is not drawn";
     }
-    QTest::qWaitFor([&] { return !messages.filter(QStringLiteral("縮小版写真")).isEmpty(); }, 5000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !messages.filter(QStringLiteral("縮小版写真")).isEmpty(); }, 5000));
     watchdog.disarm();
     EXPECT_TRUE(messages.filter(QStringLiteral("写真も読めない")).isEmpty()) << messages.join(u'|').toStdString();
     const QStringList said = messages.filter(QStringLiteral("写真から作り直しました"));

@@ -93,8 +93,9 @@ TEST_F(NewcomerRoad, CodeChoicesLeftWithoutAnEntryChangeNothing)
         s.title = dlg->windowTitle();
         dlg->activateWindow();
         s.active = QTest::qWaitForWindowActive(dlg);
-        // On a real X server the focus reaches the tree a moment after the window is active.
-        QTest::qWaitFor([dlg] { return dlg->tree()->hasFocus(); }, 5000);
+        // On a real X server the focus reaches the tree a moment after the window is active
+        // (whether it came is noted below).
+        static_cast<void>(QTest::qWaitFor([dlg] { return dlg->tree()->hasFocus(); }, 5000));
         settle();
         if (clickFirstEntry && dlg->tree()->topLevelItemCount() > 0) clickItem(dlg->tree(), dlg->tree()->topLevelItem(0));
         s.treeFocused = dlg->tree()->hasFocus();

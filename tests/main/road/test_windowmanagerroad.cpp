@@ -64,7 +64,8 @@ protected:
                 if (list->GetRowBitmap(r) != 1) return false;
             return true;
         };
-        QTest::qWaitFor([&] { return beside() && drawn(); }, 20000);
+        // What did not come is said below, with what stood instead.
+        static_cast<void>(QTest::qWaitFor([&] { return beside() && drawn(); }, 20000));
         screenshot(shot);
         const std::string where = QStringLiteral("tree %1 wide, list %2 wide at %3, window %4 wide, %5 photos, the first drawn %6")
                                       .arg(tree->width())

@@ -296,9 +296,9 @@ TEST_F(WorkFilesLeadOut, ASubfolderLinkedOutWhileOpenIsNamedWhereTheUserMeetsIt)
     watchdog.arm(QStringLiteral("the list's small images"), 60);
     for (int r = 0; r < list->count(); ++r) {
         list->scrollToItem(list->item(r));
-        QTest::qWaitFor([&] { return list->GetRowBitmap(r) != 0; }, 5000);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return list->GetRowBitmap(r) != 0; }, 5000)) << "row " << r << " is not drawn";
     }
-    QTest::qWaitFor([&] { return !messages.filter(said(QStringLiteral("small"))).isEmpty(); }, 30000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !messages.filter(said(QStringLiteral("small"))).isEmpty(); }, 30000));
     watchdog.disarm();
     EXPECT_EQ(messages.filter(said(QStringLiteral("small"))).size(), 1) << messages.join(u'|').toStdString();
     EXPECT_EQ(snapshot(other), before) << "a small image was remade in the other work";
