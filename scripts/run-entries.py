@@ -461,7 +461,8 @@ def main():
               f"{', ...' if len(new_in_tmp) > 20 else ''}")
     elapsed = time.monotonic() - begun
     run = total - len(disabled)
-    pct = round(100 * passed / run) if run else 100
+    # Floored, as CTest says it: one failure in many never reads as 100 %.
+    pct = (100 * passed) // run if run else 100
     print(f"\n{pct}% tests passed, {len(failed)} tests failed out of {run}\n")
     if disabled:
         print("The following tests did not run:")

@@ -137,6 +137,20 @@ class Leftovers(unittest.TestCase):
         # The run itself leaves nothing: not the entries' folders, not its logs.
         self.assertEqual(os.listdir(system_tmp), [], out)
 
+    def test_the_closing_line_never_says_every_entry_passed_while_one_failed(self):
+        # One failure in 200 entries is 99.5 %: rounded, the line said "100% tests passed".
+        work = tempfile.TemporaryDirectory()
+        self.addCleanup(work.cleanup)
+        tests = [{"name": f"e{i}", "command": ["sh", "-c", "exit 1" if i == 0 else "exit 0"], "properties": []}
+                 for i in range(200)]
+        listing = os.path.join(work.name, "listing.json")
+        with open(listing, "w") as f:
+            json.dump({"tests": tests}, f)
+        out = subprocess.run([sys.executable, SCRIPT, "--jobs", "8", "--listing", listing], cwd=work.name,
+                             env=dict(os.environ, TMPDIR=work.name), stdout=subprocess.PIPE,
+                             stderr=subprocess.STDOUT, text=True, timeout=300).stdout
+        self.assertIn("99% tests passed, 1 tests failed out of 200", out, out)
+
 
 if __name__ == "__main__":
     unittest.main()

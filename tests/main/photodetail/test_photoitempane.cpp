@@ -109,11 +109,11 @@ TEST_F(PaneTest, EnterCommitsChecksAndRecordsTheOldValue)
     EXPECT_EQ(entries().size(), 1u);
     EXPECT_EQ(MessageBoxScript::shown().last().text, QStringLiteral("文字数を1 文字以内にしてください"));
 
-    // A date of the right form that does not exist is refused too.
+    // A date of the right form that does not exist is refused too, naming the forms a date takes.
     type(6, QStringLiteral("2023-02-31"));
     m_pane->PressEnter();
     EXPECT_EQ(value(6), QString());
-    EXPECT_EQ(MessageBoxScript::shown().last().text, QStringLiteral("不正な文字が含まれています。\n日付で入力してください。"));
+    EXPECT_EQ(MessageBoxScript::shown().last().text, QStringLiteral("「撮影年月日」の「2023-02-31」は日付として読めません。\n年、月、日の順に 2026/04/06、2026-4-6、20260406 または令和8年4月6日 のように入力してください。"));
 
     // Enter on the last value row of a multi-value item adds a row, recorded for undo.
     type(250, QStringLiteral("一"), 2);
