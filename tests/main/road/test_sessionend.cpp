@@ -2075,6 +2075,20 @@ protected:
         }
         out += child.readAll();
     }
+    // The manager's die ends the program as a kill ends it: the close question was asked `asked`
+    // times, no answer closed the album, and the next start names the lost session and finds
+    // `albums` albums, as they were last saved.
+    void dieEndsItAsAKill(SessionManagerStandIn& manager, QProcess& child, QByteArray& out, int asked, int albums)
+    {
+        ASSERT_TRUE(manager.die());
+        awaitEnd(child, out);
+        EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << out.toStdString();
+        EXPECT_EQ(out.count("road: close asked"), asked) << out.toStdString();
+        EXPECT_FALSE(out.contains("road: session closed")) << "closed as answered\n" << out.toStdString();
+        ASSERT_NO_FATAL_FAILURE(start());
+        EXPECT_EQ(countOf(startMessages, kLostSession), 1) << startMessages.join(u'|').toStdString();
+        EXPECT_EQ(doc()->GetAlbumSet()->GetAlbumCount(), albums);
+    }
     // Reads what the child says until `what` has come `count` times (false when it did not).
     static bool readUntil(QProcess& child, QByteArray& out, const QByteArray& what, int count = 1)
     {
@@ -2691,14 +2705,7 @@ TEST_F(SessionEndAsClose, AnAnswerAtALogoutCoversOnlyTheAlbumAsItWasThen)
         child.write("year:2023\n");
         ASSERT_TRUE(child.waitForBytesWritten(30000));
         ASSERT_TRUE(readUntil(child, out, "road: step done year:2023")) << out.toStdString();
-        ASSERT_TRUE(manager.die());
-        awaitEnd(child, out);
-        EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << out.toStdString();
-        EXPECT_EQ(out.count("road: close asked"), 1) << out.toStdString();
-        EXPECT_FALSE(out.contains("road: session closed")) << "closed as answered after a change\n" << out.toStdString();
-        ASSERT_NO_FATAL_FAILURE(start());
-        EXPECT_EQ(countOf(startMessages, kLostSession), 1) << startMessages.join(u'|').toStdString();
-        EXPECT_EQ(doc()->GetAlbumSet()->GetAlbumCount(), 2);
+        ASSERT_NO_FATAL_FAILURE(dieEndsItAsAKill(manager, child, out, 1, 2));
     }
 }
 
@@ -2852,15 +2859,7 @@ TEST_F(SessionEndAsClose, ACancelledLogoutTakesTheCloseQuestionBack)
     ASSERT_EQ(child.state(), QProcess::Running) << out.toStdString();
 
     ASSERT_TRUE(manager.logout(120, &interacted, &cancelled, false));
-    ASSERT_TRUE(manager.die());
-    awaitEnd(child, out);
-    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << out.toStdString();
-    EXPECT_EQ(out.count("road: close asked"), 2) << out.toStdString();
-    EXPECT_FALSE(out.contains("road: session closed")) << "a close after the session was kept\n" << out.toStdString();
-
-    ASSERT_NO_FATAL_FAILURE(start());
-    EXPECT_EQ(countOf(startMessages, kLostSession), 1) << startMessages.join(u'|').toStdString();
-    EXPECT_EQ(doc()->GetAlbumSet()->GetAlbumCount(), 1);
+    ASSERT_NO_FATAL_FAILURE(dieEndsItAsAKill(manager, child, out, 2, 1));
 }
 
 // A logout with leave to ask is answered and the program stays until the manager's die: another
