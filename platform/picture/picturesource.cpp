@@ -291,7 +291,10 @@ bool ReadWholePicture(QImageReader& reader, QImage* image, QString* why)
             const int bits = std::max(32, int(QImage::toPixelFormat(reader.imageFormat()).bitsPerPixel()));
             if (!share.Take(qint64(whole.width()) * whole.height() * bits / 8)) {
                 // Or a background read stopped while it waited.
-                if (why) *why = share.TooLarge() ? QStringLiteral("画像が大きすぎるため、読み込めません") : QStringLiteral("画像を読み込めません");
+                if (why)
+                    *why = share.NoRoom()     ? CDecodeBudget::RefusalText()
+                           : share.TooLarge() ? QStringLiteral("画像が大きすぎるため、読み込めません")
+                                              : QStringLiteral("画像を読み込めません");
                 return false;
             }
         }
@@ -316,13 +319,23 @@ bool ReadWholePicture(QImageReader& reader, QImage* image, QString* why)
         if (why)
             *why = decoded == JpegDecode::Damaged ? PictureDamagedText()
                    : decoded == JpegDecode::TooLarge ? JpegTooLargeText(reader.size())
+                   : decoded == JpegDecode::NoRoom   ? CDecodeBudget::RefusalText()
                                                      : QStringLiteral("画像を読み込めません");
         return false;
     }
     // As the reader turns it: mirror and flip, then a quarter turn clockwise.
     if (t & (QImageIOHandler::TransformationMirror | QImageIOHandler::TransformationFlip))
         *image = std::move(*image).mirrored(bool(t & QImageIOHandler::TransformationMirror), bool(t & QImageIOHandler::TransformationFlip));
-    if (t & QImageIOHandler::TransformationRotate90) *image = image->transformed(QTransform().rotate(90));
+    if (t & QImageIOHandler::TransformationRotate90) {
+        // The turned copy is made beside the picture: its share first.
+        CDecodeShare turned;
+        if (image->sizeInBytes() >= kUnbudgetedDecodeBytes && !turned.Take(image->sizeInBytes())) {
+            *image = QImage();
+            if (why) *why = turned.NoRoom() ? CDecodeBudget::RefusalText() : QStringLiteral("画像を読み込めません");
+            return false;
+        }
+        *image = image->transformed(QTransform().rotate(90));
+    }
     return !image->isNull();
 }
 
