@@ -616,7 +616,7 @@ TEST(DecodeBudget, AProgramStartedBesideABusyNeighbourReadsWhatTheGroupHasRoomFo
     const QString photo = TestEnv::makeFolder(QStringLiteral("neighbour")) + QStringLiteral("/P.JPG");
     writeLargeJpegApart(photo, 4800, 3750, true);
     const QString procs = group + QStringLiteral("/cgroup.procs");
-    const auto busy = startNeighbour(440 * kMiB, procs);
+    const auto busy = startNeighbour(480 * kMiB, procs);
     ASSERT_TRUE(busy) << "the neighbour could not be started in the group";
     QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();

@@ -263,6 +263,13 @@ TEST(Lead, ASeriesOfEditsOnA64MegapixelPhotoStaysWithinA1GiBGroup)
         const bool refused = crowded && view.Invoke141(9000, 1, 0xFFFFFF) != 0 && view.Picture().cacheKey() == before.cacheKey() &&
                              view.ChangeFailure().contains(QStringLiteral("メモリの上限（1024 MB）"));
         std::printf("refused %d %s\n", int(refused), qPrintable(view.ChangeFailure()));
+        // Nor is the photo read whole again beside it: shown reduced for the room (to be read whole
+        // when there is room) or refused in words naming the limit, not the photo's size.
+        CLead other;
+        const bool loaded = other.Load(photo, 24, 0, 1) == 0;
+        const bool judged = loaded ? other.ReducedForRoom() && other.ReducedFrom() == QSize(kWidth, kHeight)
+                                   : other.LoadFailure().contains(QStringLiteral("メモリの上限（1024 MB）"));
+        std::printf("load refused %d %d %s\n", int(judged), int(loaded), qPrintable(other.LoadFailure()));
         std::fflush(stdout);
         crowd.closeWriteChannel();
         crowd.waitForFinished(30000);
@@ -284,6 +291,7 @@ TEST(Lead, ASeriesOfEditsOnA64MegapixelPhotoStaysWithinA1GiBGroup)
     EXPECT_TRUE(out.contains("loaded 1")) << out.toStdString();
     EXPECT_TRUE(out.contains("edits 1")) << out.toStdString();
     EXPECT_TRUE(out.contains("refused 1")) << out.toStdString();
+    EXPECT_TRUE(out.contains("load refused 1")) << out.toStdString();
 }
 
 }  // namespace
