@@ -235,7 +235,9 @@ qint64 CDecodeBudget::backgroundHeld() const
 
 CDecodeBudget::Taken CDecodeBudget::take(qint64 bytes, bool foreground, std::atomic<bool>* yield)
 {
-    if (bytes > m_total) return Taken::TooLarge;
+    // Under a memory limit the whole budget is what the limit leaves the program: beyond it is
+    // beyond the limit's room, not a size refused for its own sake.
+    if (bytes > m_total) return m_room ? Taken::NoRoom : Taken::TooLarge;
     QMutexLocker lock(&m_lock);
     if (foreground) {
         // Before any background decode: those holding what is needed are asked for it back, the

@@ -153,8 +153,9 @@ public:
     void Release();
     qint64 Held() const { return m_held; }
     bool TooLarge() const { return m_tooLarge; }
-    // Refused (TooLarge) for the room the memory limit leaves now, not for the whole budget: it
-    // may fit later (CDecodeBudget::RefusalText).
+    // Refused (TooLarge) for the room the memory limit leaves (now, or at all: under a limit the
+    // whole budget is what the limit leaves the program), not for a size refused for its own
+    // sake (CDecodeBudget::RefusalText).
     bool NoRoom() const { return m_noRoom; }
     // A background share the window thread asked back: its decode gives it back at its next row
     // (Release) and takes it again to start over.
