@@ -55,6 +55,7 @@ public:
     using CPhotoPreviewPane::CPhotoPreviewPane;
     int brightness = 0;
     bool acceptBrightness = true;
+    bool paintBrightness = false;
     std::function<int(CPhotoEditDlg&)> edit;
     QStringList started;
     // The desktop as the test plays it: the program "started" runs on and writes when the test says.
@@ -64,6 +65,12 @@ protected:
     int RunBrightnessDialog(CBrightnessDlg& dlg) override
     {
         dlg.SetValues(brightness, 0, 100);
+        if (paintBrightness) {
+            // Shown and drawn with its preview, as the user sees it.
+            dlg.show();
+            dlg.grab();
+            dlg.hide();
+        }
         return acceptBrightness ? QDialog::Accepted : QDialog::Rejected;
     }
     int RunEditDialog(CPhotoEditDlg& dlg) override { return edit ? edit(dlg) : QDialog::Rejected; }
@@ -587,12 +594,18 @@ TEST_F(LargePhotoEdit, EditsOfA64MegapixelPhotoInAMemoryGroupAreJudgedByTheLimit
             EXPECT_TRUE(readFile(path) == before);
         } else {
             EXPECT_FALSE(pane->imageView()->ReducedFrom().isValid()) << "held whole, not reduced";
+            // Each step drawn as the screen draws it.
+            pane->paintBrightness = true;
             pane->Rotate(9000);
+            pane->grab();
             pane->brightness = 30;
             pane->AdjustBrightness();
+            pane->grab();
             pane->Rotate(9000);
+            pane->grab();
             pane->brightness = 40;
             pane->AdjustBrightness();
+            pane->grab();
             show(22, photo("next.jpg", {200, 100}));
             for (const auto& shown : MessageBoxScript::shown()) ADD_FAILURE() << shown.text.toStdString();
             EXPECT_EQ(QImageReader(path).size(), QSize(9248, 6936)) << "turned twice";
