@@ -27,6 +27,7 @@ set(RZ_SUITE_COSTS
   AlbumJoins 18 InputMethodRoad 18 SetHostile 18 AlbumLink 17 BuildingWorks 17 DrawingPhotoRoad 17
   ImportOnAFillingDisk 17 ImportOnAFillingDisk@xcb 17 NewWorkRoad@xcb 17
   SetImportRoad/DamagedIndexRoad 17 SetImportRoad/DamagedIndexRoad@xcb 17 StandardChangeRoad@xcb 17
+  LimitedMemoryRoad 17 LimitedMemoryRoad@xcb 15
   DrawAlbum 16 PageStore 16 Panel 16 PhotoDetailUndo 16 TrashRoad@xcb 16 AlbumEditing 15
   AlbumModeScreens 15 DrawingPhotoRoad@xcb 15 FolderImport 15 FrameExchange 15 PageCopy 15
   Panel@xcb 15 Placement 15 StandardChangeRoad 15 TrashRoad 15 WorkDayRoad 15 CustomFolderEdit 14
