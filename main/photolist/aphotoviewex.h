@@ -202,6 +202,7 @@ private:
     QList<qint32> m_unreadSmall;     // photos whose small image did not read, not yet looked at
     QList<qint32> m_awaitingRoom;    // photos whose small image is the icon made for want of room
     QTimer m_roomTimer;
+    int m_roomRetryMs = 0;           // the wait before the next look, longer while the room stays short
     QString m_strFolder;
     // The work's small folder, held once per listing: each small image is opened beneath it.
     std::shared_ptr<const CHeldFolder> m_smallFolder;

@@ -21,8 +21,9 @@
 
 namespace {
 const qint32 kPhotoTitleItem = 4;  // 写真タイトル
-// How often a small image made for want of room is looked at again while its row is listed.
-constexpr int kRoomRetryMs = 2000;
+// How often the small images made for want of room are looked at again while their rows are
+// listed: soon at first, less often while the room stays short (each look reads a photo).
+constexpr int kRoomRetryFirstMs = 2000, kRoomRetryMostMs = 32000;
 
 // The photo whose small image is small (its row's photo id): the file the photo's row names when
 // it is of the same name, else the album folder's file of that name, whatever its extension, but
@@ -59,7 +60,10 @@ void CAPhotoViewEx::noteAwaitingRoom(qint32 photoId)
 {
     if (!m_awaitingRoom.contains(photoId)) m_awaitingRoom << photoId;
     // The first look soon: after a restart there may be room already.
-    if (!m_roomTimer.isActive()) m_roomTimer.start(0);
+    if (!m_roomTimer.isActive()) {
+        m_roomRetryMs = kRoomRetryFirstMs;
+        m_roomTimer.start(0);
+    }
 }
 
 void CAPhotoViewEx::remakeAwaitingRoom()
@@ -74,7 +78,7 @@ void CAPhotoViewEx::remakeAwaitingRoom()
     // While large pictures are being read (an import, the detail screen) they are not asked to
     // give their room back for this: looked at again later.
     if (CDecodeBudget::Process().InUse() != 0) {
-        m_roomTimer.start(kRoomRetryMs);
+        m_roomTimer.start(m_roomRetryMs);
         return;
     }
     const QDir album(m_doc->GetAlbumFolder());
@@ -86,8 +90,13 @@ void CAPhotoViewEx::remakeAwaitingRoom()
     CPhotoRegistrar registrar(store, RegistrarSettingsOf(m_doc));
     registrar.SetSmallMaxPixels(160000);
     registrar.SetSmallMaxSide(400);
-    bool remade = false;
+    bool remade = false, refused = false;
     for (const qint32 id : std::exchange(m_awaitingRoom, {})) {
+        // Once one is refused for room the rest wait for the next look.
+        if (refused) {
+            m_awaitingRoom << id;
+            continue;
+        }
         const int row = FindRow(id);
         if (row < 0) continue;
         const QString small = GetRowText(row, 3);
@@ -104,6 +113,7 @@ void CAPhotoViewEx::remakeAwaitingRoom()
         const PreparedSmallImage prepared = PrepareSmallImage(photo, 160000, 400);
         if (prepared.awaitingRoom) {
             m_awaitingRoom << id;
+            refused = true;
             continue;
         }
         // A photo that does not read for another reason keeps its icon (its import named why);
@@ -113,7 +123,9 @@ void CAPhotoViewEx::remakeAwaitingRoom()
         remade = true;
     }
     if (remade) WakeThumbnailThread(true);
-    if (!m_awaitingRoom.isEmpty()) m_roomTimer.start(kRoomRetryMs);
+    if (m_awaitingRoom.isEmpty()) return;
+    m_roomRetryMs = refused && !remade ? std::min(m_roomRetryMs * 2, kRoomRetryMostMs) : kRoomRetryFirstMs;
+    m_roomTimer.start(m_roomRetryMs);
 }
 
 void CAPhotoViewEx::noteUnreadSmallImage(qint32 photoId)
