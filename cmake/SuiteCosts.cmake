@@ -28,6 +28,7 @@ set(RZ_SUITE_COSTS
   AlbumJoins 18 SetHostile 18 AlbumLink 17 BuildingWorks 17 DrawingPhotoRoad 17
   ImportOnAFillingDisk 17 ImportOnAFillingDisk@xcb 17 NewWorkRoad@xcb 17
   SetImportRoad/DamagedIndexRoad 17 SetImportRoad/DamagedIndexRoad@xcb 17 StandardChangeRoad@xcb 17
+  LimitedMemoryRoad 17 LimitedMemoryRoad@xcb 15
   DrawAlbum 16 PageStore 16 Panel 16 PhotoDetailUndo 16 TrashRoad@xcb 16 AlbumEditing 15
   AlbumModeScreens 15 DrawingPhotoRoad@xcb 15 FolderImport 15 FrameExchange 15 PageCopy 15
   Panel@xcb 15 Placement 15 StandardChangeRoad 15 TrashRoad 15 WorkDayRoad 15 CustomFolderEdit 14
@@ -40,7 +41,7 @@ set(RZ_SUITE_COSTS
   ImportSummaryRoad 11 LinkRun 11 PrintPageChoiceRoad@xcb 11 SampleWorkRoad 11
   SetImportRoadDrawings 11 SetImportRoadTitles@xcb 11 UprightOutputsRoad 11 AlbumOpenDialog 10
   AsBuiltPasteRoad 10 CloseSaveLastCommit@xcb 10 ImportFolderKills 10 ImportSummaryRoad@xcb 10
-  LargePhotoEdit 10 NewWork 10 NewcomerRoad@xcb 10 PastedText@xcb 10 PhotoFileImport 10
+  LargePhotoEdit 50 NewWork 10 NewcomerRoad@xcb 10 PastedText@xcb 10 PhotoFileImport 10
   PortraitPhotosRoad 10 PrintPageChoiceRoad 10 RoadTools@xcb 10
   StandardChange.KilledAtEachStepLeavesTheWorkOnOneStandardWhole 10 StartUp 10
   WindowManagerRoad@openbox-1600x1000 10 WindowManagerRoad@openbox-1920x1080 10 WorkFileCopies 10
@@ -124,7 +125,7 @@ set(RZ_SUITE_COSTS
   Compaction.ShrinksAndKeepsTheData 1 Compaction.TheCompactedFileKeepsTheModeAndGroupOfTheOriginal 1
   ConstructionValueDlg 1 ConstructionValues 1 CopyToAlbumDialog 1 Cp932 1 CsvFieldSplitter 1
   CsvSplitter 1 CustomDialogs 1 CutScan.TakesTheRoadNamed 1 DaoTable 1 DatabaseWriteLog 1
-  DatePicker 1 DecodeBudget 1 DefinitionList 1 DeliveryItemTree 1
+  DatePicker 1 DecodeBudget 30 DefinitionList 1 DeliveryItemTree 1
   DeliveryMany.MorePhotosThanA16BitCount 1 DeliveryRecordMap 1 DibPicture 1 DibStatic 1
   DrawingTitleHandOver 1 EditElements 1 EditModeSelect 1 ElementCreation 1 ElementDrag 1
   ElementResize 1 EnlargedCopy 1 EventGrid 1 ExifLossWarning 1 ExplorerLauncher 1
@@ -138,7 +139,7 @@ set(RZ_SUITE_COSTS
   ItemDefinitionTable 1 ItemValueText 1 JetDate 1 JetSqlThroughEngine 1 JpegDecode 1 JpegHeader 1
   KeyValueText 1 Kinds/DamagedFile 1 LaunchPath 1 LayoutClipboard 1 LayoutDbErrorText 1
   LayoutIbusRoadChild 1 LayoutRun 1
-  LayoutUndoStore 1 Lead 1 LineSettings 1 ListViewEx 1 MagnifierExchange 1 MagnifierGeometry 1
+  LayoutUndoStore 1 Lead 45 LineSettings 1 ListViewEx 1 MagnifierExchange 1 MagnifierGeometry 1
   MagnifierUndo 1 MakeLayoutDb 1 MakeSqlString 1 MakerControls 1 MarkListCtrl 1 MessageBox 1
   MessageText 1 MoveConfirm 1 NameInput 1 NewWorkRoad.FirstSession 1 NewWorkRoad.FirstSession@xcb 1
   NewWorkRoad.NewAlbumKilledBeforeItsInformationFile 1

@@ -373,7 +373,10 @@ void CPhotoEditDlg::Rotate(long angle)
     if (!m_loaded) return;
     DropSelection();
     const float bw = m_image->GetBitmapWidth(), bh = m_image->GetBitmapHeight();
-    m_image->Invoke141(angle, 1, 0);
+    if (m_image->Invoke141(angle, 1, 0) != 0) {
+        MessageBoxEx(m_image->ChangeFailure(), MB_OK | MB_ICONINFORMATION, {}, this);
+        return;
+    }
     m_angle = int(((m_angle + angle) % 36000 + 36000) % 36000);
     if (m_hasClicked) {
         const QPointF c = m_clicked;
@@ -475,6 +478,12 @@ void CPhotoEditDlg::Cut()
     if (MessageBoxId(IDS_EDIT_CUT_CONFIRM, MB_YESNO | MB_ICONQUESTION, {}, this) == IDYES) {
         m_image->Invoke18D(sel.left(), sel.top(), sel.width(), sel.height(), 1);
         m_image->SetProp6A(m_image->GetProp01());
+        if (m_image->GetProp6A() == 0) {
+            // No room for the region's copy: the picture stays whole.
+            m_image->Invoke185();
+            MessageBoxEx(m_image->ChangeFailure(), MB_OK | MB_ICONINFORMATION, {}, this);
+            return;
+        }
         m_image->SetProp01(m_image->GetProp6A());
         m_image->SetProp6A(0);
         m_image->Invoke185();
@@ -515,7 +524,10 @@ int CPhotoEditDlg::SaveImage(const QString& path)
     // A copy takes the adjustments, so the window keeps showing what it showed if the save fails.
     CLead copy;
     copy.SetPicture(m_image->Picture(), m_image->GetProp2B(), m_image->GetProp2A());
-    CPhotoImageEdit::BurnIn(copy, m_intensity, m_contrast, m_gamma);
+    if (!CPhotoImageEdit::BurnIn(copy, m_intensity, m_contrast, m_gamma)) {
+        MessageBoxEx(copy.ChangeFailure(), MB_OK | MB_ICONINFORMATION, {}, this);
+        return 0;
+    }
     const int format = m_image->GetProp2B() ? m_image->GetProp2B() : kPictureFormatJpeg;
     return CPhotoImageEdit::SaveAs(copy, m_path, path, format, m_image->GetProp2A());
 }
@@ -529,8 +541,7 @@ void CPhotoEditDlg::SaveAsDrawing()
     const QString sub = QFileInfo(m_path).absolutePath() + QStringLiteral("/SubFile.jpg");
     CLead copy;
     copy.SetPicture(m_image->Picture(), kPictureFormatJpeg, 24);
-    CPhotoImageEdit::BurnIn(copy, m_intensity, m_contrast, m_gamma);
-    if (!CPhotoImageEdit::SaveAs(copy, m_path, sub, kPictureFormatJpeg, 24)) {
+    if (!CPhotoImageEdit::BurnIn(copy, m_intensity, m_contrast, m_gamma) || !CPhotoImageEdit::SaveAs(copy, m_path, sub, kPictureFormatJpeg, 24)) {
         MessageBoxEx(QStringLiteral("参考図の保存に失敗しました。"), MB_OK | MB_ICONERROR, {}, this);
         QFile::remove(sub);
         return;

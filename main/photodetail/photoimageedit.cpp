@@ -45,19 +45,19 @@ int CPhotoImageEdit::SaveAs(CLead& view, const QString& metadataSource, const QS
     return view.Save(target, short(format), short(bits ? bits : 24), 2, 0) == 0 ? 1 : 0;
 }
 
-void CPhotoImageEdit::BurnIn(CLead& view, int brightness, int contrast, int gamma100)
+bool CPhotoImageEdit::BurnIn(CLead& view, int brightness, int contrast, int gamma100)
 {
-    if (IsNeutral(brightness, contrast, gamma100)) return;
-    if (brightness != 0) view.Invoke132(short(brightness * 10));
-    if (contrast != 0) view.Invoke12C(short(contrast * 10));
-    if (gamma100 != 100) view.Invoke148(short(gamma100));
+    if (IsNeutral(brightness, contrast, gamma100)) return true;
+    if (brightness != 0 && view.Invoke132(short(brightness * 10)) != 0) return false;
+    if (contrast != 0 && view.Invoke12C(short(contrast * 10)) != 0) return false;
+    return gamma100 == 100 || view.Invoke148(short(gamma100)) == 0;
 }
 
 int CPhotoImageEdit::RotateFile(const QString& path, long angle)
 {
     CLead view;
     if (view.Load(path, 0, 0, 1) != 0) return 0;
-    view.Invoke141(angle, 1, 0xFFFFFF);
+    if (view.Invoke141(angle, 1, 0xFFFFFF) != 0) return 0;
     return SaveOver(view, path);
 }
 
@@ -65,7 +65,7 @@ int CPhotoImageEdit::AdjustFile(const QString& path, int brightness, int contras
 {
     CLead view;
     if (view.Load(path, 0, 0, 1) != 0) return 0;
-    BurnIn(view, brightness, contrast, gamma100);
+    if (!BurnIn(view, brightness, contrast, gamma100)) return 0;
     return SaveOver(view, path);
 }
 
@@ -77,6 +77,7 @@ int CPhotoImageEdit::CropFile(const QString& path, const QRect& pixels)
     if (r.isEmpty()) return 0;
     view.Invoke18D(r.x(), r.y(), r.width(), r.height(), 1);
     view.SetProp6A(view.GetProp01());
+    if (view.GetProp6A() == 0) return 0;
     view.SetProp01(view.GetProp6A());
     view.SetProp6A(0);
     view.Invoke185();

@@ -33,8 +33,10 @@ public:
     // metadataSource (none when empty or unreadable). 1 or 0.
     static int SaveAs(CLead& view, const QString& metadataSource, const QString& target, int format, int bits);
     // Burns the adjustments into the view's picture (the display values stay as they are).
-    // Nothing when all three are neutral.
-    static void BurnIn(CLead& view, int brightness, int contrast, int gamma100);
+    // Nothing when all three are neutral. False when the memory budget had no room for it (the
+    // view's ChangeFailure says so): the picture may then be adjusted in part and is not to be
+    // saved.
+    static bool BurnIn(CLead& view, int brightness, int contrast, int gamma100);
     static bool IsNeutral(int brightness, int contrast, int gamma100)
     {
         return brightness == 0 && contrast == 0 && gamma100 == 100;

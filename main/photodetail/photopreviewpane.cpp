@@ -1,4 +1,6 @@
 #include "photopreviewpane.h"
+
+#include "decodebudget.h"
 #include "regularfile.h"
 #include "picturesource.h"
 
@@ -472,6 +474,19 @@ void CPhotoPreviewPane::KeepCopyBeforeChange()
 
 bool CPhotoPreviewPane::RefuseReducedPicture()
 {
+    if (m_image->ReducedForRoom()) {
+        // Shown reduced for the room the memory limit had when it was read: read whole now if
+        // there is room for it.
+        if (m_image->Load(m_path, 24, 0, 1) == 0 && !m_image->ReducedFrom().isValid()) {
+            FitPicture();
+            return false;
+        }
+        if (m_image->ReducedForRoom() || m_image->GetProp01() == 0) {
+            if (m_image->GetProp01() == 0) ShowPhoto();
+            MessageBoxEx(CDecodeBudget::RefusalText(), MB_OK | MB_ICONINFORMATION, {}, this);
+            return true;
+        }
+    }
     const QSize photo = m_image->ReducedFrom();
     if (!photo.isValid()) return false;
     MessageBoxEx(QStringLiteral("この写真は大きすぎるため（%1 × %2 画素）、画面では縮小して表示しています。回転・明るさ・編集はできません。")
@@ -491,8 +506,8 @@ void CPhotoPreviewPane::BurnInAdjustments()
 {
     if (m_path.isEmpty() || fileKind() != kFileKindRaster || m_image->GetProp01() == 0) return;
     KeepCopyBeforeChange();
-    CPhotoImageEdit::BurnIn(*m_image, m_intensity, m_contrast, m_gamma);
-    const bool saved = CPhotoImageEdit::SaveOver(*m_image, m_path) == 1;
+    if (!CPhotoImageEdit::BurnIn(*m_image, m_intensity, m_contrast, m_gamma)) NoteWriteFailure(m_path, m_image->ChangeFailure());
+    const bool saved = m_image->ChangeFailure().isEmpty() && CPhotoImageEdit::SaveOver(*m_image, m_path) == 1;
     ResetAdjustments();
     ApplyAdjustmentDisplay();
     // On failure the file keeps its pixels and the small image is made from it again.
@@ -626,7 +641,18 @@ void CPhotoPreviewPane::Rotate(long angle)
         m_image->SetProp9B(fit * kPreviewZoomTable[m_zoomStep] * 0.01f);
         m_image->SetProp9A(CLead::kPaintZoom);
     }
-    m_image->Invoke141(angle, 1, 0xFFFFFF);
+    if (m_image->Invoke141(angle, 1, 0xFFFFFF) != 0) {
+        // No room for the turned picture beside the one shown: nothing changed.
+        DiscardEntry(&pending);
+        m_zoomStep = 0;
+        FitPicture();
+        CenterImage();
+        m_busy = 0;
+        UpdateButtons(true);
+        QApplication::restoreOverrideCursor();
+        MessageBoxEx(m_image->ChangeFailure() + QStringLiteral("\n写真は変更されていません。"), MB_OK | MB_ICONINFORMATION, {}, this);
+        return;
+    }
     if (m_zoomStep == 0) FitPicture();
     CenterImage();
     if (CPhotoImageEdit::SaveOver(*m_image, m_path) == 1) {

@@ -344,7 +344,9 @@ bool CPhotoRegistrar::writeSmall(const QString& stored, const PreparedSmallImage
     // The small image alone: it has no small image or companion of its own to announce.
     if (keepForDiscard && m_store) m_store->PreUpdateFile(small);
     if (keepForDiscard && m_settings.fileStore) m_settings.fileStore->PreUpdateFile(small);
-    QByteArray bytes = prepared.bytes.isEmpty() ? IconSmallImage(stored) : prepared.bytes;
+    // A photo refused for want of room gets the icon marked as such: the photo list makes its
+    // small image again once there is room.
+    QByteArray bytes = !prepared.bytes.isEmpty() ? prepared.bytes : prepared.awaitingRoom ? AwaitingRoomSmallImage() : IconSmallImage(stored);
     const QString part = small + QStringLiteral(".part");
     // Made as a file of its folder: the group that shares the work writes it as its maker does.
     const std::unique_ptr<QFile> f = CreateRegularFile(part);

@@ -113,6 +113,9 @@ public:
     // change of the session: nothing is kept for a discard, so neither 保存しない nor a kill puts
     // the damaged image back (a state the session kept before stays the one a discard restores).
     bool RepairSmallImage(const QString& stored);
+    // The small image of stored written from what was prepared of it already (a repair too): the
+    // icon made for want of room replaced once its photo is read.
+    bool WriteSmallImage(const QString& stored, const PreparedSmallImage& prepared) { return writeSmall(stored, prepared, false); }
 
     // --- Reference figures (figure 1 is the photo, 2, 3, ... its figures) ---
     // The file as a new last figure of the photo, stored as "<prefix><photo>_<n><ext>" with its

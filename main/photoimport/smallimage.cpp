@@ -18,6 +18,7 @@
 #include <QImageWriter>
 #include <QPainter>
 #include <cmath>
+#include <unistd.h>
 
 namespace {
 // Half away from zero, as the imaging code rounded its sizes.
@@ -146,7 +147,7 @@ PreparedSmallImage PrepareSmallImage(const QString& source, int maxPixels, int m
             out.pixelCount = 0;
             return out;
         }
-    } else if (!ReadWholePicture(reader, &image, &out.why)) {
+    } else if (!ReadWholePicture(reader, &image, &out.why, &out.awaitingRoom)) {
         // A JPEG whose scan was cut short or is damaged is told by this decode.
         if (endless && out.why == PictureDamagedText()) out.why = QStringLiteral("画像が途中で切れています");
         out.pixelCount = 0;
@@ -181,6 +182,56 @@ QByteArray IconSmallImage(const QString& fileName)
         for (int y = 12; y <= 24; y += 4) p.drawLine(10, y, 21, y);
     }
     return encode(image, "jpeg");
+}
+
+QByteArray AwaitingRoomMark() { return QByteArrayLiteral("small image awaiting room: made again from its photo"); }
+
+QByteArray AwaitingRoomSmallImage()
+{
+    // A comment segment (FF FE, its length, the text) after the start marker and the JFIF one.
+    const QByteArray icon = IconSmallImage(QString());
+    const QByteArray mark = AwaitingRoomMark();
+    if (icon.size() < 6 || !icon.startsWith("\xFF\xD8")) return icon;
+    qsizetype at = 2;
+    if (uchar(icon[2]) == 0xFF && uchar(icon[3]) == 0xE0) at += 2 + ((qsizetype(uchar(icon[4])) << 8) | uchar(icon[5]));
+    if (at > icon.size()) return icon;
+    QByteArray segment("\xFF\xFE", 2);
+    segment.append(char((mark.size() + 2) >> 8)).append(char((mark.size() + 2) & 0xFF)).append(mark);
+    return icon.left(at) + segment + icon.mid(at);
+}
+
+bool IsAwaitingRoomSmallImage(const QByteArray& head)
+{
+    const QByteArray mark = AwaitingRoomMark();
+    const auto byte = [&head](qsizetype i) { return uchar(head[i]); };
+    if (head.size() < 4 || byte(0) != 0xFF || byte(1) != 0xD8) return false;
+    // The segments by their lengths, up to the first scan or the end of what was read.
+    for (qsizetype at = 2; at + 4 <= head.size();) {
+        if (byte(at) != 0xFF) return false;
+        const uchar marker = byte(at + 1);
+        if (marker == 0xFF) {  // fill bytes before a marker
+            ++at;
+            continue;
+        }
+        if (marker == 0xDA || marker == 0xD9 || (marker >= 0xD0 && marker <= 0xD7) || marker == 0x01) return false;
+        const qsizetype length = (qsizetype(byte(at + 2)) << 8) | byte(at + 3);
+        if (length < 2) return false;
+        if (marker == 0xFE && length - 2 == mark.size() && at + 4 + mark.size() <= head.size() &&
+            QByteArrayView(head).sliced(at + 4, mark.size()) == QByteArrayView(mark))
+            return true;
+        at += 2 + length;
+    }
+    return false;
+}
+
+bool IsAwaitingRoomSmallImage(int fd)
+{
+    // The icon's header is a few hundred bytes: the mark, where there is one, is among them.
+    QByteArray head(4096, Qt::Uninitialized);
+    const ssize_t n = fd >= 0 ? ::pread(fd, head.data(), size_t(head.size()), 0) : -1;
+    if (n <= 0) return false;
+    head.truncate(qsizetype(n));
+    return IsAwaitingRoomSmallImage(head);
 }
 
 QByteArray DrawingSmallImage(const QString& path)

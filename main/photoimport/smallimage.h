@@ -20,6 +20,9 @@ struct PreparedSmallImage {
     QString why;           // why the source is no picture (for the summaries)
     QString kindNote;      // the content's kind when the name says another ("内容は PNG の画像です")
     PictureFileId source;  // the file it was read from
+    // Refused for the room the memory limit leaves now, not for what the file is: its icon is
+    // the one made for want of room (AwaitingRoomSmallImage), made again when there is room.
+    bool awaitingRoom = false;
 };
 
 // Empty when path is a well-formed drawing (SVG) with a size, read from its text with every
@@ -36,6 +39,17 @@ PreparedSmallImage PrepareSmallImage(const QString& source, int maxPixels, int m
 // A 32 x 32 stand-in small image for files that are no pictures: a white field with a sheet
 // outline. Any thread (QImage only, no text).
 QByteArray IconSmallImage(const QString& fileName);
+
+// The icon as the small image of a photo refused for want of room: marked by a comment of its
+// own (AwaitingRoomMark), so that the photo list makes it again from the photo later.
+QByteArray AwaitingRoomSmallImage();
+QByteArray AwaitingRoomMark();
+// Whether the JPEG in head (a small image's first bytes) is that icon: a comment segment holding
+// the mark among the segments before its first scan. A small image of the user's, or one without
+// the mark, is not.
+bool IsAwaitingRoomSmallImage(const QByteArray& head);
+// The same for the small image file open at fd, read from its start (its offset is not used).
+bool IsAwaitingRoomSmallImage(int fd);
 
 // The 150 x 150 small image of a ".fkz" drawing, drawn by the drawing renderer. UI thread.
 QByteArray DrawingSmallImage(const QString& path);

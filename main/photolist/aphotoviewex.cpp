@@ -51,6 +51,8 @@ CAPhotoViewEx::CAPhotoViewEx(QWidget* parent) : CListViewEx(parent), m_worker(ne
     setDefaultDropAction(Qt::CopyAction);
     m_fillTimer.setSingleShot(true);
     connect(&m_fillTimer, &QTimer::timeout, this, [this] { fillStep(true); });
+    m_roomTimer.setSingleShot(true);
+    connect(&m_roomTimer, &QTimer::timeout, this, &CAPhotoViewEx::remakeAwaitingRoom);
     // The drag's own auto-scroll (the view's one scrolls at once in a narrow band).
     setAutoScroll(false);
     m_dragScroll.setInterval(50);
@@ -479,6 +481,7 @@ void CAPhotoViewEx::onThumbnail(quint64 generation, int row, qint32 photoId, con
         noteUnreadSmallImage(photoId);
     } else {
         SetRowBitmap(r, 1, QPixmap::fromImage(image));
+        if (!image.text(CThumbnailRenderer::AwaitingRoomKey()).isEmpty()) noteAwaitingRoom(photoId);
     }
     update(model()->index(r, 0));
     UnloadFarThumbnails(r);

@@ -177,6 +177,11 @@ private:
     // The look at the small images that did not read, once the list holds all its rows and the
     // worker has drawn every row on screen: one look and one message however the rows came.
     void lookAtUnreadSmallImagesWhenDrawn();
+    // A small image made as an icon for want of room (the photo refused by the memory limit's
+    // room at its import) is made again from its photo once there is room: looked at again now
+    // and then while the list shows it, quietly.
+    void noteAwaitingRoom(qint32 photoId);
+    void remakeAwaitingRoom();
     void handleMessage(unsigned message, qintptr wParam, qintptr lParam, qintptr* result);
     void onAlbumPhotosChanged(int kind, const QString& ids);
     int readShownPhoto(qint32 photoId, PhotoRow* photo, PhotoRowTexts* texts);
@@ -195,6 +200,9 @@ private:
     CVidavuDoc* m_doc = nullptr;
     CThumbnailWorker* m_worker;
     QList<qint32> m_unreadSmall;     // photos whose small image did not read, not yet looked at
+    QList<qint32> m_awaitingRoom;    // photos whose small image is the icon made for want of room
+    QTimer m_roomTimer;
+    int m_roomRetryMs = 0;           // the wait before the next look, longer while the room stays short
     QString m_strFolder;
     // The work's small folder, held once per listing: each small image is opened beneath it.
     std::shared_ptr<const CHeldFolder> m_smallFolder;

@@ -1,5 +1,6 @@
 #include "thumbnailrenderer.h"
 #include "picturesource.h"
+#include "smallimage.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -118,7 +119,11 @@ QImage CThumbnailRenderer::RenderThumbnail(const QString& path, int cx, int cy, 
     // Through the door's read: a two-colour picture keeps its colours when read scaled.
     QImage picture;
     if (!ReadWholePicture(reader, &picture)) return {};
-    return RenderImage(picture, cx, cy);
+    QImage cell = RenderImage(picture, cx, cy);
+    // Told from the file read, not opened again.
+    if (!cell.isNull() && source.Format() == "jpeg" && source.File() && IsAwaitingRoomSmallImage(source.File()->handle()))
+        cell.setText(AwaitingRoomKey(), QStringLiteral("1"));
+    return cell;
 }
 
 QImage CThumbnailRenderer::Placeholder(int cx, int cy)

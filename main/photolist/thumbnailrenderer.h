@@ -15,6 +15,9 @@ public:
     // work's folder; small, the small folder as a listing held it, opens one of its files with
     // one look and one open.
     static QImage RenderThumbnail(const QString& path, int cx, int cy, const CHeldFolder* small = nullptr);
+    // The text key a thumbnail of the icon made for want of room carries (IsAwaitingRoomSmallImage):
+    // the list makes that small image again from its photo.
+    static QString AwaitingRoomKey() { return QStringLiteral("awaiting-room"); }
     // The same from a decoded picture (null in, null out).
     static QImage RenderImage(const QImage& picture, int cx, int cy);
     // The cell shown while a row has no thumbnail, or when its picture cannot be read.

@@ -119,12 +119,7 @@ void EndBackgroundDecodes()
     g_ending.store(false);
 }
 
-qint64 CDecodeBudget::KeptBesidesDecodes(qint64 limitBytes)
-{
-    return std::clamp(limitBytes / 8, qint64(32) * 1024 * 1024, qint64(256) * 1024 * 1024);
-}
-
-qint64 CDecodeBudget::ProcessTotalFor(qint64 machineBytes, qint64 limitBytes, qint64 heldBytes)
+qint64 CDecodeBudget::ProcessTotalFor(qint64 machineBytes, qint64 limitBytes)
 {
     // At the most, one decode of a 120-megapixel progressive photo in full colour resolution (a
     // phone's 108-megapixel panorama among them), and never two near the size a decode was held to
@@ -132,9 +127,21 @@ qint64 CDecodeBudget::ProcessTotalFor(qint64 machineBytes, qint64 limitBytes, qi
     constexpr qint64 kMost = 704LL * 1024 * 1024, kLeast = 256LL * 1024 * 1024, kLeastLimited = 64LL * 1024 * 1024;
     const qint64 machine = std::clamp(machineBytes / 4, kLeast, kMost);
     if (limitBytes <= 0 || (machineBytes > 0 && limitBytes >= machineBytes)) return machine;
-    // A limit is a ceiling for the whole process: what it leaves beside what the process holds.
-    const qint64 room = limitBytes - std::max<qint64>(0, heldBytes) - KeptBesidesDecodes(limitBytes);
-    return std::min(machine, std::max(room, kLeastLimited));
+    return std::min(machine, std::max(limitBytes - KeptBesidesDecodes(), kLeastLimited));
+}
+
+qint64 CDecodeBudget::RoomUnderLimit(qint64 limitBytes, qint64 groupHeld, qint64 sharesTaken, qint64 grownSince)
+{
+    const qint64 notYetHeld = sharesTaken - std::clamp<qint64>(grownSince, 0, sharesTaken);
+    return limitBytes - std::max<qint64>(0, groupHeld) - KeptBesidesDecodes() - notYetHeld;
+}
+
+QString CDecodeBudget::RefusalText()
+{
+    const qint64 limit = MemoryLimit();
+    const qint64 mb = (limit > 0 ? limit : Process().Total()) / (1024 * 1024);
+    return (limit > 0 ? QStringLiteral("メモリの上限（%1 MB）に空きが足りません。") : QStringLiteral("作業領域の上限（%1 MB）に空きが足りません。")).arg(mb) +
+           QStringLiteral("ほかの写真の読込みや編集が終わってから、または使っていないプログラムを閉じてから、やり直してください。");
 }
 
 qint64 CDecodeBudget::MemoryLimit(const QString& procCgroup, const QString& root, qint64* held)
@@ -165,19 +172,20 @@ CDecodeBudget& CDecodeBudget::Process()
     static CDecodeBudget budget = [] {
         const long pages = ::sysconf(_SC_PHYS_PAGES), pageSize = ::sysconf(_SC_PAGE_SIZE);
         const qint64 machine = pages > 0 && pageSize > 0 ? qint64(pages) * pageSize : 0;
-        qint64 held = -1;
-        const qint64 limit = MemoryLimit(QStringLiteral("/proc/self/cgroup"), QStringLiteral("/sys/fs/cgroup"), &held);
-        // Where what the group holds cannot be read, what the process holds is taken instead.
-        if (held < 0) held = OwnMemory();
-        const qint64 total = ProcessTotalFor(machine, limit, held);
+        const qint64 limit = MemoryLimit();
+        const qint64 total = ProcessTotalFor(machine, limit);
         if (limit <= 0 || (machine > 0 && limit >= machine)) return CDecodeBudget(total);
-        // Under the limit, the room for decodes is read again before each large share.
-        return CDecodeBudget(total, [limit] {
-            qint64 now = -1;
-            const qint64 again = MemoryLimit(QStringLiteral("/proc/self/cgroup"), QStringLiteral("/sys/fs/cgroup"), &now);
-            const qint64 ceiling = again > 0 ? std::min(limit, again) : limit;
-            if (now < 0) now = OwnMemory();
-            return ceiling - now - KeptBesidesDecodes(ceiling);
+        // Under the limit, the room is read again whenever a large share is asked for: what the
+        // group held as the program started says nothing of what it holds now. Called with the
+        // budget's lock held.
+        return CDecodeBudget(total, [limit, ownAtFirst = qint64(0)](qint64 sharesTaken) mutable {
+            const qint64 own = OwnMemory();
+            if (sharesTaken == 0) ownAtFirst = own;
+            qint64 held = -1;
+            const qint64 again = MemoryLimit(QStringLiteral("/proc/self/cgroup"), QStringLiteral("/sys/fs/cgroup"), &held);
+            // Where what the group holds cannot be read, what the process holds is taken instead.
+            if (held < 0) held = own;
+            return RoomUnderLimit(again > 0 ? std::min(limit, again) : limit, held, sharesTaken, own - ownAtFirst);
         });
     }();
     return budget;
@@ -215,28 +223,36 @@ void CDecodeBudget::wakeWaiting()
 
 bool CDecodeBudget::fits(qint64 bytes) const
 {
-    // What the limit leaves counts the shares taken as not yet held: one taken a moment ago may
-    // not have allocated what it took.
-    return m_used + bytes <= m_total && (!m_room || m_used + bytes <= m_room());
+    return m_used + bytes <= m_total && (!m_room || bytes <= m_room(m_used));
+}
+
+qint64 CDecodeBudget::backgroundHeld() const
+{
+    qint64 held = 0;
+    for (const Running& r : m_running) held += r.bytes;
+    return held;
 }
 
 CDecodeBudget::Taken CDecodeBudget::take(qint64 bytes, bool foreground, std::atomic<bool>* yield)
 {
-    if (bytes > m_total) return Taken::TooLarge;
+    // Under a memory limit the whole budget is what the limit leaves the program: beyond it is
+    // beyond the limit's room, not a size refused for its own sake.
+    if (bytes > m_total) return m_room ? Taken::NoRoom : Taken::TooLarge;
     QMutexLocker lock(&m_lock);
     if (foreground) {
         // Before any background decode: those holding what is needed are asked for it back, the
         // largest first, and give it at their next row.
         ++m_foregroundWaiting;
         while (!fits(bytes)) {
-            if (m_used == 0) {
-                // No decode holds anything: the limit has no room for it beside what is held.
+            if (backgroundHeld() == 0) {
+                // No background decode holds what could be given back: the limit has no room for
+                // it beside what is held.
                 --m_foregroundWaiting;
                 m_changed.wakeAll();
-                return Taken::TooLarge;
+                return Taken::NoRoom;
             }
             std::sort(m_running.begin(), m_running.end(), [](const Running& a, const Running& b) { return a.bytes > b.bytes; });
-            qint64 freed = (m_room ? std::min(m_total, m_room()) : m_total) - m_used;
+            qint64 freed = std::min(m_total - m_used, m_room ? m_room(m_used) : m_total);
             for (Running& r : m_running) {
                 if (freed >= bytes) break;
                 r.yield->store(true);
@@ -254,7 +270,7 @@ CDecodeBudget::Taken CDecodeBudget::take(qint64 bytes, bool foreground, std::ato
             if (refused || DecodeStopped()) {
                 m_queue.erase(std::find(m_queue.begin(), m_queue.end(), ticket));
                 m_changed.wakeAll();
-                return refused ? Taken::TooLarge : Taken::Stopped;
+                return refused ? Taken::NoRoom : Taken::Stopped;
             }
             // A stop is not signalled to the budget: it is looked at again now and then.
             m_changed.wait(&m_lock, 100);
@@ -285,11 +301,12 @@ void CDecodeBudget::give(qint64 bytes, std::atomic<bool>* yield)
 bool CDecodeShare::Take(qint64 bytes)
 {
     Q_ASSERT(m_held == 0);
-    m_tooLarge = false;
+    m_tooLarge = m_noRoom = false;
     if (bytes < kUnbudgetedDecodeBytes) return !DecodeStopped();
     switch (m_budget.take(bytes, onWindowThread(), &m_yield)) {
     case CDecodeBudget::Taken::Yes: m_held = bytes; return true;
     case CDecodeBudget::Taken::TooLarge: m_tooLarge = true; return false;
+    case CDecodeBudget::Taken::NoRoom: m_tooLarge = m_noRoom = true; return false;
     case CDecodeBudget::Taken::Stopped: return false;
     }
     return false;

@@ -66,23 +66,28 @@ void OnEndOfBackgroundDecodes(std::function<void()> wait);
 
 class CDecodeBudget {
 public:
-    // room: under a memory limit, what the limit leaves free for decodes now (what the process
-    // and its group hold already taken off); none where no limit is set.
-    explicit CDecodeBudget(qint64 total, std::function<qint64()> room = {}) : m_total(total), m_room(std::move(room)) {}
+    // room: under a memory limit, what the limit leaves now for one more share, given what the
+    // shares taken hold (counted once: what they already hold is in the group's usage); none
+    // where no limit is set.
+    explicit CDecodeBudget(qint64 total, std::function<qint64(qint64 sharesTaken)> room = {}) : m_total(total), m_room(std::move(room)) {}
     CDecodeBudget(const CDecodeBudget&) = delete;
     CDecodeBudget& operator=(const CDecodeBudget&) = delete;
 
     // The process's one budget: a quarter of the machine's memory, 256 MiB at the least and
-    // 704 MiB at the most. Under a memory limit (the process's control group's) it is what the
-    // limit leaves when the process starts, less the room kept for the rest of the program
-    // (kKeptBesidesDecodes), 64 MiB at the least; and a share is then taken only while the limit
-    // leaves room for it beside what the group holds at that moment (an edit's photo, a shown
-    // one), so that decodes never take the process past its limit.
+    // 704 MiB at the most; under a memory limit (the process's control group's) no more than the
+    // limit less what the program needs to go on (KeptBesidesDecodes). What the group holds is
+    // not judged here but when a share is asked for: a share is taken only while the limit
+    // leaves room for it beside what the group holds at that moment.
     static CDecodeBudget& Process();
-    static qint64 ProcessTotalFor(qint64 machineBytes, qint64 limitBytes = 0, qint64 heldBytes = 0);
-    // What a process under limitBytes keeps free beside its decodes: an eighth of the limit,
-    // 32 MiB at the least and 256 MiB at the most.
-    static qint64 KeptBesidesDecodes(qint64 limitBytes);
+    static qint64 ProcessTotalFor(qint64 machineBytes, qint64 limitBytes = 0);
+    // What a process under a limit keeps free beside its large pictures: what the window, the
+    // databases and a screen's small pictures need to go on.
+    static qint64 KeptBesidesDecodes() { return 32LL * 1024 * 1024; }
+    // What a limit leaves now for one more share: the limit less what its group holds, what is
+    // kept, and the part of the shares taken not yet in the group's usage. sharesTaken: what the
+    // shares taken hold; grownSince: what the process's own memory grew by since the first of
+    // them was taken (what of them is already held, at the most all of them).
+    static qint64 RoomUnderLimit(qint64 limitBytes, qint64 groupHeld, qint64 sharesTaken, qint64 grownSince);
     // The memory limit of the process's own control group and of those above it (cgroup v2
     // memory.max, v1 memory.limit_in_bytes), its group named in procCgroup (/proc/self/cgroup),
     // the groups under root (/sys/fs/cgroup). 0 when none is set or none can be read.
@@ -91,6 +96,9 @@ public:
     // pages); -1 when it cannot be read.
     static qint64 MemoryLimit(const QString& procCgroup = QStringLiteral("/proc/self/cgroup"),
                               const QString& root = QStringLiteral("/sys/fs/cgroup"), qint64* held = nullptr);
+    // What a large picture refused for want of room is told with: names the memory limit (or,
+    // with none, the working area) and what to do.
+    static QString RefusalText();
 
     qint64 Total() const { return m_total; }
     // What the shares taken hold now, and the most they held at once since the budget was made.
@@ -103,7 +111,7 @@ public:
 private:
     friend class CDecodeShare;
     friend void EndBackgroundDecodes();
-    enum class Taken { Yes, TooLarge, Stopped };
+    enum class Taken { Yes, TooLarge, NoRoom, Stopped };
     Taken take(qint64 bytes, bool foreground, std::atomic<bool>* yield);
     void give(qint64 bytes, std::atomic<bool>* yield);
     void wakeWaiting();
@@ -114,9 +122,10 @@ private:
     };
 
     bool fits(qint64 bytes) const;
+    qint64 backgroundHeld() const;
 
     const qint64 m_total;
-    const std::function<qint64()> m_room;
+    const std::function<qint64(qint64)> m_room;
     mutable QMutex m_lock;
     QWaitCondition m_changed;
     qint64 m_used = 0;
@@ -144,6 +153,10 @@ public:
     void Release();
     qint64 Held() const { return m_held; }
     bool TooLarge() const { return m_tooLarge; }
+    // Refused (TooLarge) for the room the memory limit leaves (now, or at all: under a limit the
+    // whole budget is what the limit leaves the program), not for a size refused for its own
+    // sake (CDecodeBudget::RefusalText).
+    bool NoRoom() const { return m_noRoom; }
     // A background share the window thread asked back: its decode gives it back at its next row
     // (Release) and takes it again to start over.
     bool AskedBack() const { return m_yield.load(); }
@@ -152,5 +165,6 @@ private:
     CDecodeBudget& m_budget;
     qint64 m_held = 0;
     bool m_tooLarge = false;
+    bool m_noRoom = false;
     std::atomic<bool> m_yield{false};
 };

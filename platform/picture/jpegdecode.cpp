@@ -340,7 +340,7 @@ JpegDecode DecodeJpeg(QIODevice& device, QSize scaledSize, QImage* image, qint64
     }
     if (!decoded || image->isNull()) {
         *image = QImage();
-        return tooLarge ? JpegDecode::TooLarge : JpegDecode::Failed;
+        return share.NoRoom() ? JpegDecode::NoRoom : tooLarge ? JpegDecode::TooLarge : JpegDecode::Failed;
     }
     // A file ending without its end marker is whole only when every scan of the picture is in it
     // and the last one's data ran to its last block (no marker was hit inside a block).

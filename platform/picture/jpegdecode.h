@@ -20,6 +20,7 @@ enum class JpegDecode {
     Damaged,  // decoded, but its data ran short or is corrupt: the picture is not what was taken
     Failed,   // no picture (a broken header)
     TooLarge, // refused by its declared size, before a decode takes that size (JpegTooLargeText)
+    NoRoom,   // refused for the room the memory limit leaves now (CDecodeBudget::RefusalText)
 };
 
 // The most a decode holds of a picture gathered whole before its rows come out (a progressive

@@ -274,9 +274,10 @@ QImage ScaledPicture(const QImage& image, QSize size)
         .scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
-bool ReadWholePicture(QImageReader& reader, QImage* image, QString* why)
+bool ReadWholePicture(QImageReader& reader, QImage* image, QString* why, bool* noRoom)
 {
     *image = QImage();
+    if (noRoom) *noRoom = false;
     if (reader.format() != "jpeg" || !reader.device()) {
         // A two-colour picture asked for scaled is read whole (as its reader reads it anyway) and
         // scaled in its colours.
@@ -290,8 +291,12 @@ bool ReadWholePicture(QImageReader& reader, QImage* image, QString* why)
             // At least 4 bytes a pixel: a two-colour one is scaled in colour.
             const int bits = std::max(32, int(QImage::toPixelFormat(reader.imageFormat()).bitsPerPixel()));
             if (!share.Take(qint64(whole.width()) * whole.height() * bits / 8)) {
+                if (noRoom) *noRoom = share.NoRoom();
                 // Or a background read stopped while it waited.
-                if (why) *why = share.TooLarge() ? QStringLiteral("画像が大きすぎるため、読み込めません") : QStringLiteral("画像を読み込めません");
+                if (why)
+                    *why = share.NoRoom()     ? CDecodeBudget::RefusalText()
+                           : share.TooLarge() ? QStringLiteral("画像が大きすぎるため、読み込めません")
+                                              : QStringLiteral("画像を読み込めません");
                 return false;
             }
         }
@@ -313,16 +318,28 @@ bool ReadWholePicture(QImageReader& reader, QImage* image, QString* why)
     const QImageIOHandler::Transformations t = turn ? reader.transformation() : QImageIOHandler::TransformationNone;
     const JpegDecode decoded = DecodeJpeg(*reader.device(), reader.scaledSize(), image);
     if (decoded != JpegDecode::Decoded) {
+        if (noRoom) *noRoom = decoded == JpegDecode::NoRoom;
         if (why)
             *why = decoded == JpegDecode::Damaged ? PictureDamagedText()
                    : decoded == JpegDecode::TooLarge ? JpegTooLargeText(reader.size())
+                   : decoded == JpegDecode::NoRoom   ? CDecodeBudget::RefusalText()
                                                      : QStringLiteral("画像を読み込めません");
         return false;
     }
     // As the reader turns it: mirror and flip, then a quarter turn clockwise.
     if (t & (QImageIOHandler::TransformationMirror | QImageIOHandler::TransformationFlip))
         *image = std::move(*image).mirrored(bool(t & QImageIOHandler::TransformationMirror), bool(t & QImageIOHandler::TransformationFlip));
-    if (t & QImageIOHandler::TransformationRotate90) *image = image->transformed(QTransform().rotate(90));
+    if (t & QImageIOHandler::TransformationRotate90) {
+        // The turned copy is made beside the picture: its share first.
+        CDecodeShare turned;
+        if (image->sizeInBytes() >= kUnbudgetedDecodeBytes && !turned.Take(image->sizeInBytes())) {
+            *image = QImage();
+            if (noRoom) *noRoom = turned.NoRoom();
+            if (why) *why = turned.NoRoom() ? CDecodeBudget::RefusalText() : QStringLiteral("画像を読み込めません");
+            return false;
+        }
+        *image = image->transformed(QTransform().rotate(90));
+    }
     return !image->isNull();
 }
 

@@ -157,8 +157,9 @@ inline QString PictureDamagedText() { return QStringLiteral("画像が途中で�
 // Reads what reader holds as reader.read() does, with its settings (scaled size, automatic
 // orientation), but a JPEG through DecodeJpeg (jpegdecode.h): the one decode also tells a scan
 // cut short or corrupt (an end marker written after a cut makes no whole picture). False with
-// image null and *why set (PictureDamagedText() or "画像を読み込めません") on failure.
-bool ReadWholePicture(QImageReader& reader, QImage* image, QString* why = nullptr);
+// image null and *why set (PictureDamagedText() or "画像を読み込めません") on failure; *noRoom
+// tells a refusal for the room the memory limit leaves now (CDecodeBudget::RefusalText).
+bool ReadWholePicture(QImageReader& reader, QImage* image, QString* why = nullptr, bool* noRoom = nullptr);
 
 // image scaled smoothly to size, in its colours: a two-colour (1-bit) picture is scaled as the
 // colour picture it is (Qt's smooth scaling, and a reader's scaled read, give it in black and white).

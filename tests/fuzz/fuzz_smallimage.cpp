@@ -1,7 +1,8 @@
 // Small-image step: the input as a picture or drawing file under one of the names the import
 // takes (its first byte picks the name). "@PIPE@" in the input becomes the path of a pipe with no
 // writer, so drawings can name it. The step ends (a pipe or a device is never opened, a drawing's
-// outside references never followed), and says either what it made or why it made nothing.
+// outside references never followed), and says either what it made or why it made nothing. The
+// mark of the icon made for want of room is read from the same input.
 #include "fuzzsupport.h"
 #include "smallimage.h"
 
@@ -40,6 +41,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         FUZZ_CHECK(!p.why.isEmpty());
     }
     DrawingRefusal(path);
+    // The mark of the icon made for want of room, read from the bytes and from the file: the two
+    // agree within the window the file's read takes, and a mark told is one the input holds.
+    const bool awaiting = IsAwaitingRoomSmallImage(bytes);
+    FUZZ_CHECK(!awaiting || (bytes.startsWith("\xFF\xD8") && bytes.contains(AwaitingRoomMark())));
+    {
+        QFile written(path);
+        if (written.open(QIODevice::ReadOnly) && bytes.size() <= 4096) FUZZ_CHECK(IsAwaitingRoomSmallImage(written.handle()) == awaiting);
+    }
     // The pipe itself is never opened.
     FUZZ_CHECK(!PrepareSmallImage(pipe, 160000, 400).picture);
     FUZZ_CHECK(!DrawingRefusal(pipe).isEmpty());

@@ -1,6 +1,7 @@
 #include "lead.h"
 #include "picturesource.h"
 
+#include "decodebudget.h"
 #include "largepicture.h"
 #include "picturefile.h"
 #include "picturesave.h"
@@ -97,8 +98,11 @@ void CLead::SetProp6A(long handle)
         return;
     }
     if (handle != m_handle || m_image.isNull()) return;
-    const QRect region = m_region.isValid() ? m_region.toAlignedRect().intersected(m_image.rect()) : m_image.rect();
-    m_second = m_image.copy(region.isEmpty() ? m_image.rect() : region);
+    QRect region = m_region.isValid() ? m_region.toAlignedRect().intersected(m_image.rect()) : m_image.rect();
+    if (region.isEmpty()) region = m_image.rect();
+    CDecodeShare share;
+    if (!roomFor(share, qint64(region.width()) * region.height() * std::max(1, m_image.depth() / 8))) return;
+    m_second = m_image.copy(region);
     m_secondHandle = nextHandle();
 }
 
@@ -109,7 +113,8 @@ short CLead::Load(const QString& file, short bits, long, long)
     // A photo beyond the readers' limit (above about 33 megapixels): whole at its own size within
     // the bound for editing, beyond that shown within a bound for the screen and not edited.
     QSize reducedFrom;
-    if (image.isNull()) image = ReadLargePictureWhole(file);
+    bool noRoom = false;
+    if (image.isNull()) image = ReadLargePictureWhole(file, &noRoom);
     if (image.isNull()) {
         CPictureSource source(file, QFileInfo(file).absolutePath());
         if (source.IsReadable() && !source.IsDrawing()) {
@@ -127,11 +132,13 @@ short CLead::Load(const QString& file, short bits, long, long)
         m_fileSize = {};
         m_fileBits = m_fileFormat = 0;
         m_reducedFrom = {};
-        m_loadFailure = PictureFailureText(file);
+        m_reducedForRoom = false;
+        m_loadFailure = noRoom ? CDecodeBudget::RefusalText() : PictureFailureText(file);
         return -1;
     }
     m_loadFailure.clear();
     m_reducedFrom = reducedFrom;
+    m_reducedForRoom = reducedFrom.isValid() && noRoom;
     m_fileSize = reducedFrom.isValid() ? reducedFrom : image.size();
     m_fileBits = StoredBitDepth(image);
     m_fileFormat = format;
@@ -149,6 +156,7 @@ void CLead::SetPicture(const QImage& image, int formatCode, int bits)
 {
     m_image = image;
     m_reducedFrom = {};
+    m_reducedForRoom = false;
     m_handle = nextHandle();
     m_fileSize = image.size();
     m_fileBits = bits;
@@ -230,42 +238,62 @@ short CLead::ForceRepaint()
     return 0;
 }
 
-void CLead::applyToPicture(int brightness, int contrast, int gamma)
+bool CLead::roomFor(CDecodeShare& share, qint64 bytes)
 {
-    if (m_image.isNull()) return;
-    m_image = mapped(m_image, lookupTable(brightness, contrast, gamma));
+    m_changeFailure.clear();
+    if (share.Take(bytes)) return true;
+    m_changeFailure = share.NoRoom() ? CDecodeBudget::RefusalText() : QStringLiteral("画像が大きすぎるため、変更できません。");
+    return false;
+}
+
+short CLead::applyToPicture(int brightness, int contrast, int gamma)
+{
+    m_changeFailure.clear();
+    if (m_image.isNull()) return -1;
+    const auto lut = lookupTable(brightness, contrast, gamma);
+    const QImage::Format f = m_image.format();
+    if (m_image.isDetached() && (f == QImage::Format_RGB32 || f == QImage::Format_ARGB32 || f == QImage::Format_Grayscale8)) {
+        // The picture's own pixels, changed where they are: no second picture is made.
+        for (int y = 0; y < m_image.height(); ++y) {
+            uchar* line = m_image.scanLine(y);
+            if (f == QImage::Format_Grayscale8) {
+                for (int x = 0; x < m_image.width(); ++x) line[x] = lut[line[x]];
+                continue;
+            }
+            auto* px = reinterpret_cast<QRgb*>(line);
+            for (int x = 0; x < m_image.width(); ++x) px[x] = qRgba(lut[qRed(px[x])], lut[qGreen(px[x])], lut[qBlue(px[x])], qAlpha(px[x]));
+        }
+    } else {
+        CDecodeShare share;
+        if (!roomFor(share, qint64(m_image.width()) * m_image.height() * 4)) return -1;
+        m_image = mapped(m_image, lut);
+    }
     m_adjustedValid = false;
     changed();
-}
-
-short CLead::Invoke12C(short contrast)
-{
-    applyToPicture(0, contrast, 100);
     return 0;
 }
 
-short CLead::Invoke132(short brightness)
-{
-    applyToPicture(brightness, 0, 100);
-    return 0;
-}
+short CLead::Invoke12C(short contrast) { return applyToPicture(0, contrast, 100); }
 
-short CLead::Invoke148(short gamma)
-{
-    applyToPicture(0, 0, std::clamp<int>(gamma, 1, 500));
-    return 0;
-}
+short CLead::Invoke132(short brightness) { return applyToPicture(brightness, 0, 100); }
+
+short CLead::Invoke148(short gamma) { return applyToPicture(0, 0, std::clamp<int>(gamma, 1, 500)); }
 
 short CLead::Invoke141(long angle, short flag, long fill)
 {
+    m_changeFailure.clear();
     if (m_image.isNull()) return -1;
     const QColor fillColour(int(fill & 0xFF), int((fill >> 8) & 0xFF), int((fill >> 16) & 0xFF));
     const long turn = ((angle % 36000) + 36000) % 36000;
+    // The turned picture is made beside the picture it replaces.
+    CDecodeShare share;
     if (turn % 9000 == 0) {
+        if (turn && !roomFor(share, qint64(m_image.width()) * m_image.height() * std::max(1, m_image.depth() / 8))) return -1;
         if (turn) m_image = m_image.transformed(QTransform().rotate(turn / 100.0));
     } else {
         const QTransform t = QTransform().rotate(angle / 100.0);
         const QSize size = flag ? t.mapRect(QRectF(m_image.rect())).toAlignedRect().size() : m_image.size();
+        if (!roomFor(share, qint64(size.width()) * size.height() * 4)) return -1;
         QImage canvas(size, m_image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
         canvas.fill(fillColour);
         QPainter p(&canvas);
@@ -329,14 +357,35 @@ void CLead::changed()
     if (m_autoRepaint) update();
 }
 
-const QImage& CLead::shownImage() const
+void CLead::drawAdjusted(QPainter& p) const
 {
-    if (m_brightness == 0 && m_contrast == 0 && m_gamma == 100) return m_image;
-    if (!m_adjustedValid) {
-        m_adjusted = mapped(m_image, lookupTable(m_brightness, m_contrast, m_gamma));
+    // The part of the picture in view and where it is drawn.
+    QRectF view = m_dst.intersected(QRectF(rect()));
+    if (m_clipSet && m_clip.isValid()) view = view.intersected(m_clip);
+    if (view.isEmpty() || m_dst.width() <= 0 || m_dst.height() <= 0) return;
+    const double sx = m_image.width() / m_dst.width(), sy = m_image.height() / m_dst.height();
+    const QRect from = QRectF((view.left() - m_dst.left()) * sx, (view.top() - m_dst.top()) * sy, view.width() * sx, view.height() * sy)
+                           .toAlignedRect()
+                           .intersected(m_image.rect());
+    if (from.isEmpty()) return;
+    const QRectF to(m_dst.left() + from.x() / sx, m_dst.top() + from.y() / sy, from.width() / sx, from.height() / sy);
+    if (!m_adjustedValid || m_adjustedFrom != from || m_adjusted.size() != to.size().toSize().boundedTo(from.size()).expandedTo(QSize(1, 1))) {
+        const QSize size = to.size().toSize().boundedTo(from.size()).expandedTo(QSize(1, 1));
+        QImage part;
+        if (m_image.depth() >= 8) {
+            // The pixels in view where they are, without a copy of them.
+            part = QImage(m_image.constScanLine(from.y()) + qsizetype(from.x()) * (m_image.depth() / 8), from.width(), from.height(),
+                          m_image.bytesPerLine(), m_image.format());
+            part.setColorTable(m_image.colorTable());
+        } else {
+            part = m_image.copy(from);
+        }
+        if (part.size() != size) part = part.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        m_adjusted = mapped(part, lookupTable(m_brightness, m_contrast, m_gamma));
+        m_adjustedFrom = from;
         m_adjustedValid = true;
     }
-    return m_adjusted;
+    p.drawImage(to, m_adjusted, QRectF(m_adjusted.rect()));
 }
 
 void CLead::paintEvent(QPaintEvent*)
@@ -346,7 +395,8 @@ void CLead::paintEvent(QPaintEvent*)
     if (m_image.isNull()) return;
     if (m_clipSet && m_clip.isValid()) p.setClipRect(m_clip);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
-    p.drawImage(m_dst, shownImage(), QRectF(m_image.rect()));
+    if (m_brightness == 0 && m_contrast == 0 && m_gamma == 100) p.drawImage(m_dst, m_image, QRectF(m_image.rect()));
+    else drawAdjusted(p);
     if (m_band.isValid()) {
         p.setClipping(false);
         p.setBrush(Qt::NoBrush);

@@ -14,6 +14,8 @@
 #include <QRectF>
 #include <QWidget>
 
+class CDecodeShare;
+
 class CLead : public QWidget {
     Q_OBJECT
 public:
@@ -29,6 +31,9 @@ public:
     void SetProp6A(long handle);  // 0 clears; the held picture's handle copies it (its region)
     void SetProp69(short) {}
     void SetProp6B(bool) {}
+    // Picture-sized copies (a turn, an adjustment burnt in, a region copied) are made only while
+    // the process's memory budget (decodebudget.h) has room for them; a change refused leaves the
+    // picture as it was and says why (ChangeFailure), and its call returns a negative code.
     // Loads a file in its viewing orientation; bits 0 keeps the stored depth, otherwise the
     // picture is converted (24: colour). 0 on success, a negative code when it cannot be read.
     short Load(const QString& file, short bits = 0, long page = 0, long pages = 1);
@@ -41,6 +46,13 @@ public:
     // Why the last Load of a file failed (PictureFailureText, picturefile.h); empty after one that
     // did not.
     QString LoadFailure() const { return m_loadFailure; }
+    // It was loaded reduced because the memory limit had no room for it whole now (not for its
+    // size): it may be loaded whole later.
+    bool ReducedForRoom() const { return m_reducedForRoom; }
+    // Why the last change of the picture (a turn, an adjustment burnt in, a region copied) was
+    // refused, the picture left as it was: the memory limit has no room for the new picture beside
+    // it (CDecodeBudget::RefusalText). Empty after one that was made.
+    QString ChangeFailure() const { return m_changeFailure; }
     // The longest side such a picture is shown at.
     static constexpr int kReducedPictureSide = 4096;
     // Saves in the format code (98 JPEG, 6 BMP, ...) with the bits and quality factor; 0 on
@@ -126,8 +138,9 @@ protected:
 private:
     void layoutPicture();
     void changed();
-    const QImage& shownImage() const;
-    void applyToPicture(int brightness, int contrast, int gamma);
+    void drawAdjusted(QPainter& p) const;
+    short applyToPicture(int brightness, int contrast, int gamma);
+    bool roomFor(CDecodeShare& share, qint64 bytes);
 
     QImage m_image;
     QImage m_second;
@@ -136,6 +149,8 @@ private:
     QSize m_fileSize;
     QSize m_reducedFrom;
     QString m_loadFailure;
+    QString m_changeFailure;
+    bool m_reducedForRoom = false;
     int m_fileBits = 0;
     int m_fileFormat = 0;
     short m_mode = kPaintFit;
@@ -149,6 +164,9 @@ private:
     bool m_autoRepaint = true;
     QRectF m_region;
     QRectF m_band;
+    // The display adjustments applied to the part in view at the size it is drawn (never a copy
+    // of the whole picture), and the part of the picture it was made from.
     mutable QImage m_adjusted;
+    mutable QRect m_adjustedFrom;
     mutable bool m_adjustedValid = false;
 };

@@ -16,9 +16,15 @@
 #include <cmath>
 
 namespace {
-QImage applyTransformation(QImage image, QImageIOHandler::Transformations t)
+QImage applyTransformation(QImage image, QImageIOHandler::Transformations t, bool* noRoom = nullptr)
 {
     if (t == QImageIOHandler::TransformationNone || image.isNull()) return image;
+    // A turned copy is made beside the picture: its share first.
+    CDecodeShare turned;
+    if ((t & QImageIOHandler::TransformationRotate90) && image.sizeInBytes() >= kUnbudgetedDecodeBytes && !turned.Take(image.sizeInBytes())) {
+        if (noRoom) *noRoom = turned.NoRoom();
+        return {};
+    }
     // The order Qt's own reader uses: mirror and flip first, then a quarter turn clockwise.
     const bool mirror = t & QImageIOHandler::TransformationMirror;
     const bool flip = t & QImageIOHandler::TransformationFlip;
@@ -223,6 +229,7 @@ QString PictureFailureText(const QString& path)
     switch (JudgeJpegDecode(*source.File())) {
     case JpegDecode::Damaged: return PictureDamagedText();
     case JpegDecode::TooLarge: return JpegTooLargeText(stored);
+    case JpegDecode::NoRoom: return CDecodeBudget::RefusalText();
     case JpegDecode::Decoded:
     case JpegDecode::Failed: break;
     }
@@ -289,8 +296,9 @@ int LoadPictureFile(const QString& path, QImage& image, QSize target, bool trim,
     return 0;
 }
 
-QImage ReadLargePictureWhole(const QString& path)
+QImage ReadLargePictureWhole(const QString& path, bool* noRoom)
 {
+    if (noRoom) *noRoom = false;
     CPictureSource source(path, QFileInfo(path).absolutePath());
     if (!source.IsReadable() || source.IsDrawing() || !source.File()) return {};
     QImageReader& reader = source.Reader();
@@ -303,10 +311,14 @@ QImage ReadLargePictureWhole(const QString& path)
     QImage image;
     if (format == "jpeg") {
         if (IsTruncatedJpeg(*source.File())) return {};
-        if (DecodeJpeg(*source.File(), {}, &image, kMaxEditablePixels * 4) != JpegDecode::Decoded) return {};
+        const JpegDecode decoded = DecodeJpeg(*source.File(), {}, &image, kMaxEditablePixels * 4);
+        if (decoded != JpegDecode::Decoded) {
+            if (noRoom) *noRoom = decoded == JpegDecode::NoRoom;
+            return {};
+        }
     } else if (format == "png" || format == "tiff") {
         // From the file that was opened and judged, not its name again.
         image = ReadLargePicture(QStringLiteral("/proc/self/fd/") + QString::number(source.File()->handle()), format, stored, nullptr);
     }
-    return applyTransformation(std::move(image), t);
+    return applyTransformation(std::move(image), t, noRoom);
 }

@@ -78,7 +78,8 @@ int encodeAndWrite(const QImage& image, const QString& path, const QByteArray& f
 int SavePictureJpeg(const QImage& image, const QString& path, int qualityFactor)
 {
     if (image.isNull()) return kPictureNothingToSave;
-    const QImage pixels = image.format() == QImage::Format_Grayscale8 ? image : image.convertToFormat(QImage::Format_RGB888);
+    // The JPEG writer takes 0xffRRGGBB words row by row as it takes RGB888: no second picture.
+    const QImage pixels = image.format() == QImage::Format_Grayscale8 || image.format() == QImage::Format_RGB32 ? image : image.convertToFormat(QImage::Format_RGB888);
     return encodeAndWrite(pixels, path, "jpeg", JpegQualityFromFactor(qualityFactor), true);
 }
 

@@ -24,8 +24,9 @@ bool decodesWhole(QFile& in, JpegWalk walk, QSize frame, qint64 judgedPixels)
 {
     if (judgedPixels > 0 && judgedPixels == qint64(frame.width()) * frame.height()) return true;
     const JpegDecode judged = JudgeJpegDecode(in);
-    // One too large to decode at all is left to its markers: whole when they end as they should.
-    return judged == JpegDecode::Decoded || (judged == JpegDecode::TooLarge && walk == JpegWalk::Whole);
+    // One too large to decode at all, or for the room the memory limit leaves now, is left to its
+    // markers: whole when they end as they should.
+    return judged == JpegDecode::Decoded || ((judged == JpegDecode::TooLarge || judged == JpegDecode::NoRoom) && walk == JpegWalk::Whole);
 }
 }  // namespace
 

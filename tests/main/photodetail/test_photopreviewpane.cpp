@@ -29,6 +29,9 @@
 #include <vector>
 
 #include "largejpeg.h"
+#include "memorygroup.h"
+
+#include <QProcess>
 
 using namespace picturetest;
 
@@ -52,6 +55,7 @@ public:
     using CPhotoPreviewPane::CPhotoPreviewPane;
     int brightness = 0;
     bool acceptBrightness = true;
+    bool paintBrightness = false;
     std::function<int(CPhotoEditDlg&)> edit;
     QStringList started;
     // The desktop as the test plays it: the program "started" runs on and writes when the test says.
@@ -61,6 +65,12 @@ protected:
     int RunBrightnessDialog(CBrightnessDlg& dlg) override
     {
         dlg.SetValues(brightness, 0, 100);
+        if (paintBrightness) {
+            // Shown and drawn with its preview, as the user sees it.
+            dlg.show();
+            dlg.grab();
+            dlg.hide();
+        }
         return acceptBrightness ? QDialog::Accepted : QDialog::Rejected;
     }
     int RunEditDialog(CPhotoEditDlg& dlg) override { return edit ? edit(dlg) : QDialog::Rejected; }
@@ -555,4 +565,71 @@ TEST_F(LargePhotoEdit, A64MegapixelPhonePhotoIsTurnedAndBrightenedWhole)
         for (const auto& shown : MessageBoxScript::shown()) EXPECT_FALSE(shown.text.contains(QStringLiteral("大きすぎる"))) << shown.text.toStdString();
     }
     expectTurnedThenBrightenedWhole(*this, path, QSize(6936, 9248));
+}
+
+// In memory groups, the detail screen on a 64 MP progressive photo in full colour resolution:
+// in 1 GiB, 右90, 明るさ +30, 右90 and 明るさ again, then the next photo (the brightness burnt
+// in): the program is never killed and the file is turned twice and brightened; in 640 MiB,
+// where the photo is shown reduced for the room the limit leaves, 右90 is refused in words
+// naming the memory limit, not the photo's size, and the file is left as it was.
+TEST_F(LargePhotoEdit, EditsOfA64MegapixelPhotoInAMemoryGroupAreJudgedByTheLimit)
+{
+    constexpr qint64 kMiB = 1024 * 1024;
+    const QByteArray in = qgetenv("RZ_PANE_IN_GROUP");
+    if (!in.isEmpty()) {
+        // The child, in the group.
+        const QString path = album + "phone64.jpg";
+        ASSERT_NO_FATAL_FAILURE(writeLargeJpegApart(path, 9248, 6936, true));
+        const QByteArray before = readFile(path);
+        show(21, path);
+        ASSERT_NE(pane->imageView()->GetProp01(), 0) << "the picture is shown";
+        Answers ok(IDOK);
+        if (in == "640") {
+            ASSERT_TRUE(pane->imageView()->ReducedForRoom()) << "shown reduced for the limit's room";
+            pane->Rotate(9000);
+            ASSERT_FALSE(MessageBoxScript::shown().isEmpty());
+            const QString said = MessageBoxScript::shown().back().text;
+            EXPECT_TRUE(said.contains(QStringLiteral("メモリの上限（640 MB）"))) << said.toStdString();
+            EXPECT_FALSE(said.contains(QStringLiteral("大きすぎる"))) << said.toStdString();
+            EXPECT_TRUE(readFile(path) == before);
+        } else {
+            EXPECT_FALSE(pane->imageView()->ReducedFrom().isValid()) << "held whole, not reduced";
+            // Each step drawn as the screen draws it.
+            pane->paintBrightness = true;
+            pane->Rotate(9000);
+            pane->grab();
+            pane->brightness = 30;
+            pane->AdjustBrightness();
+            pane->grab();
+            pane->Rotate(9000);
+            pane->grab();
+            pane->brightness = 40;
+            pane->AdjustBrightness();
+            pane->grab();
+            show(22, photo("next.jpg", {200, 100}));
+            for (const auto& shown : MessageBoxScript::shown()) ADD_FAILURE() << shown.text.toStdString();
+            EXPECT_EQ(QImageReader(path).size(), QSize(9248, 6936)) << "turned twice";
+            EXPECT_FALSE(readFile(path) == before);
+        }
+        if (!HasFailure()) std::printf("pane: done\n");
+        std::fflush(stdout);
+        return;
+    }
+    for (const qint64 limit : {qint64(1024), qint64(640)}) {
+        SCOPED_TRACE(limit);
+        MemoryGroup group(QStringLiteral("pane-edits"), limit * kMiB);
+        if (!group.Ready()) GTEST_SKIP() << "no memory group can be made here";
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("RZ_PANE_IN_GROUP"), QString::number(limit));
+        env.remove(QStringLiteral("GTEST_FILTER"));
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        group.Start(child, QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--gtest_filter=LargePhotoEdit.EditsOfA64MegapixelPhotoInAMemoryGroupAreJudgedByTheLimit")});
+        ASSERT_TRUE(child.waitForFinished(900000));
+        const QByteArray out = child.readAll();
+        EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << "killed within the limit: " << out.toStdString();
+        EXPECT_TRUE(out.contains("pane: done")) << out.toStdString();
+    }
 }

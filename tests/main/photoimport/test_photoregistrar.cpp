@@ -113,6 +113,51 @@ TEST(SmallImageRule, ATwoColourPictureKeepsItsColours)
     }
 }
 
+// The icon made for want of room is told from its own comment among the segments before its
+// scan, and from nothing else: the plain icon, a real small image, a comment that only begins
+// with the mark, the mark's bytes inside a picture's data or beyond a cut are not it.
+TEST(SmallImageRule, TheIconMadeForWantOfRoomIsToldByItsMarkAlone)
+{
+    const QByteArray marked = AwaitingRoomSmallImage(), mark = AwaitingRoomMark();
+    ASSERT_FALSE(QImage::fromData(marked).isNull()) << "the marked icon reads as a picture";
+    const QString folder = TestEnv::makeFolder(QStringLiteral("awaiting"));
+    QImage photo(640, 480, QImage::Format_RGB32);
+    photo.fill(Qt::darkCyan);
+    ASSERT_TRUE(photo.save(folder + QStringLiteral("/P.JPG"), "JPG"));
+    const PreparedSmallImage real = PrepareSmallImage(folder + QStringLiteral("/P.JPG"), 160000, 400);
+    ASSERT_TRUE(real.picture && !real.awaitingRoom);
+    const auto comment = [](const QByteArray& text) {
+        return QByteArray("\xFF\xFE", 2) + char((text.size() + 2) >> 8) + char((text.size() + 2) & 0xFF) + text;
+    };
+    const QByteArray soi("\xFF\xD8", 2);
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+        bool awaiting;
+    } cases[] = {
+        {"the marked icon", marked, true},
+        {"the mark after other segments", real.bytes.left(2) + comment("other") + comment(mark) + real.bytes.mid(2), true},
+        {"the plain icon", IconSmallImage(QStringLiteral("P.JPG")), false},
+        {"a real small image", real.bytes, false},
+        {"a comment that begins with the mark", soi + comment(mark + " and more") + real.bytes.mid(2), false},
+        {"the mark's bytes after the scan", real.bytes + comment(mark), false},
+        {"cut inside the mark", marked.left(marked.indexOf(mark) + 4), false},
+        {"a segment length running past the end", soi + QByteArray("\xFF\xE1\xFF\xFF", 4) + comment(mark), false},
+        {"no JPEG", comment(mark), false},
+        {"empty", QByteArray(), false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(IsAwaitingRoomSmallImage(c.bytes), c.awaiting) << c.what;
+        QFile f(folder + QStringLiteral("/S_P.JPG"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(c.bytes);
+        f.close();
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        f.seek(f.size());
+        EXPECT_EQ(IsAwaitingRoomSmallImage(f.handle()), c.awaiting) << c.what << " (from the file, whatever its offset)";
+    }
+}
+
 TEST(PhotoRegistrar, RegistersCopySmallImageAndRow)
 {
     ImportAlbum album;

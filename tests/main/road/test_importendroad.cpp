@@ -1,12 +1,16 @@
 // The desktop session's end (SIGTERM) while 画像取込 or フォルダ取込 runs: the import stops at
 // the photo it is on, as its 中 断 stops it (nothing asked), and the close question comes once it
 // has ended, not after the rest of the photos.
+#include "aphotoviewex.h"
 #include "camerapicture.h"
+#include "decodebudget.h"
 #include "daodatabasepool.h"
 #include "killpoint.h"
 #include "largejpeg.h"
 #include "noisephotos.h"
+#include "memorygroup.h"
 #include "roadfixture.h"
+#include "smallimage.h"
 #include "stopquestion.h"
 
 #include <QDeadlineTimer>
@@ -243,5 +247,157 @@ TEST_F(LimitedMemoryRoad, AProgressivePhotoThatFitsTheLimitIsImportedWhole)
         << messages.join(u'|').toStdString();
     for (const QString& m : messages) EXPECT_FALSE(m.contains(QStringLiteral("作業領域"))) << m.toStdString();
     if (!HasFailure()) std::printf("road: imported whole\n");
+    std::fflush(stdout);
+}
+
+namespace {
+// A process of the program's group (started by it) holding bytes of its own, touched, until its
+// input ends.
+std::unique_ptr<QProcess> startNeighbour(qint64 bytes)
+{
+    auto p = std::make_unique<QProcess>();
+    p->start(QStringLiteral("python3"),
+             {QStringLiteral("-c"), QStringLiteral("import sys; b = bytearray(b'\\x01') * %1; print('held', flush=True); sys.stdin.read()").arg(bytes)});
+    if (!p->waitForReadyRead(60000) || !p->readAllStandardOutput().contains("held")) return nullptr;
+    return p;
+}
+
+void endNeighbour(QProcess& p)
+{
+    p.closeWriteChannel();
+    if (!p.waitForFinished(30000)) p.kill(), p.waitForFinished(30000);
+}
+
+bool isAwaitingRoom(const QString& small)
+{
+    QFile f(small);
+    return f.open(QIODevice::ReadOnly) && IsAwaitingRoomSmallImage(f.handle());
+}
+}  // namespace
+
+// Imported while another process of the group holds all but a little of it, a photo that needs
+// more than that little to be read gets the icon made for want of room; once the other has
+// ended the photo list shows the photo's own small image, made from it in the same session; and
+// the same when the program is started again after the other ended.
+TEST_F(LimitedMemoryRoad, AnIconMadeForWantOfRoomGivesWayToThePhotosSmallImage)
+{
+    constexpr qint64 kMiB = 1024 * 1024, kLimit = 640 * kMiB;
+    constexpr int kWidth = 6000, kHeight = 4800;  // 165 MiB of coefficients to read it at all
+    const char* const kName = "LimitedMemoryRoad.AnIconMadeForWantOfRoomGivesWayToThePhotosSmallImage";
+    if (!qEnvironmentVariableIsSet("RZ_ROOM_ROAD_FOLDER")) {
+        MemoryGroup group(QStringLiteral("road-room"), kLimit);
+        if (!group.Ready()) GTEST_SKIP() << "no memory group can be made here";
+        const QString folder = TestEnv::makeFolder(QStringLiteral("camera"));
+        writeLargeJpegApart(folder + QStringLiteral("P1.JPG"), kWidth, kHeight, true);
+        ASSERT_TRUE(QFile::copy(folder + QStringLiteral("P1.JPG"), folder + QStringLiteral("P2.JPG")));
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("RZ_ROOM_ROAD_FOLDER"), folder);
+        env.remove(QStringLiteral("RZ_QUIT_AFTER_START"));
+        env.remove(QStringLiteral("GTEST_FILTER"));
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        group.Start(child, QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + QLatin1String(kName)});
+        const bool ended = child.waitForFinished(480000);
+        if (!ended) child.kill(), child.waitForFinished(30000);
+        const QByteArray out = child.readAll();
+        ASSERT_TRUE(ended) << out.toStdString();
+        EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << out.toStdString();
+        EXPECT_EQ(child.exitCode(), 0) << out.toStdString();
+        EXPECT_TRUE(out.contains("road: remade in the session")) << out.toStdString();
+        EXPECT_TRUE(out.contains("road: remade after the restart")) << out.toStdString();
+        return;
+    }
+    // In the group.
+    const QString folder = qEnvironmentVariable("RZ_ROOM_ROAD_FOLDER");
+    const QString album = QDir::cleanPath(doc()->GetAlbumFolder()) + u'/';
+    ASSERT_NO_FATAL_FAILURE(switchMode(ID_VIEW_SORT_AND_ALBUM));
+    // Imports name beside a neighbour that leaves the program 120 MiB: its photo's small image and
+    // the row the list shows for it.
+    const auto importBesideNeighbour = [&](const QString& name, std::unique_ptr<QProcess>* neighbour, QString* small) {
+        qint64 held = -1;
+        CDecodeBudget::MemoryLimit(QStringLiteral("/proc/self/cgroup"), QStringLiteral("/sys/fs/cgroup"), &held);
+        ASSERT_GT(held, 0);
+        *neighbour = startNeighbour(kLimit - held - 120 * kMiB);
+        ASSERT_TRUE(*neighbour) << "the neighbour could not be started";
+        CDaoDatabase* photos = GetPooledFolderDatabase(album, QStringLiteral("Photo.mdb"));
+        ASSERT_TRUE(photos);
+        const int before = photos->scalar(QStringLiteral("SELECT MAX(PhotoID) FROM TBL_PHOTO_MAIN")).toInt();
+        messages.clear();
+        dialogs.handler = road::choosingFiles(folder, {name});
+        ASSERT_NO_FATAL_FAILURE(runCommand(ID_IMPORT_PHOTOS, 240));
+        dialogs.handler = {};
+        const int id = photos->scalar(QStringLiteral("SELECT MAX(PhotoID) FROM TBL_PHOTO_MAIN")).toInt();
+        ASSERT_GT(id, before) << messages.join(u'|').toStdString();
+        const QString stored = photos->scalar(QStringLiteral("SELECT PhotoFileName FROM TBL_PHOTO_MAIN WHERE PhotoID = %1").arg(id)).toString();
+        *small = album + QStringLiteral("small/S_") + QFileInfo(stored).completeBaseName() + QStringLiteral(".jpg");
+        ASSERT_TRUE(isAwaitingRoom(*small)) << "not the icon made for want of room: " << small->toStdString() << " "
+                                            << messages.join(u'|').toStdString();
+        EXPECT_TRUE(messages.join(u'|').contains(QStringLiteral("メモリの上限"))) << messages.join(u'|').toStdString();
+    };
+    // The list's row of the photo whose small image is small, drawn.
+    const auto shownRow = [&](const QString& small) {
+        CAPhotoViewEx* list = frame()->photoList(0);
+        int row = -1;
+        for (int r = 0; list && r < list->GetRowCount() && row < 0; ++r)
+            if (QFileInfo(list->GetRowText(r, 3)).fileName() == QFileInfo(small).fileName()) row = r;
+        if (row >= 0) list->scrollToItem(list->item(row));
+        return row;
+    };
+    // Waits until the list draws the row of small from the photo's own small image.
+    const auto awaitOwnSmallImage = [&](const QString& small, const QImage& iconCell) {
+        CAPhotoViewEx* list = frame()->photoList(0);
+        bool shown = false;
+        for (QDeadlineTimer deadline(120000); !shown && !deadline.hasExpired();) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
+            const int row = shownRow(small);
+            shown = row >= 0 && !isAwaitingRoom(small) && list->GetRowBitmap(row) == 1 && list->RowPixmap(row).toImage() != iconCell;
+        }
+        ASSERT_TRUE(shown) << "the list still shows the icon of " << small.toStdString();
+        const QImage own(small);
+        EXPECT_EQ(own.width(), 400) << "the small image is the photo's own";
+    };
+    // The icon's cell as the list draws it.
+    const auto iconCell = [&](const QString& small) {
+        CAPhotoViewEx* list = frame()->photoList(0);
+        int row = -1;
+        for (QDeadlineTimer deadline(60000); !deadline.hasExpired();) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
+            if ((row = shownRow(small)) >= 0 && list->GetRowBitmap(row) == 1) return list->RowPixmap(row).toImage();
+        }
+        return QImage();
+    };
+
+    // In the session.
+    std::unique_ptr<QProcess> neighbour;
+    QString small1;
+    ASSERT_NO_FATAL_FAILURE(importBesideNeighbour(QStringLiteral("P1.JPG"), &neighbour, &small1));
+    const QImage icon = iconCell(small1);
+    ASSERT_FALSE(icon.isNull()) << "the list does not show the imported photo";
+    ASSERT_TRUE(isAwaitingRoom(small1)) << "made again while the group has no room for it";
+    endNeighbour(*neighbour);
+    ASSERT_NO_FATAL_FAILURE(awaitOwnSmallImage(small1, icon));
+    std::printf("road: remade in the session\n");
+    std::fflush(stdout);
+
+    // After a restart, the neighbour ended while the program was not running.
+    QString small2;
+    ASSERT_NO_FATAL_FAILURE(importBesideNeighbour(QStringLiteral("P2.JPG"), &neighbour, &small2));
+    bool asked = false;
+    dialogs.handler = savingOnQuestion(asked);
+    ASSERT_NO_FATAL_FAILURE(runCommand(ID_FILE_SAVE, 60));
+    watchdog.arm(QStringLiteral("exit"), 60);
+    frame()->close();
+    settle();
+    app->ExitInstance();
+    app.reset();
+    watchdog.disarm();
+    dialogs.handler = {};
+    ASSERT_TRUE(isAwaitingRoom(small2));
+    endNeighbour(*neighbour);
+    ASSERT_NO_FATAL_FAILURE(startAgain());
+    ASSERT_NO_FATAL_FAILURE(switchMode(ID_VIEW_SORT_AND_ALBUM));
+    ASSERT_NO_FATAL_FAILURE(awaitOwnSmallImage(small2, icon));
+    std::printf("road: remade after the restart\n");
     std::fflush(stdout);
 }

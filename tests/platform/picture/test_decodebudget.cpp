@@ -127,26 +127,63 @@ const QByteArray& progressivePhoto()
 }
 }  // namespace
 
-// The budget follows the process's memory limit where one is set: what the limit leaves beside
-// what the process holds as it starts and the room kept for the rest of the program.
+// The budget follows the process's memory limit where one is set: never more than the limit
+// less what the program needs to go on, whatever the group held as the program started; what
+// the limit leaves is judged when a share is asked for, with the shares taken counted once.
 TEST(DecodeBudget, TheProcessBudgetIsWhatTheMachineOrTheProcesssLimitLeaves)
 {
     struct Case {
-        qint64 machine, limit, held, total;
+        qint64 machine, limit, total;
     } cases[] = {
-        {24 * kGiB, 0, 0, 704 * kMiB},                         // the machine alone, at the most
-        {2 * kGiB, 0, 0, kGiB / 2},                            //
-        {0, 0, 0, kGiB / 4},                                   // unknown: the least
-        {24 * kGiB, kGiB, 100 * kMiB, 704 * kMiB},             // a 1 GiB container: a 64 MP progressive 4:4:4 photo's 640 MiB fit
-        {24 * kGiB, kGiB, 600 * kMiB, 296 * kMiB},             // what is held already is taken off
-        {24 * kGiB, 512 * kMiB, 64 * kMiB, 384 * kMiB},        // an eighth kept beside
-        {24 * kGiB, 128 * kMiB, 100 * kMiB, 64 * kMiB},        // the least
-        {2 * kGiB, 8 * kGiB, 7 * kGiB, kGiB / 2},              // a limit above the machine changes nothing
-        {24 * kGiB, 4 * kGiB, 0, 704 * kMiB},                  //
+        {24 * kGiB, 0, 704 * kMiB},               // the machine alone, at the most
+        {2 * kGiB, 0, kGiB / 2},                  //
+        {0, 0, kGiB / 4},                         // unknown: the least
+        {24 * kGiB, kGiB, 704 * kMiB},            // a 1 GiB container: a 64 MP progressive 4:4:4 photo's 640 MiB fit
+        {24 * kGiB, 512 * kMiB, 480 * kMiB},      // what the program needs to go on kept beside
+        {24 * kGiB, 80 * kMiB, 64 * kMiB},        // the least
+        {2 * kGiB, 8 * kGiB, kGiB / 2},           // a limit above the machine changes nothing
+        {24 * kGiB, 4 * kGiB, 704 * kMiB},        //
     };
-    for (const Case& c : cases) EXPECT_EQ(CDecodeBudget::ProcessTotalFor(c.machine, c.limit, c.held), c.total) << c.machine << " " << c.limit;
-    EXPECT_EQ(CDecodeBudget::KeptBesidesDecodes(kGiB), 128 * kMiB);
+    for (const Case& c : cases) EXPECT_EQ(CDecodeBudget::ProcessTotalFor(c.machine, c.limit), c.total) << c.machine << " " << c.limit;
     EXPECT_GE(CDecodeBudget::Process().Total(), 64 * kMiB);
+
+    const qint64 kept = CDecodeBudget::KeptBesidesDecodes();
+    EXPECT_LE(kept, 64 * kMiB) << "what the program needs to go on, not a part of the limit";
+    struct Room {
+        const char* what;
+        qint64 limit, groupHeld, sharesTaken, grownSince, room;
+    } rooms[] = {
+        {"a neighbour holds 880 MiB of 1 GiB: a 70 MB decode fits", kGiB, 880 * kMiB, 0, 0, 144 * kMiB - kept},
+        {"a share already held is in the group's usage: not taken off again", kGiB, 600 * kMiB, 300 * kMiB, 300 * kMiB, 424 * kMiB - kept},
+        {"the part of a share not yet held is taken off", kGiB, 400 * kMiB, 300 * kMiB, 100 * kMiB, 424 * kMiB - kept},
+        {"the process shrank since: the whole share is taken off", kGiB, 400 * kMiB, 300 * kMiB, -50 * kMiB, 324 * kMiB - kept},
+        {"grown beyond the shares: other memory, in the group's usage", kGiB, 700 * kMiB, 100 * kMiB, 400 * kMiB, 324 * kMiB - kept},
+        {"unread usage", kGiB, -1, 0, 0, kGiB - kept},
+    };
+    for (const Room& r : rooms) EXPECT_EQ(CDecodeBudget::RoomUnderLimit(r.limit, r.groupHeld, r.sharesTaken, r.grownSince), r.room) << r.what;
+}
+
+// A refusal for room names the memory limit, not the photo's size.
+TEST(DecodeBudget, ARefusalForRoomNamesTheMemoryLimit)
+{
+    const QString text = CDecodeBudget::RefusalText();
+    const qint64 limit = CDecodeBudget::MemoryLimit();
+    if (limit > 0) EXPECT_TRUE(text.contains(QStringLiteral("メモリの上限（%1 MB）").arg(limit / kMiB))) << text.toStdString();
+    else EXPECT_TRUE(text.contains(QStringLiteral("作業領域の上限"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("大きすぎ"))) << text.toStdString();
+}
+
+// A share held by the window thread itself (a picture being turned) is never waited for by the
+// same thread: what does not fit beside it is refused at once, for room.
+TEST(DecodeBudget, AWindowThreadShareBesideOneItHoldsIsRefusedNotWaitedFor)
+{
+    CDecodeBudget budget(1000 * kMiB, [](qint64 taken) { return 300 * kMiB - taken; });
+    CDecodeShare held(budget);
+    ASSERT_TRUE(held.Take(200 * kMiB));
+    CDecodeShare beside(budget);
+    EXPECT_FALSE(beside.Take(200 * kMiB));
+    EXPECT_TRUE(beside.NoRoom());
+    EXPECT_TRUE(beside.Take(64 * kMiB)) << "what fits beside it is given";
 }
 
 // Under a limit a share is taken only while the limit leaves room for it beside what the process
@@ -155,7 +192,8 @@ TEST(DecodeBudget, TheProcessBudgetIsWhatTheMachineOrTheProcesssLimitLeaves)
 TEST(DecodeBudget, AShareIsTakenOnlyWhileTheLimitLeavesRoomForIt)
 {
     std::atomic<qint64> room{300 * kMiB};
-    CDecodeBudget budget(1000 * kMiB, [&room] { return room.load(); });
+    // What the limit leaves, the shares taken not yet held.
+    CDecodeBudget budget(1000 * kMiB, [&room](qint64 taken) { return room.load() - taken; });
     {
         CDecodeShare beyond(budget);
         EXPECT_FALSE(beyond.Take(400 * kMiB));
@@ -498,6 +536,106 @@ TEST(DecodeBudget, AProgramInAMemoryGroupTakesItsBudgetFromTheGroupsLimit)
     ASSERT_EQ(std::sscanf(out.mid(out.indexOf("budget ")).constData(), "budget %lld limit %lld decoded %d", &budget, &limit, &decoded), 3) << out.toStdString();
     EXPECT_EQ(limit, kLimit);
     EXPECT_GT(budget, kLimit / 4) << "more than a quarter of the limit";
-    EXPECT_LE(budget, kLimit - CDecodeBudget::KeptBesidesDecodes(kLimit)) << "never the whole limit";
+    EXPECT_LE(budget, kLimit - CDecodeBudget::KeptBesidesDecodes()) << "never the whole limit";
     EXPECT_EQ(decoded, 1) << "the photo was refused within the limit";
+}
+
+namespace {
+// A process of the group's holding bytes of its own (touched, not merely mapped) until its input
+// ends; started in the group named by procs, or in its parent's.
+std::unique_ptr<QProcess> startNeighbour(qint64 bytes, const QString& procs = {})
+{
+    auto p = std::make_unique<QProcess>();
+    const QString hold = QStringLiteral("import sys; b = bytearray(b'\\x01') * %1; print('held', flush=True); sys.stdin.read()").arg(bytes);
+    if (procs.isEmpty()) p->start(QStringLiteral("python3"), {QStringLiteral("-c"), hold});
+    else p->start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("echo $$ > \"$0\" && exec python3 -c \"$1\""), procs, hold});
+    if (!p->waitForReadyRead(60000) || !p->readAllStandardOutput().contains("held")) return nullptr;
+    return p;
+}
+
+void endNeighbour(QProcess& p)
+{
+    p.closeWriteChannel();
+    if (!p.waitForFinished(30000)) p.kill(), p.waitForFinished(30000);
+}
+
+// The next line the process writes that starts with prefix (the test runner writes its own).
+QByteArray lineStarting(QProcess& p, const QByteArray& prefix)
+{
+    for (;;) {
+        while (!p.canReadLine())
+            if (!p.waitForReadyRead(120000)) return {};
+        const QByteArray line = p.readLine().trimmed();
+        if (line.startsWith(prefix)) return line;
+    }
+}
+}  // namespace
+
+// A program started in a memory group while another process of the group held most of it reads a
+// photo that needs more than that left once the other has ended: what the group held as the
+// program started says nothing of what it holds later. And beside a neighbour holding all but a
+// little more than the photo needs, the photo is read too: what is kept back is what the program
+// needs to go on, and what the program holds is not counted twice.
+TEST(DecodeBudget, AProgramStartedBesideABusyNeighbourReadsWhatTheGroupHasRoomForWhenAsked)
+{
+    constexpr qint64 kLimit = 640 * kMiB;
+    // 108 MB of coefficients, decoded at 1/8.
+    constexpr qint64 kNeed = 4800LL / 8 * 3752 / 8 * 3 * 128 + 600 * 469 * 4;
+    if (qEnvironmentVariableIsSet("RZ_NEIGHBOUR_IN_GROUP")) {
+        // The child, started in the group beside the busy neighbour.
+        std::printf("started budget %lld\n", qint64(CDecodeBudget::Process().Total()));
+        std::fflush(stdout);
+        char go[16];
+        if (!std::fgets(go, sizeof go, stdin)) return;
+        const auto decode = [] {
+            QFile file(qEnvironmentVariable("RZ_NEIGHBOUR_PHOTO"));
+            QImage read;
+            return file.open(QIODevice::ReadOnly) && DecodeJpeg(file, QSize(400, 300), &read) == JpegDecode::Decoded;
+        };
+        std::printf("after the neighbour ended %d\n", int(decode()));
+        std::fflush(stdout);
+        // A neighbour of its own leaves the photo what it needs and a margin smaller than an eighth
+        // of the limit (what the budget kept back before) and larger than what it keeps now.
+        qint64 held = -1;
+        CDecodeBudget::MemoryLimit(QStringLiteral("/proc/self/cgroup"), QStringLiteral("/sys/fs/cgroup"), &held);
+        const auto crowd = startNeighbour(kLimit - held - kNeed - 56 * kMiB);
+        std::printf("crowded %d\n", int(crowd && decode()));
+        std::fflush(stdout);
+        if (crowd) endNeighbour(*crowd);
+        return;
+    }
+    QString limitFile;
+    const QString own = ownMemoryGroup(&limitFile);
+    const QString group = own + QStringLiteral("/neighbour-test-%1").arg(QCoreApplication::applicationPid());
+    if (own.isEmpty() || !QDir().mkdir(group)) GTEST_SKIP() << "no memory group can be made here";
+    struct Removed {
+        QString group;
+        ~Removed() { QDir().rmdir(group); }
+    } removed{group};
+    if (!writeText(group + u'/' + limitFile, QByteArray::number(kLimit))) GTEST_SKIP() << "the group takes no memory limit here";
+    const QString photo = TestEnv::makeFolder(QStringLiteral("neighbour")) + QStringLiteral("/P.JPG");
+    writeLargeJpegApart(photo, 4800, 3750, true);
+    const QString procs = group + QStringLiteral("/cgroup.procs");
+    const auto busy = startNeighbour(480 * kMiB, procs);
+    ASSERT_TRUE(busy) << "the neighbour could not be started in the group";
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("RZ_NEIGHBOUR_IN_GROUP"), QStringLiteral("1"));
+    env.insert(QStringLiteral("RZ_NEIGHBOUR_PHOTO"), photo);
+    env.insert(QStringLiteral("RZ_NEIGHBOUR_PROCS"), procs);
+    env.remove(QStringLiteral("GTEST_FILTER"));
+    child.setProcessEnvironment(env);
+    child.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("echo $$ > \"$RZ_NEIGHBOUR_PROCS\" && exec \"$0\" \"$1\""),
+                                            QCoreApplication::applicationFilePath(),
+                                            QStringLiteral("--gtest_filter=DecodeBudget.AProgramStartedBesideABusyNeighbourReadsWhatTheGroupHasRoomForWhenAsked")});
+    const QByteArray started = lineStarting(child, "started");
+    ASSERT_TRUE(started.startsWith("started")) << started.toStdString() << child.readAllStandardError().toStdString();
+    endNeighbour(*busy);
+    child.write("go\n");
+    const QByteArray after = lineStarting(child, "after"), crowded = lineStarting(child, "crowded");
+    child.closeWriteChannel();
+    ASSERT_TRUE(child.waitForFinished(120000));
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << "killed within the limit";
+    EXPECT_EQ(after, QByteArray("after the neighbour ended 1")) << started.toStdString();
+    EXPECT_EQ(crowded, QByteArray("crowded 1")) << started.toStdString();
 }

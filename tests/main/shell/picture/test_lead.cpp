@@ -1,6 +1,9 @@
 // The image view of the photo dialogs: display modes, display-only adjustments, the changes of
 // the picture (rotation, crop) in the order the dialogs call them, saving and mouse events.
+#include "decodebudget.h"
+#include "largejpeg.h"
 #include "lead.h"
+#include "memorygroup.h"
 #include "picturesave.h"
 #include "picturetestutil.h"
 #include "shotcheck.h"
@@ -9,6 +12,9 @@
 #include <QApplication>
 #include <QFile>
 #include <QMouseEvent>
+#include <QProcess>
+
+#include <cstdio>
 #include <gtest/gtest.h>
 
 using namespace picturetest;
@@ -217,6 +223,75 @@ TEST(Lead, Screenshot)
         EXPECT_GT(white * 6, all) << side.p1().x() << "," << side.p1().y();
         EXPECT_GT((black + white) * 10, all * 9) << side.p1().x() << "," << side.p1().y();
     }
+}
+
+// In a 1 GiB memory group, a 64 MP progressive photo (9248 x 6936) shown at its own size for
+// editing is turned, brightened on the screen, turned again, brightened again and the brightness
+// burnt in, each change saved as the detail screen saves it: the program is never killed; the
+// screen's adjustments make no copy of the whole picture; a turn that finds no room beside the
+// picture is refused in words naming the memory limit and leaves the picture as it was.
+TEST(Lead, ASeriesOfEditsOnA64MegapixelPhotoStaysWithinA1GiBGroup)
+{
+    constexpr qint64 kMiB = 1024 * 1024, kLimit = 1024 * kMiB;
+    constexpr int kWidth = 9248, kHeight = 6936;
+    if (qEnvironmentVariableIsSet("RZ_LEAD_IN_GROUP")) {
+        // The child, in the group.
+        const QString photo = qEnvironmentVariable("RZ_LEAD_IN_GROUP");
+        CLead view;
+        view.resize(800, 600);
+        std::printf("loaded %d\n", int(view.Load(photo, 24, 0, 1) == 0 && view.Picture().size() == QSize(kWidth, kHeight)));
+        std::fflush(stdout);
+        const auto save = [&] { return view.Save(photo, kPictureFormatJpeg, 24, 2, 0) == 0; };
+        bool done = view.Invoke141(9000, 1, 0xFFFFFF) == 0 && save();
+        view.SetPropAE(300);
+        view.grab();
+        done = done && view.Invoke141(9000, 1, 0xFFFFFF) == 0 && save();
+        view.SetPropAE(600);
+        view.grab();
+        done = done && view.Invoke132(600) == 0 && save();
+        view.SetPropAE(0);
+        std::printf("edits %d\n", int(done && view.Picture().size() == QSize(kWidth, kHeight)));
+        // A turn with no room beside the picture: a neighbour of its own takes all but a little.
+        qint64 held = -1;
+        CDecodeBudget::MemoryLimit(QStringLiteral("/proc/self/cgroup"), QStringLiteral("/sys/fs/cgroup"), &held);
+        QProcess crowd;
+        crowd.start(QStringLiteral("python3"),
+                    {QStringLiteral("-c"),
+                     QStringLiteral("import sys; b = bytearray(b'\\x01') * %1; print('held', flush=True); sys.stdin.read()").arg(kLimit - held - 200 * kMiB)});
+        const bool crowded = crowd.waitForReadyRead(60000) && crowd.readAllStandardOutput().contains("held");
+        const QImage before = view.Picture();
+        const bool refused = crowded && view.Invoke141(9000, 1, 0xFFFFFF) != 0 && view.Picture().cacheKey() == before.cacheKey() &&
+                             view.ChangeFailure().contains(QStringLiteral("メモリの上限（1024 MB）"));
+        std::printf("refused %d %s\n", int(refused), qPrintable(view.ChangeFailure()));
+        // Nor is the photo read whole again beside it: shown reduced for the room (to be read whole
+        // when there is room) or refused in words naming the limit, not the photo's size.
+        CLead other;
+        const bool loaded = other.Load(photo, 24, 0, 1) == 0;
+        const bool judged = loaded ? other.ReducedForRoom() && other.ReducedFrom() == QSize(kWidth, kHeight)
+                                   : other.LoadFailure().contains(QStringLiteral("メモリの上限（1024 MB）"));
+        std::printf("load refused %d %d %s\n", int(judged), int(loaded), qPrintable(other.LoadFailure()));
+        std::fflush(stdout);
+        crowd.closeWriteChannel();
+        crowd.waitForFinished(30000);
+        return;
+    }
+    MemoryGroup group(QStringLiteral("lead-edits"), kLimit);
+    if (!group.Ready()) GTEST_SKIP() << "no memory group can be made here";
+    const QString photo = TestEnv::root() + "/big.jpg";
+    writeLargeJpegApart(photo, kWidth, kHeight, true);
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("RZ_LEAD_IN_GROUP"), photo);
+    env.remove(QStringLiteral("GTEST_FILTER"));
+    child.setProcessEnvironment(env);
+    group.Start(child, QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=Lead.ASeriesOfEditsOnA64MegapixelPhotoStaysWithinA1GiBGroup")});
+    ASSERT_TRUE(child.waitForFinished(600000));
+    const QByteArray out = child.readAllStandardOutput();
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << "killed within the limit: " << out.toStdString();
+    EXPECT_TRUE(out.contains("loaded 1")) << out.toStdString();
+    EXPECT_TRUE(out.contains("edits 1")) << out.toStdString();
+    EXPECT_TRUE(out.contains("refused 1")) << out.toStdString();
+    EXPECT_TRUE(out.contains("load refused 1")) << out.toStdString();
 }
 
 }  // namespace
