@@ -100,6 +100,8 @@ public:
     void OnPlaceStructureTemplate();
     // ---- end of the album view's joins
     void SetActiveView(QWidget* view);
+    // After a command's dialogs have ended: this window takes the keyboard when none of ours has it.
+    void TakeKeyboardBack();
     QWidget* GetActiveView() const { return m_activeView; }
     void SetReadOnlyMode(int flag);
     int IsReadOnlyMode() const { return m_readOnly; }

@@ -15,6 +15,14 @@
 
 #include <QApplication>
 
+// The windows of a command that close one right after another (a list ended by its entry's dialog,
+// a run's last message) leave the window manager handing the keyboard to one already gone: no
+// window would have it until a click.
+void CMainFrame::TakeKeyboardBack()
+{
+    if (!QApplication::activeWindow() && isVisible() && !isMinimized()) activateWindow();
+}
+
 namespace {
 // A work without a delivery standard (id 0 included) chooses one first; false when it still
 // has none.
@@ -33,21 +41,17 @@ void CMainFrame::registerDeliveryCommands()
     onCommand(ID_DELIVERY_OUTPUT, [this] {
         if (!m_doc || !EnsureStandard(m_doc)) return;
         // The run's windows (its order, its progress, its last message) come and go over the
-        // dialog: when it ends the keyboard is given back to this window, which started it, as
-        // no window would have it until a click.
-        const auto takeKeyboardBack = [this] {
-            if (!QApplication::activeWindow() && isVisible()) activateWindow();
-        };
+        // dialog: when it ends the keyboard is given back to this window, which started it.
         if (m_doc->IsKnownStandard()) {
             CSubmissionOutputDlg dlg(m_doc, GetWorkPhotoStore(), this);
             dlg.exec();
-            takeKeyboardBack();
+            TakeKeyboardBack();
             return;
         }
         CXmlOutputDlg dlg(m_doc, GetWorkPhotoStore(), this);
         dlg.SetLaunchPath(m_app ? m_app->GetLaunchPath() : QString());
         dlg.exec();
-        takeKeyboardBack();
+        TakeKeyboardBack();
     });
     const auto deliveryEnabled = [this](CCmdUI& ui) { ui.Enable(!m_readOnly && m_doc && m_doc->GetPageCount() > 0); };
     onUpdate(ID_DELIVERY_OUTPUT, deliveryEnabled);

@@ -140,6 +140,8 @@ void CMainFrame::registerSortingCommands()
             if (!m_doc || !m_app) return;
             SortTreeMenu::OpenDefinitionList(this, m_doc, kind, m_app->GetXmlTreeTemplateFolder(), m_app->GetXmlTreeUserFolder());
             m_doc->SetWorkTypeSetChosen(true);
+            // Its entry's dialog and the list close together.
+            TakeKeyboardBack();
         });
         onUpdate(id, [showsTree, kind](CCmdUI& ui) { ui.Enable(showsTree(kind)); });
     }
