@@ -413,11 +413,14 @@ TEST_F(IbusRoadChild, AWordPendingWhenItsOwnFieldIsClickedLandsOnce)
         auto* name = page->findChild<QLineEdit*>(QStringLiteral("1051"));
         auto* yearBox = page->findChild<QComboBox*>(QStringLiteral("1048"));
         ASSERT_TRUE(name && yearBox && yearBox->lineEdit());
+        // The whole word shown before the click: "こうｊ" has as many characters as "こうじ", and a
+        // slow machine shows it while the last key is still on its way.
         const struct {
             QLineEdit* field;
             const char* typed;
+            QString shown;
             bool convert;
-        } cases[] = {{name, "kouji", true}, {yearBox->lineEdit(), "2022", false}};
+        } cases[] = {{name, "kouji", QStringLiteral("こうじ"), true}, {yearBox->lineEdit(), "2022", QStringLiteral("2022"), false}};
         for (const auto& c : cases) {
             SCOPED_TRACE(c.typed);
             typeIntoField(c.field, QString());
@@ -425,12 +428,13 @@ TEST_F(IbusRoadChild, AWordPendingWhenItsOwnFieldIsClickedLandsOnce)
             events.preedit.clear();
             events.commits.clear();
             ASSERT_NO_FATAL_FAILURE(xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"), QString::fromLatin1(c.typed)}));
-            ASSERT_TRUE(QTest::qWaitFor([&] { return events.preedit.size() == (c.convert ? 3 : 4); }, 60000)) << events.preedit.toStdString();
+            const rz::HalfWidthForm form = c.convert ? rz::HalfWidthForm::AsTyped : rz::HalfWidthForm::Number;
+            ASSERT_TRUE(QTest::qWaitFor([&] { return rz::halfWidthText(events.preedit, form) == c.shown; }, 60000)) << events.preedit.toStdString();
             if (c.convert) {
                 ASSERT_NO_FATAL_FAILURE(xdotool({QStringLiteral("key"), QStringLiteral("space")}));
                 ASSERT_TRUE(QTest::qWaitFor([&] { return !events.preedit.isEmpty() && events.preedit != QStringLiteral("こうじ"); }, 60000));
             }
-            const QString word = rz::halfWidthText(events.preedit, c.convert ? rz::HalfWidthForm::AsTyped : rz::HalfWidthForm::Number);
+            const QString word = rz::halfWidthText(events.preedit, form);
             ASSERT_NO_FATAL_FAILURE(clickAt(c.field, QPoint(2, c.field->height() / 2)));
             ASSERT_TRUE(QTest::qWaitFor([&] { return events.preedit.isEmpty() && !events.commits.isEmpty(); }, 60000)) << "the click ended the composition";
             // Whatever the method sends after the click (its engine's copy) comes before this.
