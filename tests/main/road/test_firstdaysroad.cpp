@@ -18,6 +18,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QMenu>
+#include <QMenuBar>
 #include <QTableWidget>
 #include <QTest>
 #include <QToolBar>
@@ -222,6 +224,43 @@ TEST_F(FirstDays, TheMainWindowsFrameIsInsideTheWorkArea)
     CRegistrySettings().SaveMainWindowPosition(stored, false);
     ASSERT_NO_FATAL_FAILURE(startAgain());
     EXPECT_EQ(frame()->frameGeometry(), stored);
+}
+
+// 仕分け > 工種選択 ended by 工種の選択's OK: its list closes right after it, and the main window has
+// the keyboard again (Alt+F opens ファイル) without a click, as after a new work's first start.
+TEST_F(FirstDays, TheKeyboardIsBackInTheMainWindowAfterTheWorkTypeChoice)
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "the keyboard's focus is the X server's";
+    ASSERT_NO_FATAL_FAILURE(switchMode(ID_VIEW_SORT_ONE_TIER));
+    ASSERT_TRUE(showTreeMode(0, 0));
+    frame()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame()));
+    bool chosen = false;
+    dialogs.handler = [&](QDialog* d) {
+        if (auto* list = qobject_cast<CWorkTypeSetListDlg*>(d)) {
+            const QList<QTreeWidgetItem*> road = list->List()->findItems(QStringLiteral("道路改良工事"), Qt::MatchExactly);
+            if (road.isEmpty()) return false;
+            list->List()->setCurrentItem(road.first());
+            EXPECT_TRUE(clickButton(list, QStringLiteral("開く(&O)")));
+            return true;
+        }
+        auto* choice = qobject_cast<CWorkTypeSelectDlg*>(d);
+        if (!choice) return false;
+        chosen = true;
+        choice->accept();
+        return true;
+    };
+    ASSERT_NO_FATAL_FAILURE(runCommand(ID_WORKTYPE_SELECT, 60));
+    dialogs.handler = {};
+    ASSERT_TRUE(chosen) << dialogs.shown.join(u'|').toStdString();
+    settle();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(frame())) << "no window has the keyboard: " << (QApplication::activeWindow() ? QApplication::activeWindow()->metaObject()->className() : "none");
+    QMenu* file = frame()->menuBar()->actions().value(0)->menu();
+    ASSERT_TRUE(file);
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : static_cast<QWidget*>(frame()), Qt::Key_F, Qt::AltModifier);
+    settle();
+    EXPECT_TRUE(file->isVisible()) << "Alt+F opened nothing";
+    if (file->isVisible()) file->close();
 }
 
 // 仕分け > 工種選択 on a work that uses the set's work types: they stand ticked and counted when
