@@ -38,6 +38,7 @@
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <strings.h>
 #include <dirent.h>
 #include <sys/stat.h>
@@ -440,9 +441,13 @@ bool MadeByThePrograms(WorkPlace place, const char* name, bool folder)
         if (std::strncmp(name, ".rzws-", 6) == 0 || std::strcmp(name, "album.pck") == 0 || std::strcmp(name, "album.chk") == 0 ||
             std::strcmp(name, "Changer.dat") == 0)
             return true;
-        std::string base(name);
+        std::string_view stem(name);
         for (const char* side : {"-journal", "-wal", "-shm"})
-            if (HasSuffix(name, side)) base.resize(base.size() - std::strlen(side));
+            if (HasSuffix(name, side)) {
+                stem.remove_suffix(std::strlen(side));
+                break;
+            }
+        const std::string base(stem);
         static const char* const kinds[] = {".mdb", ".ZAZOREDOZI", ".pex", ".ole", ".rtf", ".jpg", ".jpeg", ".tif", ".tiff", ".png", ".bmp",
                                             ".gif", ".svg", ".xml", ".csv"};
         for (const char* kind : kinds)
