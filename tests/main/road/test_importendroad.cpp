@@ -10,6 +10,7 @@
 #include "noisephotos.h"
 #include "memorygroup.h"
 #include "roadfixture.h"
+#include "sanitized.h"
 #include "smallimage.h"
 #include "stopquestion.h"
 
@@ -285,6 +286,9 @@ TEST_F(LimitedMemoryRoad, AnIconMadeForWantOfRoomGivesWayToThePhotosSmallImage)
     constexpr int kWidth = 6000, kHeight = 4800;  // 165 MiB of coefficients to read it at all
     const char* const kName = "LimitedMemoryRoad.AnIconMadeForWantOfRoomGivesWayToThePhotosSmallImage";
     if (!qEnvironmentVariableIsSet("RZ_ROOM_ROAD_FOLDER")) {
+        // The sanitizer's shadow and its quarantine of freed blocks count against the group: the
+        // room the road gives the photo after the neighbour ends is not there under it.
+        if (kUnderAddressSanitizer) GTEST_SKIP() << "the room in the group is the sanitizer's";
         MemoryGroup group(QStringLiteral("road-room"), kLimit);
         if (!group.Ready()) GTEST_SKIP() << "no memory group can be made here";
         const QString folder = TestEnv::makeFolder(QStringLiteral("camera"));
