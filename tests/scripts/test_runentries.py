@@ -16,7 +16,11 @@ spec = importlib.util.spec_from_file_location("run_entries", SCRIPT)
 run_entries = importlib.util.module_from_spec(spec)
 spec.loader.exec_module(run_entries)
 
-SPIN = "while True: pass"
+# A busy loop that ends by itself once this test program is gone, whoever killed it: the loops a
+# test leaves in sessions of their own, or orphaned, never outlive it.
+SPIN = ("import os\n"
+        f"while os.path.exists('/proc/{os.getpid()}'):\n"
+        "    for _ in range(1000000): pass\n")
 
 
 class Spinners:
@@ -71,7 +75,7 @@ class OtherWork(unittest.TestCase):
         # An entry's loop, one the entry started in a session of its own (setsid), and one left in
         # the entry's session after its parent went: all the run's. A loop beside them that is no
         # descendant of the run and in no entry's session is other work.
-        loop = f"import os; os.sched_setaffinity(0, {{{self.core}}})\nwhile True: pass"
+        loop = f"import os; os.sched_setaffinity(0, {{{self.core}}})\n" + SPIN
         entry = self.spin.start("import subprocess, sys\n"
                                 f"subprocess.Popen([sys.executable, '-c', {loop!r}], start_new_session=True)\n"
                                 f"subprocess.Popen(['sh', '-c', sys.executable + ' -c \"$1\" & exit 0', 'sh', {loop!r}])\n"
