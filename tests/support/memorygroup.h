@@ -8,13 +8,37 @@
 #include <QProcess>
 #include <QString>
 
+// The process's own memory group where the machine lets it make one below: v1's memory controller,
+// or the unified hierarchy with memory in its groups. Empty where it does not.
+inline QString ownMemoryGroup(QString* limitFile)
+{
+    QFile f(QStringLiteral("/proc/self/cgroup"));
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    for (const QByteArray& line : f.readAll().split('\n')) {
+        const QList<QByteArray> parts = line.split(':');
+        if (parts.size() < 3) continue;
+        const QString group = QString::fromUtf8(parts[2]);
+        if (parts[1].split(',').contains("memory")) {
+            *limitFile = QStringLiteral("memory.limit_in_bytes");
+            return QStringLiteral("/sys/fs/cgroup/memory") + group;
+        }
+        if (parts[0] == "0" && parts[1].isEmpty()) {
+            const QString root = QFileInfo::exists(QStringLiteral("/sys/fs/cgroup/unified")) ? QStringLiteral("/sys/fs/cgroup/unified")
+                                                                                            : QStringLiteral("/sys/fs/cgroup");
+            *limitFile = QStringLiteral("memory.max");
+            if (QFile(root + group + QStringLiteral("/cgroup.subtree_control")).open(QIODevice::ReadOnly)) return root + group;
+        }
+    }
+    return {};
+}
+
 class MemoryGroup {
 public:
     // Made with limitBytes; Ready() false where the machine lets no group be made or limited.
     explicit MemoryGroup(const QString& name, qint64 limitBytes)
     {
         QString limitFile;
-        const QString own = ownGroup(&limitFile);
+        const QString own = ownMemoryGroup(&limitFile);
         if (own.isEmpty()) return;
         const QString dir = own + u'/' + name + u'-' + QString::number(QCoreApplication::applicationPid());
         if (!QDir().mkdir(dir)) return;
@@ -41,28 +65,6 @@ public:
     }
 
 private:
-    static QString ownGroup(QString* limitFile)
-    {
-        QFile f(QStringLiteral("/proc/self/cgroup"));
-        if (!f.open(QIODevice::ReadOnly)) return {};
-        for (const QByteArray& line : f.readAll().split('\n')) {
-            const QList<QByteArray> parts = line.split(':');
-            if (parts.size() < 3) continue;
-            const QString group = QString::fromUtf8(parts[2]);
-            if (parts[1].split(',').contains("memory")) {
-                *limitFile = QStringLiteral("memory.limit_in_bytes");
-                return QStringLiteral("/sys/fs/cgroup/memory") + group;
-            }
-            if (parts[0] == "0" && parts[1].isEmpty()) {
-                const QString root = QFileInfo::exists(QStringLiteral("/sys/fs/cgroup/unified")) ? QStringLiteral("/sys/fs/cgroup/unified")
-                                                                                                : QStringLiteral("/sys/fs/cgroup");
-                *limitFile = QStringLiteral("memory.max");
-                if (QFile(root + group + QStringLiteral("/cgroup.subtree_control")).open(QIODevice::ReadOnly)) return root + group;
-            }
-        }
-        return {};
-    }
-
     QString m_dir;
     bool m_ready = false;
 };

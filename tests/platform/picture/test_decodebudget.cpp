@@ -3,6 +3,7 @@
 #include "decodebudget.h"
 #include "jpegdecode.h"
 #include "largejpeg.h"
+#include "memorygroup.h"
 #include "picturesource.h"
 #include "testenv.h"
 
@@ -461,32 +462,6 @@ TEST(DecodeBudget, AtTheEndEveryBackgroundDecodeStopsAndThePoolsAreWaitedFor)
     EXPECT_FALSE(seen->windowStopped) << "the window thread's";
     EXPECT_FALSE(stoppedOnAThread()) << "after the end";
 }
-
-namespace {
-// The process's own memory group where the machine lets it make one below: v1's memory controller,
-// or the unified hierarchy with memory in its groups. Empty where it does not.
-QString ownMemoryGroup(QString* limitFile)
-{
-    QFile f(QStringLiteral("/proc/self/cgroup"));
-    if (!f.open(QIODevice::ReadOnly)) return {};
-    for (const QByteArray& line : f.readAll().split('\n')) {
-        const QList<QByteArray> parts = line.split(':');
-        if (parts.size() < 3) continue;
-        const QString group = QString::fromUtf8(parts[2]);
-        if (parts[1].split(',').contains("memory")) {
-            *limitFile = QStringLiteral("memory.limit_in_bytes");
-            return QStringLiteral("/sys/fs/cgroup/memory") + group;
-        }
-        if (parts[0] == "0" && parts[1].isEmpty()) {
-            const QString root = QFileInfo::exists(QStringLiteral("/sys/fs/cgroup/unified")) ? QStringLiteral("/sys/fs/cgroup/unified")
-                                                                                            : QStringLiteral("/sys/fs/cgroup");
-            *limitFile = QStringLiteral("memory.max");
-            if (QFile(root + group + QStringLiteral("/cgroup.subtree_control")).open(QIODevice::ReadOnly)) return root + group;
-        }
-    }
-    return {};
-}
-}  // namespace
 
 // A program started in a memory group (made for the test where the machine lets it) takes its
 // budget from what the group's limit leaves, whatever the machine has, and within it decodes a
