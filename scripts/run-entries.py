@@ -315,6 +315,9 @@ def main():
     done = 0
     width = max((len(e.name) for e in entries), default=10) + 4
     begun = time.monotonic()
+    # The test command execs this script after the build in the same process, whose children's
+    # time (the compilers') it keeps: only what is added from here on is the entries'.
+    before = os.times()
     at_once_said = None
     # Each entry's temporary folder (its TMPDIR): what an entry leaves there is named and fails it,
     # and the folder goes when it ends, so a run leaves nothing behind. Its name is short: the
@@ -476,7 +479,8 @@ def main():
     # What the entries cost the machine, whatever ran beside them (the processes they left to
     # others to reap are not in it): the time a run takes on fewer cores follows from it.
     t = os.times()
-    print(f"CPU time of the entries = {t.children_user + t.children_system:.0f} sec")
+    cpu = t.children_user + t.children_system - before.children_user - before.children_system
+    print(f"CPU time of the entries = {cpu:.0f} sec")
     return 1 if failed else 0
 
 

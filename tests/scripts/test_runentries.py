@@ -155,6 +155,21 @@ class Leftovers(unittest.TestCase):
                              stderr=subprocess.STDOUT, text=True, timeout=300).stdout
         self.assertIn("99% tests passed, 1 tests failed out of 200", out, out)
 
+    def test_the_cpu_time_it_names_is_only_the_entries(self):
+        # The test command execs the runner in the process that waited for the build: the
+        # compilers' time, kept across the exec, was named as the entries'.
+        work = tempfile.TemporaryDirectory()
+        self.addCleanup(work.cleanup)
+        listing = os.path.join(work.name, "listing.json")
+        with open(listing, "w") as f:
+            json.dump({"tests": [{"name": "idle", "command": ["true"], "properties": []}]}, f)
+        build = "import time\nt = time.process_time()\nwhile time.process_time() - t < 3: pass\n"
+        shell = f'"$1" -c "$2" && exec "$1" "$3" --jobs 1 --listing "$4"'
+        out = subprocess.run(["sh", "-c", shell, "sh", sys.executable, build, SCRIPT, listing], cwd=work.name,
+                             env=dict(os.environ, TMPDIR=work.name), stdout=subprocess.PIPE,
+                             stderr=subprocess.STDOUT, text=True, timeout=300).stdout
+        self.assertIn("CPU time of the entries = 0 sec", out, out)
+
 
 if __name__ == "__main__":
     unittest.main()
