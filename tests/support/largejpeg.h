@@ -5,6 +5,7 @@
 // of coefficients before its first row.
 #include <QBuffer>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QImageWriter>
 #include <QString>
@@ -12,13 +13,42 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 #include <jpeglib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-inline void writeLargeJpeg(const QString& path, int width, int height, bool progressive444 = false)
+namespace largejpeg_detail {
+// Where the test command's run keeps the picture of these measures for its other entries ("" when
+// it keeps none): a 64 MP progressive picture takes two seconds to encode, and several entries
+// draw the same one.
+inline QString runCopyOf(int width, int height, bool progressive444)
+{
+    const QString root = qEnvironmentVariable("RZ_TEST_SAMPLE_CACHE");
+    if (root.isEmpty() || !QFileInfo(root).isDir()) return QString();
+    return root + QStringLiteral("/gradient-%1x%2-%3.jpg").arg(width).arg(height).arg(progressive444 ? "p444" : "base");
+}
+
+// The run's copy into path, when the run has one.
+inline bool takeRunCopy(const QString& path, const QString& runCopy)
+{
+    if (runCopy.isEmpty() || !QFileInfo(runCopy).isFile()) return false;
+    QFile::remove(path);
+    return QFile::copy(runCopy, path);
+}
+
+// Offers a picture drawn to the run's other entries: whole or not at all.
+inline void offerToRun(const QString& path, const QString& runCopy)
+{
+    if (runCopy.isEmpty() || QFileInfo::exists(runCopy)) return;
+    const QString part = runCopy + QStringLiteral(".part-%1").arg(::getpid());
+    if (QFile::copy(path, part) && ::rename(QFile::encodeName(part).constData(), QFile::encodeName(runCopy).constData()) == 0) return;
+    QFile::remove(part);
+}
+
+inline void encode(const QString& path, int width, int height, bool progressive444)
 {
     jpeg_compress_struct c{};
     jpeg_error_mgr e{};
@@ -52,12 +82,24 @@ inline void writeLargeJpeg(const QString& path, int width, int height, bool prog
     jpeg_destroy_compress(&c);
     std::fclose(f);
 }
+}  // namespace largejpeg_detail
+
+inline void writeLargeJpeg(const QString& path, int width, int height, bool progressive444 = false)
+{
+    using namespace largejpeg_detail;
+    const QString runCopy = runCopyOf(width, height, progressive444);
+    if (takeRunCopy(path, runCopy)) return;
+    ASSERT_NO_FATAL_FAILURE(encode(path, width, height, progressive444));
+    offerToRun(path, runCopy);
+}
 
 // The same written by a process of its own: a progressive picture's encoder holds its whole
 // coefficients, and the peak of this process would stand in the peak the kernel gives for any
 // program it starts after (the memory high-water mark is carried across exec).
 inline void writeLargeJpegApart(const QString& path, int width, int height, bool progressive444 = false)
 {
+    // A copy holds no picture in memory.
+    if (largejpeg_detail::takeRunCopy(path, largejpeg_detail::runCopyOf(width, height, progressive444))) return;
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
