@@ -323,7 +323,10 @@ def main():
     # and the folder goes when it ends, so a run leaves nothing behind. Its name is short: the
     # sockets the tests and programs make below it have a path of at most 107 bytes.
     system_tmp = tempfile.gettempdir()
-    in_system_tmp = set(os.listdir(system_tmp))
+    # The shared memory folder is a temporary folder of the whole machine too (a preloaded
+    # library's segments, a semaphore's name): what the entries leave there is named at the end.
+    shared_tmps = [d for d in (system_tmp, "/dev/shm") if os.path.isdir(d)]
+    in_shared_tmps = {d: set(os.listdir(d)) for d in shared_tmps}
     logdir = tempfile.mkdtemp(prefix="run-entries-")
     # The sample albums the tests make, made once in the run and copied by the other entries.
     sample_cache = os.path.join(logdir, "sample-albums")
@@ -457,11 +460,12 @@ def main():
         for e in sorted(failed, key=lambda e: e.number):
             f.write(f"{e.number}:{e.name}\n")
     remove_tree(logdir)
-    new_in_tmp = sorted(set(os.listdir(system_tmp)) - in_system_tmp)
-    if new_in_tmp:
-        # Made by a program that does not follow TMPDIR, or by other work on the machine.
-        print(f"New in {system_tmp} since the run began: {', '.join(new_in_tmp[:20])}"
-              f"{', ...' if len(new_in_tmp) > 20 else ''}")
+    for d in shared_tmps:
+        new_in_tmp = sorted(set(os.listdir(d)) - in_shared_tmps[d])
+        if new_in_tmp:
+            # Made by a program that does not follow TMPDIR, or by other work on the machine.
+            print(f"New in {d} since the run began: {', '.join(new_in_tmp[:20])}"
+                  f"{', ...' if len(new_in_tmp) > 20 else ''}")
     elapsed = time.monotonic() - begun
     run = total - len(disabled)
     # Floored, as CTest says it: one failure in many never reads as 100 %.

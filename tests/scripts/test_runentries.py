@@ -155,6 +155,21 @@ class Leftovers(unittest.TestCase):
                              stderr=subprocess.STDOUT, text=True, timeout=300).stdout
         self.assertIn("99% tests passed, 1 tests failed out of 200", out, out)
 
+    @unittest.skipUnless(os.path.isdir("/dev/shm"), "no shared memory folder")
+    def test_what_an_entry_leaves_in_the_shared_memory_folder_is_named(self):
+        # A preloaded library's segment outlives the entry that made it (the faked clock's did).
+        work = tempfile.TemporaryDirectory()
+        self.addCleanup(work.cleanup)
+        name = f"rz-runner-test-{os.getpid()}"
+        self.addCleanup(lambda: os.path.exists(f"/dev/shm/{name}") and os.remove(f"/dev/shm/{name}"))
+        listing = os.path.join(work.name, "listing.json")
+        with open(listing, "w") as f:
+            json.dump({"tests": [{"name": "segment", "command": ["touch", f"/dev/shm/{name}"], "properties": []}]}, f)
+        out = subprocess.run([sys.executable, SCRIPT, "--jobs", "1", "--listing", listing], cwd=work.name,
+                             env=dict(os.environ, TMPDIR=work.name), stdout=subprocess.PIPE,
+                             stderr=subprocess.STDOUT, text=True, timeout=300).stdout
+        self.assertIn(f"New in /dev/shm since the run began: {name}", out, out)
+
     def test_the_cpu_time_it_names_is_only_the_entries(self):
         # The test command execs the runner in the process that waited for the build: the
         # compilers' time, kept across the exec, was named as the entries'.

@@ -94,12 +94,18 @@ protected:
     // One running layout program: its commands and its answers ("prog: ..." lines).
     struct Program {
         std::unique_ptr<QProcess> process = std::make_unique<QProcess>();
+        // The process under the faked clock: the clock library leaves its shared memory and
+        // semaphore, named by that process, in /dev/shm.
+        qint64 fakedClockPid = 0;
         ~Program()
         {
             if (process->state() != QProcess::NotRunning) {
                 process->kill();
                 process->waitForFinished(10000);
             }
+            if (fakedClockPid > 0)
+                for (const char* name : {"/dev/shm/faketime_shm_%1", "/dev/shm/sem.faketime_sem_%1"})
+                    QFile::remove(QString::fromLatin1(name).arg(fakedClockPid));
         }
         // The answer to one command: its first word, then the messages shown meanwhile.
         QString ask(const QByteArray& command)
@@ -151,6 +157,7 @@ protected:
         p->process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
         TestEnv::startThisTestInChild(*p->process, env);
         EXPECT_TRUE(p->process->waitForStarted(30000));
+        if (env.contains(QStringLiteral("FAKETIME"))) p->fakedClockPid = p->process->processId();
         return p;
     }
 
