@@ -12,7 +12,11 @@ TEST_CXX=clang++; TEST_CC=clang
 if [ -f "$BUILD_DIR/CMakeCache.txt" ] && ! grep -q "^CMAKE_CXX_COMPILER:.*$TEST_CXX" "$BUILD_DIR/CMakeCache.txt"; then
   rm -rf "$BUILD_DIR"  # made with another compiler by an earlier version of this script
 fi
-RZ_CONFIGURE="-DCMAKE_C_COMPILER=$TEST_CC -DCMAKE_CXX_COMPILER=$TEST_CXX -DRZ_CCACHE=OFF -DRZ_CODE_OPTIMIZATION=-O0" \
+# Each library folder compiles as one batch here (the start command's build takes batches of 16,
+# which keep 8 cores busy at -O2): a folder's headers are parsed once, about 30 % less compile work
+# for the libraries at -O0, and a name two files of a folder both keep to themselves fails the
+# build at once instead of when a new file moves the batches.
+RZ_CONFIGURE="-DCMAKE_C_COMPILER=$TEST_CC -DCMAKE_CXX_COMPILER=$TEST_CXX -DRZ_CCACHE=OFF -DRZ_CODE_OPTIMIZATION=-O0 -DRZ_UNITY_BATCH_SIZE=0" \
   bash scripts/build.sh
 cd "$BUILD_DIR"
 # The tests kill their processes, they never cut the power: a flush to the disk adds nothing they

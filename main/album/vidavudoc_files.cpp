@@ -50,7 +50,7 @@ const QString kLastUsedSection = QStringLiteral("LastUsedAlbum");
 const QString kAlbumName = QStringLiteral("Velmora");
 const QString kMasterExtension = QStringLiteral(".ZAZOREDOZI");
 
-enum : int { IDS_FOLDER_CREATE_FAILED = 62460, IDS_COPYING_FILES = 62514 };
+enum : int { IDS_DOC_FOLDER_CREATE_FAILED = 62460, IDS_DOC_COPYING_FILES = 62514 };
 
 DocumentFileHost& fileHost()
 {
@@ -58,12 +58,12 @@ DocumentFileHost& fileHost()
     return h;
 }
 
-void EnsureStrings()
+void EnsureDocFileStrings()
 {
     if (!StringTable::contains(IDS_ALBUM_CREATE_FAILED)) RegisterMainProgramStrings();
-    if (!StringTable::contains(IDS_FOLDER_CREATE_FAILED))
-        StringTable::add({{IDS_FOLDER_CREATE_FAILED, "フォルダの作成に失敗しました。"},
-                          {IDS_COPYING_FILES, "ファイルをコピーしています。"}});
+    if (!StringTable::contains(IDS_DOC_FOLDER_CREATE_FAILED))
+        StringTable::add({{IDS_DOC_FOLDER_CREATE_FAILED, "フォルダの作成に失敗しました。"},
+                          {IDS_DOC_COPYING_FILES, "ファイルをコピーしています。"}});
 }
 
 QString SharedFolder() { return fileHost().sharedFolder ? fileHost().sharedFolder() : QString(); }
@@ -215,7 +215,7 @@ void CVidavuDoc::ClearOwnClipboard()
 
 void CVidavuDoc::OnNewAlbum()
 {
-    EnsureStrings();
+    EnsureDocFileStrings();
     if (m_readOnly) return;
     if (GetPageCount() > 0) {
         StartOwnCopy(QStringLiteral("/new"), m_nextAlbumPath);
@@ -311,7 +311,7 @@ int CVidavuDoc::CreateFirstPage(qint32 libraryCode, int messageId)
 
 int CVidavuDoc::CreateAlbumAt(const QString& infoFile)
 {
-    EnsureStrings();
+    EnsureDocFileStrings();
     CWaitCursor wait;
     const QString info = QFileInfo(infoFile).absoluteFilePath();
     const QString folder = QFileInfo(info).absolutePath() + QLatin1Char('/') + QFileInfo(info).completeBaseName();
@@ -348,7 +348,7 @@ int CVidavuDoc::CreateAlbumAt(const QString& infoFile)
 
     if (!DeleteAlbumFolder(folder, IDS_DELETE_FAILED)) return 0;
     if (!MakeWorkFolder(folder) || !NoteAlbumMaking(folder)) {
-        MessageBoxId(IDS_FOLDER_CREATE_FAILED, MB_OK | MB_ICONERROR);
+        MessageBoxId(IDS_DOC_FOLDER_CREATE_FAILED, MB_OK | MB_ICONERROR);
         return 0;
     }
     QString prefix;
@@ -446,7 +446,7 @@ QString CVidavuDoc::GetDocumentsFolder() { return QStandardPaths::writableLocati
 
 void CVidavuDoc::OnImportAlbum()
 {
-    EnsureStrings();
+    EnsureDocFileStrings();
     if (!SharedFolder().isEmpty() && SamePlace(QDir(SharedFolder()).filePath(kAlbumName), m_albumFolder)) {
         MessageBoxEx(ImportOverOpenAlbumText(), MB_OK | MB_ICONEXCLAMATION);
         return;
@@ -474,7 +474,7 @@ void CVidavuDoc::OnImportAlbum()
 
 int CVidavuDoc::CheckAlbumToImport(const QString& path)
 {
-    EnsureStrings();
+    EnsureDocFileStrings();
     const QFileInfo fi(path);
     if (fi.suffix().compare(QLatin1String("zaz"), Qt::CaseInsensitive) != 0) {
         MessageBoxId(IDS_NOT_ALBUM_INFO_FILE, MB_OK);
@@ -513,7 +513,7 @@ qint64 CVidavuDoc::GetImportSize(const QString& path, QString& targetFolder)
 
 int CVidavuDoc::ImportAlbum(const QString& path, const QString& targetFolder, qint64 size)
 {
-    EnsureStrings();
+    EnsureDocFileStrings();
     CWaitCursor wait;
     if (targetFolder.isEmpty()) return 0;
     const QFileInfo fi(path);
@@ -549,7 +549,7 @@ int CVidavuDoc::ImportAlbum(const QString& path, const QString& targetFolder, qi
 
 void CVidavuDoc::OnConvertLegacyData()
 {
-    EnsureStrings();
+    EnsureDocFileStrings();
     // The work's album is open: the old album is converted here to the folder the user picks,
     // and stays there (a copy of the program started for it would have no work to join).
     if (!m_albumFolder.isEmpty()) {

@@ -33,9 +33,9 @@ constexpr int kWorkTypeGrid = 1118;
 constexpr int kAddressGrid = 1119;
 constexpr int kStartDate = 1062;
 constexpr int kEndDate = 1063;
-constexpr int kVkReturn = 0x0D;
+constexpr int kReturnKey = 0x0D;
 
-QString templateFolder() { return ProgramFolder() + QStringLiteral("/XML/Tree/Template/"); }
+QString treeTemplateFolder() { return ProgramFolder() + QStringLiteral("/XML/Tree/Template/"); }
 
 bool isDigitText(const QString& text)
 {
@@ -144,7 +144,7 @@ CWorkDetailPage::CWorkDetailPage(const WorkInfoContext* context, QWidget* parent
     for (CSpreadSheetEx* grid : {m_workTypes, m_addresses}) {
         const qint32 first = grid == m_workTypes ? 1047 : 1049;
         connect(grid, &CGridControl::keyUp, this, [this, grid, first](int key, int) {
-            if (key == kVkReturn) AddGridRow(first, grid, true);
+            if (key == kReturnKey) AddGridRow(first, grid, true);
         });
         connect(grid, &CGridControl::leaveCell, this, [this, grid](int col, int row, int, int, bool*) { OnCellLeft(grid, col, row); });
         connect(grid, &CGridControl::editMode, this, [this, first](int col, int, int mode, bool) {
@@ -174,7 +174,7 @@ void CWorkDetailPage::OnInitDialog()
 void CWorkDetailPage::fillCombos()
 {
     const auto fill = [](auto& table, QComboBox* combo) {
-        table.SetFolder(templateFolder());
+        table.SetFolder(treeTemplateFolder());
         if (table.OpenCodes(dbOpenSnapshot, dbReadOnly) != 0) return;
         const int count = table.GetRecordCount();
         for (int i = 0; i < count; ++i) {
