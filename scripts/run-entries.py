@@ -483,7 +483,7 @@ def main():
     # What the entries cost the machine, whatever ran beside them (the processes they left to
     # others to reap are not in it): the time a run takes on fewer cores follows from it.
     t = os.times()
-    cpu = t.children_user + t.children_system - before.children_user - before.children_system
+    cpu = max(0.0, t.children_user + t.children_system - before.children_user - before.children_system)
     print(f"CPU time of the entries = {cpu:.0f} sec")
     return 1 if failed else 0
 
