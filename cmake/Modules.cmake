@@ -186,6 +186,21 @@ function(rz_test name)
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${_include})
 endfunction()
 
+# An entry added by add_test (not a suite of rz_test) takes its measured cost from
+# SuiteCosts.cmake as the suites' entries do: the test command starts the costly entries first, so
+# that a run does not end waiting on one of them alone. Its limit stays the run's. Call after its
+# add_test.
+function(rz_entry_cost name)
+  include(${RZ_CMAKE_DIR}/SuiteCosts.cmake)
+  list(FIND RZ_SUITE_COSTS "${name}" _at)
+  if(_at EQUAL -1)
+    message(FATAL_ERROR "${name} has no measured cost in cmake/SuiteCosts.cmake")
+  endif()
+  math(EXPR _at "${_at} + 1")
+  list(GET RZ_SUITE_COSTS ${_at} _cost)
+  set_tests_properties(${name} PROPERTIES COST ${_cost})
+endfunction()
+
 # Adds every immediate subfolder that has a CMakeLists.txt, so a new folder needs no edit of its
 # parent.
 function(rz_add_subdirs)

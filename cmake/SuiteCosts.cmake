@@ -21,6 +21,9 @@ set(RZ_SUITE_COSTS
   HeaderEditing@xcb 32 LayoutPrograms 32 AlbumRoad 31 AlbumRoad@xcb 30 HeaderEditing 30
   RealInputMethodRoad 135 InputMethodRoad@xcb 105 InputMethodRoad 90
   SessionEndDuringImport@xcb 30
+  StoppedImportRoad 20 StoppedImportRoad@xcb 20 Ways/SharedWorkDay 7 Ways/SharedWorkDay@xcb 7 StartOnASlowDisk 6
+  Ways/KilledImport 4 Ways/KilledImport@xcb 6 ImportEndRoad 4 ImportEndRoad@xcb 5 Ways/UnwritableBackup 4
+  Ways/UnwritableBackup@xcb 4 StartOnASlowDisk@xcb 3
   Sets/SetChecks 30 OleItemFiles 28 RoadDataLink 28 SmallImageRule 27 WorkFilesLeadOut@xcb 27
   DeliveryFailures 26 SessionEndAsClose@xcb 24 SetFullDisk 23 PastedPhotos 22 PastedPhotos@xcb 22 SetImportRoad 22
   PhotoDetailDlg 21 PrintRoad 21 PrintRoad@xcb 21 ProviderFiles 21 SetKill 21 SetMedia 21
@@ -195,4 +198,4 @@ set(RZ_SUITE_COSTS
   Workspace.TooManyFilesIsAClearError 1
   Workspace.WithoutItsAnchorFolderItAnchorsInTheRunsOwnDataFolder 1 XmlLinkItems 1 XmlLinkLines 1
   ZaVELocalBook 2 ZaVEServerClock 1 ZoomPagesDialog 1 source_chained_arg 1 source_file_layer_open 1
-  scripts_run_entries 6 source_readme_paragraphs 1)
+  scripts_run_entries 14 source_readme_paragraphs 1)
