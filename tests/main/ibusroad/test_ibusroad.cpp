@@ -29,6 +29,7 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QStandardPaths>
 #include <QTabWidget>
@@ -564,6 +565,19 @@ exit $rc
             ASSERT_FALSE(copy.isEmpty()) << name;
             env << QString::fromLatin1(name) + u'=' + copy;
         }
+    // The session's bus listens in the user's home, not in /tmp as the system's session
+    // configuration has it: a bus the namespace's end kills before it removes its socket leaves
+    // nothing behind.
+    QFile systemBus(QStringLiteral("/usr/share/dbus-1/session.conf"));
+    ASSERT_TRUE(systemBus.open(QIODevice::ReadOnly));
+    QString busConfig = QString::fromUtf8(systemBus.readAll());
+    static const QRegularExpression listen(QStringLiteral("<listen>[^<]*</listen>"));
+    ASSERT_TRUE(busConfig.contains(listen)) << "the session bus configuration names no address";
+    busConfig.replace(listen, QStringLiteral("<listen>unix:dir=%1</listen>").arg(home.path().toHtmlEscaped()));
+    const QString busConfigFile = home.path() + QStringLiteral("/session-bus.conf");
+    QFile busFile(busConfigFile);
+    ASSERT_TRUE(busFile.open(QIODevice::WriteOnly) && busFile.write(busConfig.toUtf8()) > 0);
+    busFile.close();
     QProcess child;
     child.setProcessChannelMode(QProcess::MergedChannels);
     child.setWorkingDirectory(home.path());
@@ -572,7 +586,7 @@ exit $rc
     child.start(QStringLiteral("unshare"), QStringList{QStringLiteral("--pid"), QStringLiteral("--fork"), QStringLiteral("--mount-proc"), QStringLiteral("--kill-child"), QStringLiteral("--"),
                                                        QStringLiteral("runuser"), QStringLiteral("-u"), user, QStringLiteral("--"), QStringLiteral("env"), QStringLiteral("-i")}
                                                + env
-                                               + QStringList{QStringLiteral("dbus-run-session"), QStringLiteral("--"), QStringLiteral("sh"), QStringLiteral("-c"), script, self, layoutChild});
+                                               + QStringList{QStringLiteral("dbus-run-session"), QStringLiteral("--config-file=") + busConfigFile, QStringLiteral("--"), QStringLiteral("sh"), QStringLiteral("-c"), script, self, layoutChild});
     ASSERT_TRUE(child.waitForStarted(10000));
     // The child's end is waited for, however long a loaded machine makes its run: the entry's own
     // limit is the bound.
