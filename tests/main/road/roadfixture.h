@@ -467,6 +467,18 @@ protected:
     CVidavuDoc* doc() const { return app->GetDocument(); }
     CVidavuView* albumView() const { return frame()->GetAlbumView(); }
     CommandRouter* router() const { return app->GetRouter(); }
+    // After a command's windows closed, the main window has the keyboard again: Alt+F opens ファイル.
+    void expectTheKeyboardBackInTheMainWindow() const
+    {
+        settle();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(frame())) << "no window has the keyboard: " << (QApplication::activeWindow() ? QApplication::activeWindow()->metaObject()->className() : "none");
+        QMenu* file = frame()->menuBar()->actions().value(0)->menu();
+        ASSERT_TRUE(file);
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : static_cast<QWidget*>(frame()), Qt::Key_F, Qt::AltModifier);
+        settle();
+        EXPECT_TRUE(file->isVisible()) << "Alt+F opened nothing";
+        if (file->isVisible()) file->close();
+    }
     // The main window made the active one, as a click on it makes it: keys go to it. On X the
     // window becomes active some time after the request.
     void activateWindow()

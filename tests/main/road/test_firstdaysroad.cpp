@@ -29,6 +29,15 @@ using namespace road;
 namespace {
 class FirstDays : public StartedSampleWork {
 protected:
+    // 工種選択's list of sets: 道路改良工事 opened with 開く(&O); false while the list lacks it.
+    static bool openRoadImprovementSet(CWorkTypeSetListDlg* list)
+    {
+        const QList<QTreeWidgetItem*> road = list->List()->findItems(QStringLiteral("道路改良工事"), Qt::MatchExactly);
+        if (road.isEmpty()) return false;
+        list->List()->setCurrentItem(road.first());
+        EXPECT_TRUE(clickButton(list, QStringLiteral("開く(&O)")));
+        return true;
+    }
     // The item "7" (施工管理値) of a photo as stored.
     QString constructionValue(qint32 photoId)
     {
@@ -237,13 +246,7 @@ TEST_F(FirstDays, TheKeyboardIsBackInTheMainWindowAfterTheWorkTypeChoice)
     ASSERT_TRUE(QTest::qWaitForWindowActive(frame()));
     bool chosen = false;
     dialogs.handler = [&](QDialog* d) {
-        if (auto* list = qobject_cast<CWorkTypeSetListDlg*>(d)) {
-            const QList<QTreeWidgetItem*> road = list->List()->findItems(QStringLiteral("道路改良工事"), Qt::MatchExactly);
-            if (road.isEmpty()) return false;
-            list->List()->setCurrentItem(road.first());
-            EXPECT_TRUE(clickButton(list, QStringLiteral("開く(&O)")));
-            return true;
-        }
+        if (auto* list = qobject_cast<CWorkTypeSetListDlg*>(d)) return openRoadImprovementSet(list);
         auto* choice = qobject_cast<CWorkTypeSelectDlg*>(d);
         if (!choice) return false;
         chosen = true;
@@ -253,14 +256,7 @@ TEST_F(FirstDays, TheKeyboardIsBackInTheMainWindowAfterTheWorkTypeChoice)
     ASSERT_NO_FATAL_FAILURE(runCommand(ID_WORKTYPE_SELECT, 60));
     dialogs.handler = {};
     ASSERT_TRUE(chosen) << dialogs.shown.join(u'|').toStdString();
-    settle();
-    EXPECT_TRUE(QTest::qWaitForWindowActive(frame())) << "no window has the keyboard: " << (QApplication::activeWindow() ? QApplication::activeWindow()->metaObject()->className() : "none");
-    QMenu* file = frame()->menuBar()->actions().value(0)->menu();
-    ASSERT_TRUE(file);
-    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : static_cast<QWidget*>(frame()), Qt::Key_F, Qt::AltModifier);
-    settle();
-    EXPECT_TRUE(file->isVisible()) << "Alt+F opened nothing";
-    if (file->isVisible()) file->close();
+    ASSERT_NO_FATAL_FAILURE(expectTheKeyboardBackInTheMainWindow());
 }
 
 // 仕分け > 工種選択 on a work that uses the set's work types: they stand ticked and counted when
@@ -274,10 +270,7 @@ TEST_F(FirstDays, TheWorkTypeChoiceShowsTheWorkTypesInUse)
     QString tip;
     dialogs.handler = [&](QDialog* d) {
         if (auto* list = qobject_cast<CWorkTypeSetListDlg*>(d)) {
-            const QList<QTreeWidgetItem*> road = list->List()->findItems(QStringLiteral("道路改良工事"), Qt::MatchExactly);
-            if (road.isEmpty()) return false;
-            list->List()->setCurrentItem(road.first());
-            EXPECT_TRUE(clickButton(list, QStringLiteral("開く(&O)")));
+            if (!openRoadImprovementSet(list)) return false;
             // The choice was cancelled: the list stays until it is closed.
             if (list->isVisible()) list->reject();
             return true;

@@ -3013,14 +3013,7 @@ TEST_F(SessionEndAsClose, TheKeyboardIsBackInTheMainWindowAfterADeliveryRun)
     ASSERT_TRUE(QTest::qWaitForWindowActive(frame()));
     ASSERT_FALSE(deliverIndex().isEmpty()) << dialogs.shown.join(u'|').toStdString() << messages.join(u'|').toStdString();
     EXPECT_TRUE(messages.contains(QStringLiteral("納品物の作成が完了しました。"))) << messages.join(u'|').toStdString();
-    settle();
-    EXPECT_TRUE(QTest::qWaitForWindowActive(frame())) << "no window has the keyboard: " << (QApplication::activeWindow() ? QApplication::activeWindow()->metaObject()->className() : "none");
-    QMenu* file = frame()->menuBar()->actions().value(0)->menu();
-    ASSERT_TRUE(file);
-    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : static_cast<QWidget*>(frame()), Qt::Key_F, Qt::AltModifier);
-    settle();
-    EXPECT_TRUE(file->isVisible()) << "Alt+F opened nothing";
-    if (file->isVisible()) file->close();
+    ASSERT_NO_FATAL_FAILURE(expectTheKeyboardBackInTheMainWindow());
     ASSERT_NO_FATAL_FAILURE(endWithoutSaving());
 }
 
