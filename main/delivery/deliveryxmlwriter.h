@@ -253,24 +253,21 @@ private:
     int CopyPhotoFiles(NodeSource& src, qint32 photoId);  // 0 delivered, 2 abort, 3 leave out
     int PrepareMainPicture(NodeSource& src, qint32 photoId);
     bool PrepareReferenceDrawings(NodeSource& src, qint32 photoId);
-    // 1 taken unchanged or converted; 0 copied unconverted; 2 its small image converted in its
-    // place; -1 nothing could be put there.
+    // 1 taken unchanged or converted; 0 copied unconverted; -1 nothing could be put there; -2 not
+    // converted for want of room now (the run names it and stops: nothing stands in for it).
     int ConvertOrCopyPicture(int allowed, const QString& source, const QString& folder, QString* result);
     int ConvertOrCopyPicture(int allowed, const CPictureSource& content, const QString& source, const QString& folder, QString* result);
     // Whether a file of this content and extension goes out as it is (not converted).
     static bool GoesAsItIs(int allowed, const CPictureSource& content, const QString& extension);
     // A name in the scratch folder no delivery name made there can have, without its extension.
     QString ScratchBase(const QString& folder) const;
-    // 1 converted; 2 converted from a stand-in (the small image) because the picture could not be
-    // read; 0 nothing written.
+    // 1 converted; 0 nothing written (a picture that does not read is never sent as its small
+    // image or an icon); -2 not read for the room the memory limit leaves now.
     int ConvertPictureFile(const QString& source, const QString& destination, const QString& format);
-    // The stored small image "small/S_<title><extension>" beside a picture of the album, its name
-    // compared without regard to case (an empty extension takes any); empty unless it is a regular
-    // file inside the album folder.
-    QString StoredSmallImage(const QString& pictureFolder, const QString& title, const QString& extension) const;
     // A picture read for converting; a drawing only from its own text (the SVG reader would open
     // every file its images name).
-    static QImage ReadPictureToConvert(const QString& path);
+    // Through the one budget of the large decodes: *noRoom when refused for the room now.
+    static QImage ReadPictureToConvert(const QString& path, bool* noRoom = nullptr);
     bool MoveIntoVolume(const QString& name, const QString& folder);
     QString AlbumFile(const QString& name) const;  // empty when the name leaves the album folder
     qint64 EstimateVolumeSize();

@@ -4,8 +4,10 @@
 // megapixel PNG. Each is taken for what its content is, at the import and at the delivery.
 #include "deliveryfixture.h"
 #include "outsidedrawing.h"
+#include "quadrantpictures.h"
 
 #include <QImageReader>
+#include <QMap>
 
 using namespace deliverytest;
 
@@ -121,5 +123,104 @@ TEST(DeliveryPictures, PhotosAreTakenForWhatTheirContentIsAtTheImportAndTheDeliv
         EXPECT_TRUE(sizes.contains(QSize(400, 300)));  // the drawing, drawn at its own size
         EXPECT_FALSE(sizes.contains(QSize(32, 32)));
         EXPECT_EQ(blue, 1);
+    }
+}
+
+// Photos of the kinds the import takes besides JPEG, above the 16.7 megapixels a reader decodes
+// whole and below, TIFFs with an orientation tag: imported with their own small images (upright),
+// judged whole by the data check's judgement, and delivered, as a set and as the building-works
+// output, each as a JPEG of its own size, turned as the album shows it and carrying no tag.
+TEST(DeliveryPictures, LargeAndSmallPicturesOfEveryKindGoOutUpright)
+{
+    TestEnv::seedProgramFolder();
+    const QString pictures = TestEnv::makeFolder(QStringLiteral("pictures")) + QStringLiteral("土工");
+    QDir().mkpath(pictures);
+    struct Photo {
+        const char* name;
+        QSize size;
+        int orientation;  // TIFF only
+    } photos[] = {
+        {"1_large.TIF", QSize(5000, 3400), 6},  // 17 MP, a quarter turn
+        {"2_large.TIF", QSize(5000, 3402), 3},  // a half turn
+        {"3_large.BMP", QSize(5002, 3400), 0},
+        {"4_large.PNG", QSize(5004, 3400), 0},
+        {"5_small.TIF", QSize(2000, 1500), 6},  // the twin below the bound
+        {"6_small.BMP", QSize(2002, 1500), 0},
+        {"7_small.PNG", QSize(2004, 1500), 0},
+    };
+    QMap<QString, QImage> uprightBySize;  // the upright size of each photo (all differ): its decode
+    for (const Photo& p : photos) {
+        const QString path = pictures + u'/' + QLatin1String(p.name);
+        const QString name = QLatin1String(p.name);
+        if (name.endsWith(QLatin1String(".TIF"))) ASSERT_TRUE(quadrants::writeTiff(path, p.size, p.orientation));
+        else if (name.endsWith(QLatin1String(".BMP"))) ASSERT_TRUE(quadrants::writeBmp(path, p.size));
+        else ASSERT_TRUE(quadrants::image(p.size).save(path, "PNG", 100));
+        const QImage upright = quadrants::uprightDecode(path);
+        ASSERT_FALSE(upright.isNull()) << p.name;
+        uprightBySize.insert(QStringLiteral("%1x%2").arg(upright.width()).arg(upright.height()), upright);
+    }
+    ASSERT_EQ(uprightBySize.size(), int(std::size(photos)));
+
+    const QString album = TestEnv::makeFolder(QStringLiteral("album")) + u'/';
+    ImportRunOptions o;
+    o.albumFolder = album;
+    o.pictureFolder = pictures;
+    o.edition = QStringLiteral("令和5年3月");
+    o.prefetch = 0;
+    QString log;
+    QTextStream out(&log);
+    const ImportRunResult imported = RunFolderImport(o, out);
+    ASSERT_TRUE(imported.ok) << imported.error.toStdString();
+    EXPECT_EQ(imported.imported, int(std::size(photos))) << log.toStdString();
+    // Every one read as the picture it is: no icon, no words of one.
+    EXPECT_FALSE(log.contains(QStringLiteral("アイコン"))) << log.toStdString();
+    EXPECT_FALSE(log.contains(QStringLiteral("画像として読め"))) << log.toStdString();
+    for (int i = 0; i < int(std::size(photos)); ++i) {
+        SCOPED_TRACE(photos[i].name);
+        const QStringList stored = QDir(album).entryList({QStringLiteral("P%1_1.*").arg(i + 1)}, QDir::Files);
+        ASSERT_EQ(stored.size(), 1);
+        // The data check's judgement of the photo: whole.
+        EXPECT_EQ(CDeliveryXmlWriter::PictureKindOf(album + stored[0], true, 0), 1);
+        const QImage small(album + QStringLiteral("small/S_P%1_1.jpg").arg(i + 1));
+        const QImage upright = quadrants::uprightDecode(pictures + u'/' + QLatin1String(photos[i].name));
+        ASSERT_FALSE(small.isNull());
+        QString unlike;
+        EXPECT_TRUE(quadrants::sameQuadrants(small, upright.scaled(small.size()), &unlike)) << unlike.toStdString();
+        EXPECT_EQ(std::max(small.width(), small.height()), 400);
+    }
+
+    ASSERT_EQ(CAlbumDatabaseCreator::EnsureConstructionDatabase(album, TestEnv::shippedStandardFolder(o.edition), kStandardName + o.edition), 1);
+    const QString set = TestEnv::makeFolder(QStringLiteral("set"));
+    const DeliverRun run = runDeliver({album, set});
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
+    EXPECT_TRUE(run.output.contains(QStringLiteral("photos %1").arg(std::size(photos)))) << run.output.toStdString();
+    for (const char* untrue : {"縮小画像", "変換せずに出力します", "壊れて"})
+        EXPECT_FALSE(run.output.contains(QString::fromUtf8(untrue))) << run.output.toStdString();
+    const QString buildingRoot = TestEnv::makeFolder(QStringLiteral("building"));
+    const DeliverRun building = runDeliver({QStringLiteral("--building-tree"), QStringLiteral("0"), album, buildingRoot});
+    ASSERT_TRUE(building.finished);
+    EXPECT_EQ(building.exitCode, 0) << building.output.toStdString();
+    EXPECT_FALSE(building.output.contains(QStringLiteral("error:"))) << building.output.toStdString();
+
+    for (const QString& root : {set, buildingRoot}) {
+        SCOPED_TRACE(root.toStdString());
+        QStringList sizes;
+        for (QDirIterator it(root, {QStringLiteral("*.JPG")}, QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
+            const QString file = it.next();
+            QImageReader reader(file);
+            ASSERT_EQ(reader.format(), "jpeg") << file.toStdString();
+            EXPECT_EQ(reader.transformation(), QImageIOHandler::TransformationNone) << file.toStdString();
+            const QImage delivered = quadrants::uprightDecode(file);
+            const QString size = QStringLiteral("%1x%2").arg(delivered.width()).arg(delivered.height());
+            sizes << size;
+            ASSERT_TRUE(uprightBySize.contains(size)) << "not the size of any photo upright: " << file.toStdString() << " " << size.toStdString();
+            QString unlike;
+            EXPECT_TRUE(quadrants::sameQuadrants(delivered, uprightBySize.value(size), &unlike)) << file.toStdString() << ": " << unlike.toStdString();
+        }
+        sizes.sort();
+        QStringList all = uprightBySize.keys();
+        all.sort();
+        EXPECT_EQ(sizes, all);
     }
 }
