@@ -140,13 +140,12 @@ TEST(DeliveryPictures, LargeAndSmallPicturesOfEveryKindGoOutUpright)
         QSize size;
         int orientation;  // TIFF only
     } photos[] = {
-        {"1_large.TIF", QSize(5000, 3400), 6},  // 17 MP, a quarter turn
-        {"2_large.TIF", QSize(5000, 3402), 3},  // a half turn
-        {"3_large.BMP", QSize(5002, 3400), 0},
-        {"4_large.PNG", QSize(5004, 3400), 0},
-        {"5_small.TIF", QSize(2000, 1500), 6},  // the twin below the bound
-        {"6_small.BMP", QSize(2002, 1500), 0},
-        {"7_small.PNG", QSize(2004, 1500), 0},
+        {"1_large.TIF", QSize(5000, 3400), 6},  // 17 MP, a quarter turn (every turn: LargeBmp)
+        {"2_large.BMP", QSize(5002, 3400), 0},
+        {"3_large.PNG", QSize(5004, 3400), 0},
+        {"4_small.TIF", QSize(2000, 1500), 6},  // the twin below the bound
+        {"5_small.BMP", QSize(2002, 1500), 0},
+        {"6_small.PNG", QSize(2004, 1500), 0},
     };
     QMap<QString, QImage> uprightBySize;  // the upright size of each photo (all differ): its decode
     for (const Photo& p : photos) {
