@@ -167,7 +167,8 @@ public:
     // damaged, a header beyond bounds) or a drawing that does not draw, and 3 for a JPEG whose
     // decode would pass the memory budget (jpegdecode.h): no road reads it, the import refuses
     // it, and so do the data check and the delivery; 4 for a picture of a kind no road reads
-    // (a phone's HEIC under a picture's name; the source's Why() names it).
+    // (a phone's HEIC under a picture's name; the source's Why() names it); 5 for a picture the
+    // memory limit has no room to read whole now (IsRefusedForRoom).
     // judgedPixels: the photo's pixel count as recorded by the road that brought it in (a JPEG
     // it decoded whole is not decoded again; see IsPictureWhole), -1 when none is known.
     static int PictureKindOf(const QString& path, bool whole = false, qint64 judgedPixels = -1);
@@ -179,6 +180,9 @@ public:
     // For a picture that does not decode whole: true when its kind cannot be read (its header
     // is, its pixels are of a sort no reader here decodes), false when it is cut or damaged.
     static bool IsKindUnreadable(CPictureSource& source);
+    // For a picture (not a JPEG) that did not read whole: true when its whole read is refused for
+    // the room the memory limit leaves now (PictureKindOf's 5), not for what the file holds.
+    static bool IsRefusedForRoom(CPictureSource& source);
     // The album file a stored name stands for; empty when the name is absolute or leads out of
     // the album folder (the delivery leaves such a file out).
     static QString AlbumFileIn(const QString& albumFolder, const QString& name);

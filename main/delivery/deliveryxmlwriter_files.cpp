@@ -103,7 +103,23 @@ int CDeliveryXmlWriter::PictureKindOf(CPictureSource& source, const QString& pat
     if (!whole) return 1;
     if (source.Format() == "jpeg" && !source.IsReadable()) return 3;
     // The first bytes are not enough: a picture cut short or damaged past them is none.
-    return IsPictureWhole(source, path, copyTo, copied, judgedPixels) ? 1 : 2;
+    if (IsPictureWhole(source, path, copyTo, copied, judgedPixels)) return 1;
+    // One the memory limit had no room to read now is no damaged one.
+    return source.Format() != "jpeg" && IsRefusedForRoom(source) ? 5 : 2;
+}
+
+bool CDeliveryXmlWriter::IsRefusedForRoom(CPictureSource& source)
+{
+    // Asked of the budget as its whole read asks it (ReadWholePicture): a picture read in bands
+    // or small enough takes no share and is never refused for room.
+    if (!source.IsReadable() || source.IsDrawing()) return false;
+    const QSize stored = source.Reader().size();
+    if (!stored.isValid() || stored.isEmpty() || IsLargePicture(stored)) return false;
+    const int bits = std::max(32, int(QImage::toPixelFormat(source.Reader().imageFormat()).bitsPerPixel()));
+    const qint64 bytes = qint64(stored.width()) * stored.height() * bits / 8;
+    if (bytes < kUnbudgetedDecodeBytes) return false;
+    CDecodeShare share;
+    return !share.Take(bytes) && share.NoRoom();
 }
 
 bool CDeliveryXmlWriter::IsKindUnreadable(CPictureSource& source)
@@ -393,7 +409,8 @@ int CDeliveryXmlWriter::PrepareMainPicture(NodeSource& src, qint32 photoId)
     // A file that only bears a picture's name (a text file named ".jpg") is no photo to deliver,
     // nor is a picture cut short or damaged.
     if (const int kind = PictureKindOf(content, picture, true, through, &copied, judgedPixels); kind != 1) {
-        Fail((kind == 3 || kind == 4 ? QStringLiteral("写真ファイルを画像として読み込めないため、納品物を作成できませんでした（") + content.Why() + QStringLiteral("）。\n")
+        Fail((kind == 5 ? QStringLiteral("写真ファイルを読み込むためのメモリに空きが足りないため、納品物を作成できませんでした（") + CDecodeBudget::RefusalText() + QStringLiteral("）。\n")
+              : kind == 3 || kind == 4 ? QStringLiteral("写真ファイルを画像として読み込めないため、納品物を作成できませんでした（") + content.Why() + QStringLiteral("）。\n")
               : kind != 2                        ? QStringLiteral("写真ファイルの内容が画像ではないため、納品物を作成できませんでした。\n")
               : IsKindUnreadable(content)        ? QStringLiteral("写真ファイルを画像として読み込めないため、納品物を作成できませんでした（画像を読み込めません）。\n")
                                                  : QStringLiteral("写真ファイルが途中で切れているか壊れているため、納品物を作成できませんでした。\n"))
@@ -459,7 +476,8 @@ bool CDeliveryXmlWriter::PrepareReferenceDrawings(NodeSource& src, qint32 photoI
         int kind = PictureKindOf(content, drawing, false);
         if (kind == 1 && content.IsDrawing()) kind = PictureKindOf(content, drawing, true);
         if (kind != 1) {
-            Fail((kind == 2 ? QStringLiteral("参考図ファイルを図面として読み込めないため、納品物を作成できませんでした。\n")
+            Fail((kind == 5 ? QStringLiteral("参考図ファイルを読み込むためのメモリに空きが足りないため、納品物を作成できませんでした（") + CDecodeBudget::RefusalText() + QStringLiteral("）。\n")
+                  : kind == 2 ? QStringLiteral("参考図ファイルを図面として読み込めないため、納品物を作成できませんでした。\n")
                             : QStringLiteral("参考図ファイルの内容が画像ではないため、納品物を作成できませんでした。\n"))
                  + m_textPhotoLabel + QLatin1Char('\n') + drawing);
             return false;

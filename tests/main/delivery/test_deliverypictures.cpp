@@ -4,7 +4,9 @@
 // megapixel PNG. Each is taken for what its content is, at the import and at the delivery.
 #include "deliveryfixture.h"
 #include "outsidedrawing.h"
+#include "memorygroup.h"
 #include "quadrantpictures.h"
+#include "sanitized.h"
 
 #include <QImageReader>
 #include <QMap>
@@ -222,4 +224,61 @@ TEST(DeliveryPictures, LargeAndSmallPicturesOfEveryKindGoOutUpright)
         all.sort();
         EXPECT_EQ(sizes, all);
     }
+}
+
+// A photo whose whole read the memory limit has no room for while the delivery runs (the tool
+// started in a memory group a neighbour fills): the run stops, names the want of room, puts
+// nothing in place and sends nothing in the photo's place; once the room is back the photo goes
+// out as itself.
+TEST(DeliveryPictures, APhotoWithoutRoomNowIsNamedForTheRoomNotPassedOff)
+{
+    if (kUnderAddressSanitizer) GTEST_SKIP() << "the room in the group is the sanitizer's";
+    constexpr qint64 kMiB = 1024 * 1024;
+    MemoryGroup group(QStringLiteral("deliver-room"), 400 * kMiB);
+    if (!group.Ready()) GTEST_SKIP() << "no memory group can be made here";
+    TestEnv::seedProgramFolder();
+    const QString pictures = TestEnv::makeFolder(QStringLiteral("pictures")) + QStringLiteral("土工");
+    QDir().mkpath(pictures);
+    // 9 megapixels: read whole, 36 MB, a share of the budget; the neighbour leaves the tool 38 MB
+    // less what it holds itself.
+    const QSize size(3000, 3000);
+    ASSERT_TRUE(quadrants::image(size).save(pictures + QStringLiteral("/P.PNG"), "PNG", 100));
+    const QString album = TestEnv::makeFolder(QStringLiteral("album")) + u'/';
+    ImportRunOptions o;
+    o.albumFolder = album;
+    o.pictureFolder = pictures;
+    o.edition = QStringLiteral("令和5年3月");
+    o.prefetch = 0;
+    QString log;
+    QTextStream out(&log);
+    ASSERT_TRUE(RunFolderImport(o, out).ok) << log.toStdString();
+    ASSERT_EQ(CAlbumDatabaseCreator::EnsureConstructionDatabase(album, TestEnv::shippedStandardFolder(o.edition), kStandardName + o.edition), 1);
+
+    QProcess neighbour;
+    group.Start(neighbour, QStringLiteral("python3"),
+                {QStringLiteral("-c"), QStringLiteral("import sys; b = bytearray(b'\\x01') * %1; print('held', flush=True); sys.stdin.read()").arg(330 * kMiB)});
+    ASSERT_TRUE(neighbour.waitForReadyRead(60000) && neighbour.readAllStandardOutput().contains("held")) << "the neighbour could not be started";
+    const QString set = TestEnv::makeFolder(QStringLiteral("set"));
+    QProcess deliver;
+    deliver.setProcessChannelMode(QProcess::MergedChannels);
+    group.Start(deliver, QStringLiteral(DELIVER_EXE), {QStringLiteral("--program-folder"), TestEnv::programFolder(), album, set});
+    ASSERT_TRUE(deliver.waitForFinished(120000));
+    neighbour.closeWriteChannel();
+    neighbour.waitForFinished(30000);
+    const QString said = QString::fromUtf8(deliver.readAll());
+    EXPECT_EQ(deliver.exitCode(), 1) << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("メモリに空きが足りない"))) << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("メモリの上限"))) << said.toStdString();
+    for (const char* untrue : {"縮小画像", "壊れて", "切れて"}) EXPECT_FALSE(said.contains(QString::fromUtf8(untrue))) << said.toStdString();
+    EXPECT_TRUE(QDir(set).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty()) << "something was put in place";
+
+    // The room back: the photo itself.
+    const DeliverRun again = runDeliver({album, set});
+    ASSERT_TRUE(again.finished);
+    EXPECT_EQ(again.exitCode, 0) << again.output.toStdString();
+    QStringList delivered;
+    for (QDirIterator it(set, {QStringLiteral("*.JPG")}, QDir::Files, QDirIterator::Subdirectories); it.hasNext();) delivered << it.next();
+    ASSERT_EQ(delivered.size(), 1);
+    QString unlike;
+    EXPECT_TRUE(quadrants::sameQuadrants(QImage(delivered[0]), quadrants::image(size), &unlike)) << unlike.toStdString();
 }
