@@ -666,22 +666,20 @@ bool ConvertLargePictureToJpeg(const QString& path, const QByteArray& format, co
 
 int ConvertIfLargeToJpeg(const QString& path, const QString& target, int quality, QString* why)
 {
-    QByteArray format;
-    QImageIOHandler::Transformations turn = QImageIOHandler::TransformationNone;
-    {
-        CPictureSource probe(path);
-        if (!probe.IsReadable() || probe.IsDrawing()) return -1;
-        const QSize stored = probe.Reader().size();
-        if (!stored.isValid() || !IsLargePicture(stored)) return -1;
-        if (const QString refusal = PictureSizeRefusal(stored, probe.FileSize()); !refusal.isEmpty()) {
-            if (why) *why = refusal;
-            return 0;
-        }
-        format = probe.Format();
-        // Turned as every other road turns it: the written JPEG carries no orientation of its own.
-        turn = probe.Reader().transformation();
+    CPictureSource probe(path);
+    if (!probe.IsReadable() || probe.IsDrawing() || !probe.File()) return -1;
+    const QSize stored = probe.Reader().size();
+    if (!stored.isValid() || !IsLargePicture(stored)) return -1;
+    if (const QString refusal = PictureSizeRefusal(stored, probe.FileSize()); !refusal.isEmpty()) {
+        if (why) *why = refusal;
+        return 0;
     }
-    return ConvertLargePictureToJpeg(path, format, target, quality, why, turn) ? 1 : 0;
+    // Turned as every other road turns it: the written JPEG carries no orientation of its own.
+    // From the very file that was judged, through its descriptor.
+    return ConvertLargePictureToJpeg(QStringLiteral("/proc/self/fd/") + QString::number(probe.File()->handle()), probe.Format(), target, quality, why,
+                                     probe.Reader().transformation())
+               ? 1
+               : 0;
 }
 
 QImage ReadInBands(QImageReader& reader, QSize size, bool* large)
