@@ -263,8 +263,19 @@ TEST(DeliveryPictures, APhotoWithoutRoomNowIsNamedForTheRoomNotPassedOff)
     deliver.setProcessChannelMode(QProcess::MergedChannels);
     group.Start(deliver, QStringLiteral(DELIVER_EXE), {QStringLiteral("--program-folder"), TestEnv::programFolder(), album, set});
     ASSERT_TRUE(deliver.waitForFinished(120000));
+    // The building-works output beside the same neighbour: the photo left out, named for the room.
+    const QString buildingRoot = TestEnv::makeFolder(QStringLiteral("building"));
+    QProcess building;
+    building.setProcessChannelMode(QProcess::MergedChannels);
+    group.Start(building, QStringLiteral(DELIVER_EXE),
+                {QStringLiteral("--program-folder"), TestEnv::programFolder(), QStringLiteral("--building-tree"), QStringLiteral("0"), album, buildingRoot});
+    ASSERT_TRUE(building.waitForFinished(120000));
     neighbour.closeWriteChannel();
     neighbour.waitForFinished(30000);
+    const QString buildingSaid = QString::fromUtf8(building.readAll());
+    EXPECT_TRUE(buildingSaid.contains(QStringLiteral("メモリの上限に空きが足りないため、主画像をJPEGに変換できませんでした。"))) << buildingSaid.toStdString();
+    EXPECT_EQ(QDirIterator(buildingRoot, {QStringLiteral("*.JPG")}, QDir::Files, QDirIterator::Subdirectories).hasNext(), false)
+        << buildingSaid.toStdString();
     const QString said = QString::fromUtf8(deliver.readAll());
     EXPECT_EQ(deliver.exitCode(), 1) << said.toStdString();
     EXPECT_TRUE(said.contains(QStringLiteral("メモリに空きが足りない"))) << said.toStdString();
