@@ -15,7 +15,7 @@ set(RZ_ENTRY_LIMIT_FACTOR 8)
 set(RZ_ENTRY_MIN_LIMIT 120)
 set(RZ_SUITE_COSTS
   SessionEnd 178 SessionEnd@xcb 166 SampleAlbum 121 MagnifierSession@xcb 87 HeldWorkFiles 85
-  HeldWorkFiles@xcb 85 MagnifierSession 69 DeliveryPictures 53 LargePicture 53
+  HeldWorkFiles@xcb 85 MagnifierSession 69 DeliveryPictures 130 LargePicture 53 LargeBmp 2
   Sets/SetHostileRuns 53 PaneFixture 49 WorkFilesLeadOut 45 PictureFileCheck 44 LayoutRoad@xcb 40
   LayoutRoad 38 DeliveryKill 36 PrintAlbum 35 TypedEntries 33 TypedEntries@xcb 33
   HeaderEditing@xcb 32 LayoutPrograms 32 AlbumRoad 31 AlbumRoad@xcb 30 HeaderEditing 30
@@ -27,7 +27,7 @@ set(RZ_SUITE_COSTS
   Sets/SetChecks 30 OleItemFiles 28 RoadDataLink 28 SmallImageRule 27 WorkFilesLeadOut@xcb 27
   DeliveryFailures 26 SessionEndAsClose@xcb 24 SetFullDisk 23 PastedPhotos 22 PastedPhotos@xcb 22 SetImportRoad 22
   PhotoDetailDlg 21 PrintRoad 21 PrintRoad@xcb 21 ProviderFiles 21 SetKill 21 SetMedia 21
-  NewWorkRoad 20 WorkDayRoad@xcb 20 BatchCreation 19 FolderImportMemory 19 SetImportRoad@xcb 19
+  NewWorkRoad 20 WorkDayRoad@xcb 20 BatchCreation 19 FolderImportMemory 34 SetImportRoad@xcb 19
   AlbumJoins 18 SetHostile 18 AlbumLink 17 BuildingWorks 17 DrawingPhotoRoad 17
   ImportOnAFillingDisk 17 ImportOnAFillingDisk@xcb 17 NewWorkRoad@xcb 17
   SetImportRoad/DamagedIndexRoad 17 SetImportRoad/DamagedIndexRoad@xcb 17 StandardChangeRoad@xcb 17

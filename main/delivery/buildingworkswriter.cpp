@@ -551,8 +551,11 @@ int CBuildingDelivWriter::WritePhoto(qint32 photoId, const QString& folderName, 
     // sent as its small image, which may be the icon that stood in for it.
     const QString copy = BwJoin(m_work->path(), fileName);
     QString picture;
+    m_convertNoRoom = false;
     if (!CopyPictureBytes(source, copy) || !ConvertToJpeg(copy, &picture)) {
-        m_errors << OutputErrorRow::Make(fileName, display, QStringLiteral("主画像をJPEGに変換できませんでした。"));
+        m_errors << OutputErrorRow::Make(fileName, display,
+                                         m_convertNoRoom ? QStringLiteral("メモリの上限に空きが足りないため、主画像をJPEGに変換できませんでした。")
+                                                         : QStringLiteral("主画像をJPEGに変換できませんでした。"));
         return 1;
     }
 
@@ -607,12 +610,15 @@ namespace {
 // The picture turned as its orientation tag says, as the album shows it (the written JPEG and BMP
 // carry no tag), through the one way in for a picture a user brought: a drawing from its own
 // text only, never a pipe.
-QImage readToConvert(const QString& file)
+QImage readToConvert(const QString& file, bool* noRoom = nullptr)
 {
     CPictureSource source(file);
     if (!source.IsReadable()) return {};
     source.Reader().setAutoTransform(true);
-    return source.Reader().read();
+    // Through the one budget of the large decodes, as every road reads a picture.
+    QImage image;
+    ReadWholePicture(source.Reader(), &image, nullptr, noRoom);
+    return image;
 }
 }  // namespace
 
@@ -625,12 +631,12 @@ bool CBuildingDelivWriter::ConvertToJpeg(const QString& file, QString* result)
         return true;
     }
     *result = BwWithExtension(file, QStringLiteral("JPG"));
-    // A photo too large to decode whole: at its own size, a band at a time.
+    // A photo too large to decode whole: at its own size, a band at a time, turned upright.
     // Written beside and then put in its place: the result may bear the source's own name.
     const QString beside = *result + QStringLiteral(".part");
     if (const int large = ConvertIfLargeToJpeg(file, beside, 95, nullptr); large >= 0)
         return large == 1 && (!QFileInfo::exists(*result) || QFile::remove(*result)) && QFile::rename(beside, *result);
-    QImage image = readToConvert(file);
+    QImage image = readToConvert(file, &m_convertNoRoom);
     if (image.isNull()) return false;
     return image.convertToFormat(QImage::Format_RGB888).save(*result, "JPG", 95);
 }

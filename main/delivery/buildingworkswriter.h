@@ -131,6 +131,8 @@ private:
     int m_volume = 1;
     int m_volumePhotos = 0;  // photos written into the current volume
     int m_photosWritten = 0, m_drawingsWritten = 0;
+    // The last conversion was refused for the room the memory limit left then.
+    bool m_convertNoRoom = false;
     bool m_folderNames = false;
     bool m_itemNames = false;
     bool m_split = false;

@@ -167,7 +167,8 @@ public:
     // damaged, a header beyond bounds) or a drawing that does not draw, and 3 for a JPEG whose
     // decode would pass the memory budget (jpegdecode.h): no road reads it, the import refuses
     // it, and so do the data check and the delivery; 4 for a picture of a kind no road reads
-    // (a phone's HEIC under a picture's name; the source's Why() names it).
+    // (a phone's HEIC under a picture's name; the source's Why() names it); 5 for a picture the
+    // memory limit has no room to read whole now (IsRefusedForRoom).
     // judgedPixels: the photo's pixel count as recorded by the road that brought it in (a JPEG
     // it decoded whole is not decoded again; see IsPictureWhole), -1 when none is known.
     static int PictureKindOf(const QString& path, bool whole = false, qint64 judgedPixels = -1);
@@ -179,6 +180,9 @@ public:
     // For a picture that does not decode whole: true when its kind cannot be read (its header
     // is, its pixels are of a sort no reader here decodes), false when it is cut or damaged.
     static bool IsKindUnreadable(CPictureSource& source);
+    // For a picture (not a JPEG) that did not read whole: true when its whole read is refused for
+    // the room the memory limit leaves now (PictureKindOf's 5), not for what the file holds.
+    static bool IsRefusedForRoom(CPictureSource& source);
     // The album file a stored name stands for; empty when the name is absolute or leads out of
     // the album folder (the delivery leaves such a file out).
     static QString AlbumFileIn(const QString& albumFolder, const QString& name);
@@ -253,24 +257,21 @@ private:
     int CopyPhotoFiles(NodeSource& src, qint32 photoId);  // 0 delivered, 2 abort, 3 leave out
     int PrepareMainPicture(NodeSource& src, qint32 photoId);
     bool PrepareReferenceDrawings(NodeSource& src, qint32 photoId);
-    // 1 taken unchanged or converted; 0 copied unconverted; 2 its small image converted in its
-    // place; -1 nothing could be put there.
+    // 1 taken unchanged or converted; 0 copied unconverted; -1 nothing could be put there; -2 not
+    // converted for want of room now (the run names it and stops: nothing stands in for it).
     int ConvertOrCopyPicture(int allowed, const QString& source, const QString& folder, QString* result);
     int ConvertOrCopyPicture(int allowed, const CPictureSource& content, const QString& source, const QString& folder, QString* result);
     // Whether a file of this content and extension goes out as it is (not converted).
     static bool GoesAsItIs(int allowed, const CPictureSource& content, const QString& extension);
     // A name in the scratch folder no delivery name made there can have, without its extension.
     QString ScratchBase(const QString& folder) const;
-    // 1 converted; 2 converted from a stand-in (the small image) because the picture could not be
-    // read; 0 nothing written.
+    // 1 converted; 0 nothing written (a picture that does not read is never sent as its small
+    // image or an icon); -2 not read for the room the memory limit leaves now.
     int ConvertPictureFile(const QString& source, const QString& destination, const QString& format);
-    // The stored small image "small/S_<title><extension>" beside a picture of the album, its name
-    // compared without regard to case (an empty extension takes any); empty unless it is a regular
-    // file inside the album folder.
-    QString StoredSmallImage(const QString& pictureFolder, const QString& title, const QString& extension) const;
     // A picture read for converting; a drawing only from its own text (the SVG reader would open
     // every file its images name).
-    static QImage ReadPictureToConvert(const QString& path);
+    // Through the one budget of the large decodes: *noRoom when refused for the room now.
+    static QImage ReadPictureToConvert(const QString& path, bool* noRoom = nullptr);
     bool MoveIntoVolume(const QString& name, const QString& folder);
     QString AlbumFile(const QString& name) const;  // empty when the name leaves the album folder
     qint64 EstimateVolumeSize();

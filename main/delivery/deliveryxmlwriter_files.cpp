@@ -6,6 +6,7 @@
 #include "hashchecklibrary.h"
 #include "deliveryxmlwriter_p.h"
 
+#include "decodebudget.h"
 #include "fileutils.h"
 #include "itemvalueholder.h"
 #include "largepicture.h"
@@ -102,7 +103,23 @@ int CDeliveryXmlWriter::PictureKindOf(CPictureSource& source, const QString& pat
     if (!whole) return 1;
     if (source.Format() == "jpeg" && !source.IsReadable()) return 3;
     // The first bytes are not enough: a picture cut short or damaged past them is none.
-    return IsPictureWhole(source, path, copyTo, copied, judgedPixels) ? 1 : 2;
+    if (IsPictureWhole(source, path, copyTo, copied, judgedPixels)) return 1;
+    // One the memory limit had no room to read now is no damaged one.
+    return source.Format() != "jpeg" && IsRefusedForRoom(source) ? 5 : 2;
+}
+
+bool CDeliveryXmlWriter::IsRefusedForRoom(CPictureSource& source)
+{
+    // Asked of the budget as its whole read asks it (ReadWholePicture): a picture read in bands
+    // or small enough takes no share and is never refused for room.
+    if (!source.IsReadable() || source.IsDrawing()) return false;
+    const QSize stored = source.Reader().size();
+    if (!stored.isValid() || stored.isEmpty() || IsLargePicture(stored)) return false;
+    const int bits = std::max(32, int(QImage::toPixelFormat(source.Reader().imageFormat()).bitsPerPixel()));
+    const qint64 bytes = qint64(stored.width()) * stored.height() * bits / 8;
+    if (bytes < kUnbudgetedDecodeBytes) return false;
+    CDecodeShare share;
+    return !share.Take(bytes) && share.NoRoom();
 }
 
 bool CDeliveryXmlWriter::IsKindUnreadable(CPictureSource& source)
@@ -181,62 +198,31 @@ QString CDeliveryXmlWriter::AlbumFileIn(const QString& albumFolder, const QStrin
 
 int CDeliveryXmlWriter::ConvertPictureFile(const QString& source, const QString& destination, const QString& format)
 {
-    // A photo too large to decode whole goes out at its own size, converted a band at a time, as
-    // the album view and the print read it.
+    // A photo too large to decode whole goes out at its own size, converted a band at a time,
+    // upright as the album view and the print show it.
     if (format == QLatin1String("jpg"))
         if (const int large = ConvertIfLargeToJpeg(source, destination, 95, nullptr); large >= 0) return large;
-    QImage image = ReadPictureToConvert(source);
-    int result = 1;
-    // A drawing that does not draw has no stand-in: its small image may be the icon.
-    if (image.isNull() && CPictureSource(source).IsDrawing()) return 0;
-    if (image.isNull()) {
-        result = 2;
-        // The picture's small image stands in for it, else the program's "no image" picture.
-        QString folder, title;
-        SplitPath(source, &folder, nullptr, &title, nullptr);
-        const QString small = StoredSmallImage(folder, title, QString());
-        image = ReadPictureToConvert(small.isEmpty() ? ProgramFolder() + QStringLiteral("/noimage.JPG") : small);
-        if (image.isNull()) return 0;
-    }
+    bool noRoom = false;
+    const QImage image = ReadPictureToConvert(source, &noRoom);
+    // The picture itself or nothing: its small image (perhaps the icon that stood in for it)
+    // never goes out in its place.
+    if (image.isNull()) return noRoom ? -2 : 0;
     QImageWriter writer(destination, format.toLatin1());
     writer.setQuality(95);
-    return writer.write(image.convertToFormat(QImage::Format_RGB888)) ? result : 0;
+    return writer.write(image.convertToFormat(QImage::Format_RGB888)) ? 1 : 0;
 }
 
-QString CDeliveryXmlWriter::StoredSmallImage(const QString& pictureFolder, const QString& title, const QString& extension) const
+QImage CDeliveryXmlWriter::ReadPictureToConvert(const QString& path, bool* noRoom)
 {
-    // The program stores "S_<stem>.jpg"; a set or another program may have named it otherwise.
-    const QString smallFolder = filesJoin(pictureFolder, QStringLiteral("small"));
-    const QString stem = QStringLiteral("S_") + title;
-    // Its place in the album, as the album folder was named or as its links resolve.
-    QString relative;
-    for (const QString& album : {QDir::cleanPath(m_ctx.albumFolder), QFileInfo(m_ctx.albumFolder).canonicalFilePath()})
-        if (!album.isEmpty() && QDir::cleanPath(smallFolder).startsWith(album + QLatin1Char('/'))) {
-            relative = QDir::cleanPath(smallFolder).mid(album.size() + 1);
-            break;
-        }
-    if (relative.isEmpty()) return {};
-    const QStringList names = QDir(smallFolder).entryList(QDir::Files | QDir::System, QDir::Name);
-    for (const QString& name : names) {
-        const bool matches = extension.isEmpty()
-            ? name.startsWith(stem + QLatin1Char('.'), Qt::CaseInsensitive)
-            : name.compare(stem + extension, Qt::CaseInsensitive) == 0;
-        if (!matches) continue;
-        // A pipe, a device or a link leading out of the album is never opened.
-        QString inside;
-        if (ResolveInFolder(m_ctx.albumFolder, filesJoin(relative, name), &inside) == FolderPlace::Inside) return inside;
-    }
-    return {};
-}
-
-QImage CDeliveryXmlWriter::ReadPictureToConvert(const QString& path)
-{
+    if (noRoom) *noRoom = false;
     // The kind from the content: a drawing under another name is still a drawing.
     CPictureSource source(path);
     if (!source.IsReadable()) return {};
     if (source.IsDrawing()) return RenderSvgDrawing(path, kDrawingMaxSide);
     source.Reader().setAutoTransform(true);
-    return source.Reader().read();
+    QImage image;
+    ReadWholePicture(source.Reader(), &image, nullptr, noRoom);
+    return image;
 }
 
 int CDeliveryXmlWriter::ConvertOrCopyPicture(int allowed, const QString& source, const QString& folder, QString* result)
@@ -294,8 +280,12 @@ int CDeliveryXmlWriter::ConvertOrCopyPicture(int allowed, const CPictureSource& 
     // that stood in for it).
     const QString x = QLatin1String(target->extension);
     *result = base + x;
-    if (QFileInfo(source).isFile())
-        if (const int c = ConvertPictureFile(source, *result, QLatin1String(target->format))) return c;
+    if (QFileInfo(source).isFile()) {
+        const int c = ConvertPictureFile(source, *result, QLatin1String(target->format));
+        if (c == 1) return c;
+        QFile::remove(*result);
+        if (c == -2) return c;
+    }
     QFile::remove(*result);
     return copyAsIs(0);
 }
@@ -419,7 +409,8 @@ int CDeliveryXmlWriter::PrepareMainPicture(NodeSource& src, qint32 photoId)
     // A file that only bears a picture's name (a text file named ".jpg") is no photo to deliver,
     // nor is a picture cut short or damaged.
     if (const int kind = PictureKindOf(content, picture, true, through, &copied, judgedPixels); kind != 1) {
-        Fail((kind == 3 || kind == 4 ? QStringLiteral("写真ファイルを画像として読み込めないため、納品物を作成できませんでした（") + content.Why() + QStringLiteral("）。\n")
+        Fail((kind == 5 ? QStringLiteral("写真ファイルを読み込むためのメモリに空きが足りないため、納品物を作成できませんでした（") + CDecodeBudget::RefusalText() + QStringLiteral("）。\n")
+              : kind == 3 || kind == 4 ? QStringLiteral("写真ファイルを画像として読み込めないため、納品物を作成できませんでした（") + content.Why() + QStringLiteral("）。\n")
               : kind != 2                        ? QStringLiteral("写真ファイルの内容が画像ではないため、納品物を作成できませんでした。\n")
               : IsKindUnreadable(content)        ? QStringLiteral("写真ファイルを画像として読み込めないため、納品物を作成できませんでした（画像を読み込めません）。\n")
                                                  : QStringLiteral("写真ファイルが途中で切れているか壊れているため、納品物を作成できませんでした。\n"))
@@ -429,12 +420,16 @@ int CDeliveryXmlWriter::PrepareMainPicture(NodeSource& src, qint32 photoId)
     QString prepared = through;
     // Where the copy could not be written on the way, the plain copy tries and reports it.
     const int c = copied ? 1 : ConvertOrCopyPicture(m_settings.MainPicEnableFileType, content, picture, pictures, &prepared);
+    if (c == -2) {
+        Fail(QStringLiteral("写真ファイルを変換するためのメモリに空きが足りないため、納品物を作成できませんでした（") + CDecodeBudget::RefusalText()
+             + QStringLiteral("）。\n") + m_textPhotoLabel + QLatin1Char('\n') + picture);
+        return 2;
+    }
     if (c < 0) {
         FailWriting(QStringLiteral("ファイルのコピーに失敗しました。\n") + picture, QFileInfo(picture).size());
         return 2;
     }
     if (c == 0) ReportProblem(QStringLiteral("画像を納品できる形式に変換できませんでした。変換せずに出力します。\n") + picture);
-    if (c == 2) ReportProblem(QStringLiteral("画像を読み込めませんでした。縮小画像を変換して出力します。\n") + picture);
     ++m_photoSerial;
     SplitPath(prepared, nullptr, nullptr, nullptr, &ext);
     m_mainPictureName = DeliveryFileName(m_settings.MainPicTopcChar, m_photoSerial, ext, m_mainPictureNameKinds);
@@ -481,19 +476,24 @@ bool CDeliveryXmlWriter::PrepareReferenceDrawings(NodeSource& src, qint32 photoI
         int kind = PictureKindOf(content, drawing, false);
         if (kind == 1 && content.IsDrawing()) kind = PictureKindOf(content, drawing, true);
         if (kind != 1) {
-            Fail((kind == 2 ? QStringLiteral("参考図ファイルを図面として読み込めないため、納品物を作成できませんでした。\n")
+            Fail((kind == 5 ? QStringLiteral("参考図ファイルを読み込むためのメモリに空きが足りないため、納品物を作成できませんでした（") + CDecodeBudget::RefusalText() + QStringLiteral("）。\n")
+                  : kind == 2 ? QStringLiteral("参考図ファイルを図面として読み込めないため、納品物を作成できませんでした。\n")
                             : QStringLiteral("参考図ファイルの内容が画像ではないため、納品物を作成できませんでした。\n"))
                  + m_textPhotoLabel + QLatin1Char('\n') + drawing);
             return false;
         }
         QString prepared;
         const int c = ConvertOrCopyPicture(m_settings.ReferencePicEnableFileType, content, drawing, drawings, &prepared);
+        if (c == -2) {
+            Fail(QStringLiteral("参考図を変換するためのメモリに空きが足りないため、納品物を作成できませんでした（") + CDecodeBudget::RefusalText()
+                 + QStringLiteral("）。\n") + m_textPhotoLabel + QLatin1Char('\n') + drawing);
+            return false;
+        }
         if (c < 0) {
             FailWriting(QStringLiteral("ファイルのコピーに失敗しました。\n") + drawing, QFileInfo(drawing).size());
             return false;
         }
         if (c == 0) ReportProblem(QStringLiteral("参考図を納品できる形式に変換できませんでした。変換せずに出力します。\n") + drawing);
-        if (c == 2) ReportProblem(QStringLiteral("参考図を読み込めませんでした。縮小画像を変換して出力します。\n") + drawing);
         ++m_drawingSerial;
         QString ext;
         SplitPath(prepared, nullptr, nullptr, nullptr, &ext);

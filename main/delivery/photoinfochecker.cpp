@@ -129,6 +129,7 @@ void CPhotoInfoChecker::GetFindingMessage(int code, QString* message)
     case 14: *message = QStringLiteral("画像が途中で切れているか、壊れています。"); break;
     case 15: *message = QStringLiteral("画像が大きすぎるため、読み込めません（読込むための作業領域が上限を超えます）。"); break;
     case 16: *message = QStringLiteral("読み込めない種類の画像です（HEIC、AVIF、JPEG XL）。"); break;
+    case 17: *message = QStringLiteral("メモリの上限に空きが足りないため、画像を読み込めませんでした。ほかのプログラムを閉じてから、チェックをやり直してください。"); break;
     case 101: *message = QStringLiteral("記入が必要です。"); break;
     case 102: *message = QStringLiteral("記入は不要です。"); break;
     case 103: *message = QStringLiteral("内容が不正です。"); break;

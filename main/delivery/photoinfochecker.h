@@ -95,6 +95,7 @@ public:
         kBrokenPicture = 14,
         kTooLargePicture = 15,
         kUnreadKindPicture = 16,  // a picture of a kind no road reads (a phone's HEIC)
+        kNoRoomPicture = 17,      // a picture the memory limit had no room to read then
     };
     // The item authenticity findings are filed under.
     static constexpr qint32 kPhotoInformationRoot = 12600;

@@ -334,6 +334,7 @@ void CPhotoInfoChecker::CollectPhotoFindings(qint32 photoId, QString* title)
         else if (kind == 2) AddFinding(1017, kBrokenPicture, row.PhotoFileName);
         else if (kind == 3) AddFinding(1017, kTooLargePicture, row.PhotoFileName);
         else if (kind == 4) AddFinding(1017, kUnreadKindPicture, row.PhotoFileName);
+        else if (kind == 5) AddFinding(1017, kNoRoomPicture, row.PhotoFileName);
     }
     if (CheckAuthenticity) CheckAuthenticity_(AlbumFile(row.PhotoFileName));
     for (const auto& root : m_tree->PhotoRoots()) CheckPhotoNode(store, photoId, *root, nullptr, 0, 1);

@@ -165,6 +165,9 @@ public:
     // file), then item 1017 from titleSource without its extension. The row write's code.
     int SetPhotoFiles(const QString& photoId, const QString& masterPath, const QString& masterName, const QString& photoFile,
                       const QString& titleSource, qint32 pixels);
+    // Writes MasterFileNumberOfPixels alone (a photo's picture read whole after its import). The
+    // row write's code.
+    int SetPhotoPixelCount(const QString& photoId, qint32 pixels);
     QString GetPhotoFileName(const QString& photoId);  // empty when not found
     QString GetMasterFilePath(qint32 photoId);          // folder joined with name; empty when not found
     // 1 written, 0 not.

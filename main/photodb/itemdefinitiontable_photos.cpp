@@ -171,6 +171,21 @@ int CItemDefinitionTable::SetPhotoFiles(const QString& photoId, const QString& m
     return rc;
 }
 
+int CItemDefinitionTable::SetPhotoPixelCount(const QString& photoId, qint32 pixels)
+{
+    CPhotoDataBase pdb;
+    if (!attachPhotoDatabase(&pdb)) return DAO_FAILED;
+    int rc = pdb.OpenPhotoRowById(dbOpenDynaset, dbConsistent, photoIdOf(photoId));
+    PhotoRow row;
+    if (rc == DAO_OK) rc = pdb.GetRecordCount() > 0 ? pdb.ReadPhotoRow(&row) : DAO_NO_KEY;
+    if (rc == DAO_OK) {
+        row.MasterFileNumberOfPixels = pixels;
+        rc = pdb.WritePhotoRow(row);
+    }
+    pdb.CloseRecordset(0);
+    return rc;
+}
+
 QString CItemDefinitionTable::GetPhotoFileName(const QString& photoId)
 {
     CPhotoDataBase pdb;

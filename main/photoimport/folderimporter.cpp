@@ -553,6 +553,7 @@ bool CFolderImporter::ImportFolder(const QString& folder, int level, CategoryFol
             if (ok && checker) checker->MarkImported(1);
         } else if (duplicate == 1) {
             const qsizetype before = m_registrar.UnreadablePictures().size();
+            const qsizetype roomBefore = m_registrar.AwaitingRoomPictures().size();
             ok = m_registrar.RegisterPhotoFile(path);
             imported = ok;
             if (!ok && m_registrar.WasStopped()) {
@@ -564,6 +565,10 @@ bool CFolderImporter::ImportFolder(const QString& folder, int level, CategoryFol
             m_registrar.CopyRegisteredIds(ids);
             if (ok && checker) checker->MarkImported(1);
             if (!ok) passOver(path, Outcome::Refused, m_registrar.LastFailure());
+            else if (m_registrar.AwaitingRoomPictures().size() > roomBefore)
+                report(path, Outcome::Imported,
+                       QStringLiteral("写真 %1 として取り込みました（メモリの上限に空きが足りないため、縮小画像は仮のアイコンです。空きができしだい写真から作り直します）。")
+                           .arg(rz::argText(ids.last())) + titleNote());
             else if (m_registrar.UnreadablePictures().size() > before)
                 report(path, Outcome::Imported,
                        QStringLiteral("写真 %1 として取り込みました（画像として読めません：%2）。")

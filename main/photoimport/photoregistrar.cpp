@@ -378,7 +378,7 @@ bool CPhotoRegistrar::makeSmall(const QString& stored, bool keepForDiscard)
     PreparedSmallImage prepared = PrepareSmallImage(stored, m_smallMaxPixels, m_smallMaxSide);
     m_pixelCount = prepared.picture ? prepared.pixelCount : 0;
     drawDrawing(stored, &prepared);
-    if (isUnreadable(prepared)) m_unreadable << QFileInfo(stored).fileName() + QStringLiteral(": ") + prepared.why;
+    noteUnread(QFileInfo(stored).fileName(), prepared);
     noteKind(QFileInfo(stored).fileName(), prepared);
     return writeSmall(stored, prepared, keepForDiscard);
 }
@@ -508,7 +508,7 @@ bool CPhotoRegistrar::RegisterPhotoFile(const QString& source)
         return fail(QStringLiteral("写真を仕分けできませんでした。"), {});
     if (savepoint.Release() != 0) return fail(QStringLiteral("写真情報を確定できませんでした。"), {});
 
-    if (isUnreadable(prepared)) m_unreadable << QFileInfo(source).fileName() + QStringLiteral(": ") + prepared.why;
+    noteUnread(QFileInfo(source).fileName(), prepared);
 
     noteKind(QFileInfo(source).fileName(), prepared);
     m_importedFiles << target;
@@ -853,7 +853,7 @@ bool CPhotoRegistrar::recordFigureFile(const QString& stored, const QString& sou
     if (haveAhead) {
         m_pixelCount = prepared.picture ? prepared.pixelCount : 0;
         drawDrawing(stored, &prepared);
-        if (isUnreadable(prepared)) m_unreadable << QFileInfo(stored).fileName() + QStringLiteral(": ") + prepared.why;
+        noteUnread(QFileInfo(stored).fileName(), prepared);
         noteKind(QFileInfo(stored).fileName(), prepared);
         // A small image that could not be written is no figure: its row would name a missing file.
         if (failed(kStepSmall) || !writeSmall(stored, prepared)) return false;
@@ -932,6 +932,11 @@ bool CPhotoRegistrar::RenderOleFileToJpeg(const QString& source, const QString& 
     return file.commit();
 }
 
+QString CPhotoRegistrar::AwaitingRoomText()
+{
+    return QStringLiteral("メモリの上限に空きが足りなかった為、仮のアイコンを縮小画像としたファイルがあります。空きができしだい写真から作り直します。");
+}
+
 QString CPhotoRegistrar::ImportSummaryText() const
 {
     QStringList parts;
@@ -942,6 +947,11 @@ QString CPhotoRegistrar::ImportSummaryText() const
         QStringList lines = m_unreadable.mid(0, 20);
         if (m_unreadable.size() > 20) lines << QStringLiteral("... (%1)").arg(m_unreadable.size());
         parts << QStringLiteral("画像として読み込めなかった為、アイコンを縮小画像としたファイルがあります。\n") + lines.join(u'\n');
+    }
+    if (!m_awaitingRoom.isEmpty()) {
+        QStringList lines = m_awaitingRoom.mid(0, 20);
+        if (m_awaitingRoom.size() > 20) lines << QStringLiteral("... (%1)").arg(m_awaitingRoom.size());
+        parts << AwaitingRoomText() + QLatin1Char('\n') + lines.join(u'\n');
     }
     if (!m_kindNotes.isEmpty()) {
         QStringList lines = m_kindNotes.mid(0, 20);

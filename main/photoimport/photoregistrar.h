@@ -199,6 +199,11 @@ public:
     QString ImportSummaryText() const;
     // Files registered whose content could not be read as a picture (name: why).
     const QStringList& UnreadablePictures() const { return m_unreadable; }
+    // Files registered whose picture the memory limit had no room to read then (names): their
+    // small image is the icon made for want of room, made again from the photo later.
+    const QStringList& AwaitingRoomPictures() const { return m_awaitingRoom; }
+    // Words for the summaries of a photo whose small image awaits room.
+    static QString AwaitingRoomText();
     const QStringList& KindNotes() const { return m_kindNotes; }
     // The title a photo takes from its file's name: the characters no delivered set may hold
     // (control characters, a right-to-left override, ...) are taken out, and the photo is named
@@ -259,6 +264,12 @@ private:
     // Neither a picture nor a drawn drawing: its small image is the icon (named in the summary).
     // A drawing is no unreadable picture: its small image is drawn from its text after the import.
     static bool isUnreadable(const PreparedSmallImage& p) { return !p.picture && p.bytes.isEmpty() && p.why != DrawingIconReason(); }
+    // Named in the summary as it is: no picture, or a picture the memory had no room for now.
+    void noteUnread(const QString& name, const PreparedSmallImage& p)
+    {
+        if (p.awaitingRoom) m_awaitingRoom << name;
+        else if (isUnreadable(p)) m_unreadable << name + QStringLiteral(": ") + p.why;
+    }
     void noteKind(const QString& name, const PreparedSmallImage& p)
     {
         if (!p.kindNote.isEmpty()) m_kindNotes << name + QStringLiteral(": ") + p.kindNote;
@@ -288,6 +299,7 @@ private:
     QList<qint32> m_registeredIds{-9999};
     QStringList m_importedFiles;
     QStringList m_unreadable;
+    QStringList m_awaitingRoom;
     QStringList m_kindNotes;  // files whose content is of another kind than their name says
     QStringList m_strippedDrawings;  // drawings stored without their references to other files
     QStringList m_skipped;

@@ -235,7 +235,7 @@ bool CPhotoRegistrar::RegisterPhotoFileWithInfo(const QString& source, int treeM
     if (failed(kStepVisible) || m_store->MovePhotoToFolderEnd(idText, -1, -1) != 0)
         return fail(QStringLiteral("写真を仕分けできませんでした。"), {});
     if (savepoint.Release() != 0) return fail(QStringLiteral("写真情報を確定できませんでした。"), {});
-    if (isUnreadable(prepared)) m_unreadable << QFileInfo(source).fileName() + QStringLiteral(": ") + prepared.why;
+    noteUnread(QFileInfo(source).fileName(), prepared);
     noteKind(QFileInfo(source).fileName(), prepared);
     m_runPhotos.append({photoId, photo.target, photo.small});
 

@@ -537,6 +537,7 @@ int CWorkPhotoStore::RegisterSlotPicture(CVidavuDoc& doc, const QString& stored,
         !registrar.CopyPhotoFile(source, stored))
         return 0;
     const qsizetype unreadableBefore = registrar.UnreadablePictures().size();
+    const qsizetype roomBefore = registrar.AwaitingRoomPictures().size();
     const bool ok = registrar.RegisterFigureFile(source, stored, linkText, slot, sourceKnown != 0, givenName);
     if (importedNames) registrar.CopyImportedList(*importedNames);
     // A picture the import would name (cut short, damaged, no picture) is named here too, by the
@@ -548,5 +549,7 @@ int CWorkPhotoStore::RegisterSlotPicture(CVidavuDoc& doc, const QString& stored,
         MessageBoxEx(QStringLiteral("画像として読み込めなかった為、アイコンを縮小画像としたファイルがあります。\n") + from.fileName() + QStringLiteral(": ") + why,
                      MB_OK | MB_ICONINFORMATION);
     }
+    if (registrar.AwaitingRoomPictures().size() > roomBefore && !source.isEmpty())
+        MessageBoxEx(CPhotoRegistrar::AwaitingRoomText() + QLatin1Char('\n') + from.fileName(), MB_OK | MB_ICONINFORMATION);
     return ok ? 1 : 0;
 }

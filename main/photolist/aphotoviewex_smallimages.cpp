@@ -119,6 +119,9 @@ void CAPhotoViewEx::remakeAwaitingRoom()
         // A photo that does not read for another reason keeps its icon (its import named why);
         // the small image is written only over the icon it replaces.
         if (!prepared.picture || !isAwaitingRoom(small, album.absolutePath()) || !registrar.WriteSmallImage(photo, prepared)) continue;
+        // Its picture was read whole now: recorded as the import records it, so the delivery
+        // does not read it whole again to judge it.
+        store->SetPhotoPixelCount(QString::number(id), qint32(qMin<qint64>(prepared.pixelCount, INT_MAX)));
         SetRowBitmap(row, 0);
         remade = true;
     }

@@ -1,13 +1,16 @@
 #include "largepicture.h"
+#include "bmprows.h"
 #include "decodebudget.h"
 #include "argtext.h"
 #include "picturesource.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QTransform>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <memory>
@@ -15,6 +18,10 @@
 
 #include <csetjmp>
 #include <optional>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <png.h>
 #include <jpeglib.h>
@@ -42,6 +49,8 @@ public:
     virtual void addRow(int y, const uint32_t* abgr) = 0;
     // False once a row could not be taken (the rest are then dropped).
     virtual bool ok() const { return true; }
+    // True when the rows must come from the top (a sink that writes them out as they come).
+    virtual bool inOrderOnly() const { return false; }
 };
 
 // Averages source rows into the result: every source pixel counts towards the result pixel it
@@ -158,23 +167,35 @@ public:
     void addRow(int, const uint32_t* abgr) override
     {
         if (m_failed) return;
-        for (size_t x = 0; x < m_row.size() / 3; ++x) {
-            const uint32_t p = abgr[x];
-            const uint32_t a = p >> 24;
-            for (int c = 0; c < 3; ++c) {
-                const uint32_t v = (p >> (8 * c)) & 0xFF;
-                m_row[x * 3 + size_t(c)] = JSAMPLE((v * a + 255 * (255 - a) + 127) / 255);
-            }
-        }
+        OnWhite(abgr, m_row.data(), m_row.size() / 3);
+        addRgbRow(m_row.data());
+    }
+    // A row of RGB bytes, as wide as the picture.
+    void addRgbRow(const JSAMPLE* rgb)
+    {
+        if (m_failed) return;
         // Nothing with a destructor lives in this frame: an error jumps back here only.
         if (setjmp(m_errors.jump)) {
             m_failed = true;
             return;
         }
-        JSAMPROW row = m_row.data();
+        JSAMPROW row = const_cast<JSAMPROW>(rgb);
         jpeg_write_scanlines(&m_jpeg, &row, 1);
     }
     bool ok() const override { return !m_failed; }
+    bool inOrderOnly() const override { return true; }
+    // Pixels 0xAABBGGRR laid on white, as RGB bytes.
+    static void OnWhite(const uint32_t* abgr, JSAMPLE* rgb, size_t pixels)
+    {
+        for (size_t x = 0; x < pixels; ++x) {
+            const uint32_t p = abgr[x];
+            const uint32_t a = p >> 24;
+            for (int c = 0; c < 3; ++c) {
+                const uint32_t v = (p >> (8 * c)) & 0xFF;
+                rgb[x * 3 + size_t(c)] = JSAMPLE((v * a + 255 * (255 - a) + 127) / 255);
+            }
+        }
+    }
     bool finish()
     {
         if (m_failed || !m_started) return false;
@@ -196,6 +217,155 @@ private:
     bool m_started = false;
     bool m_failed = false;
 };
+
+// Rows staged in a file of their own (unlinked: a kill leaves nothing) as RGB bytes, in any
+// order, and written to out turned as turn says once all are in: a quarter turn makes the first
+// row of the result out of the first column of the picture, so no row can go out before the last
+// is read. The memory is a band of the result, whatever the picture's size.
+class StagedSink : public RowSink {
+public:
+    StagedSink(int stage, JpegSink* out, QImageIOHandler::Transformations turn) : m_stage(stage), m_out(out), m_turn(turn) {}
+    bool begin(int width, int height) override
+    {
+        m_width = width;
+        m_height = height;
+        m_row.resize(size_t(width) * 3);
+        return true;
+    }
+    void addRow(int y, const uint32_t* abgr) override
+    {
+        if (m_failed) return;
+        JpegSink::OnWhite(abgr, m_row.data(), size_t(m_width));
+        m_failed = !writeAt(m_row.data(), qint64(m_row.size()), qint64(y) * m_width * 3);
+    }
+    bool ok() const override { return !m_failed; }
+    bool finish()
+    {
+        if (m_failed || m_width <= 0) return false;
+        const bool mirror = m_turn & QImageIOHandler::TransformationMirror, flip = m_turn & QImageIOHandler::TransformationFlip;
+        const qint64 w = m_width, h = m_height;
+        if (!(m_turn & QImageIOHandler::TransformationRotate90)) {
+            if (!m_out->begin(int(w), int(h))) return false;
+            std::vector<JSAMPLE> row(size_t(w) * 3);
+            for (qint64 y = 0; y < h && m_out->ok(); ++y) {
+                if (DecodeStopped() || !readAt(row.data(), qint64(row.size()), (flip ? h - 1 - y : y) * w * 3)) return false;
+                if (mirror)
+                    for (qint64 a = 0, b = w - 1; a < b; ++a, --b) std::swap_ranges(row.begin() + a * 3, row.begin() + a * 3 + 3, row.begin() + b * 3);
+                m_out->addRgbRow(row.data());
+            }
+            return m_out->ok();
+        }
+        // A quarter turn clockwise after the mirror and the flip: the result's row oy is the
+        // picture's column (mirror ? w-1-oy : oy) and its column ox the picture's row
+        // (flip ? ox : h-1-ox). Whole bands of result rows, each from one read per picture row.
+        const qint64 outWidth = h, outHeight = w;
+        if (!m_out->begin(int(outWidth), int(outHeight))) return false;
+        const qint64 band = std::max<qint64>(1, kBandBytes / (outWidth * 3));
+        std::vector<JSAMPLE> rows(size_t(std::min(band, outHeight) * outWidth * 3));
+        std::vector<JSAMPLE> piece(size_t(std::min(band, outHeight)) * 3);
+        for (qint64 o0 = 0; o0 < outHeight && m_out->ok(); o0 += band) {
+            const qint64 n = std::min(band, outHeight - o0);
+            const qint64 c0 = mirror ? w - o0 - n : o0;
+            for (qint64 sy = 0; sy < h; ++sy) {
+                if ((sy & 1023) == 0 && DecodeStopped()) return false;
+                if (!readAt(piece.data(), n * 3, (sy * w + c0) * 3)) return false;
+                const qint64 ox = flip ? sy : h - 1 - sy;
+                for (qint64 k = 0; k < n; ++k) {
+                    const qint64 sx = c0 + k;
+                    const qint64 r = (mirror ? w - 1 - sx : sx) - o0;
+                    std::copy_n(piece.data() + k * 3, 3, rows.data() + (r * outWidth + ox) * 3);
+                }
+            }
+            for (qint64 r = 0; r < n && m_out->ok(); ++r) m_out->addRgbRow(rows.data() + r * outWidth * 3);
+        }
+        return m_out->ok();
+    }
+
+private:
+    bool writeAt(const JSAMPLE* from, qint64 n, qint64 at)
+    {
+        for (qint64 done = 0; done < n;) {
+            const ssize_t r = ::pwrite(m_stage, from + done, size_t(n - done), off_t(at + done));
+            if (r < 0 && errno == EINTR) continue;
+            if (r <= 0) return false;
+            done += r;
+        }
+        return true;
+    }
+    bool readAt(JSAMPLE* to, qint64 n, qint64 at)
+    {
+        for (qint64 done = 0; done < n;) {
+            const ssize_t r = ::pread(m_stage, to + done, size_t(n - done), off_t(at + done));
+            if (r < 0 && errno == EINTR) continue;
+            if (r <= 0) return false;
+            done += r;
+        }
+        return true;
+    }
+
+    int m_stage;
+    JpegSink* m_out;
+    QImageIOHandler::Transformations m_turn;
+    int m_width = 0, m_height = 0;
+    std::vector<JSAMPLE> m_row;
+    bool m_failed = false;
+};
+
+// A file for StagedSink in folder: unlinked from the start where the file system allows it,
+// else made and unlinked at once. -1 when none can be made.
+int openStage(const QString& folder)
+{
+    const QByteArray dir = QFile::encodeName(folder.isEmpty() ? QStringLiteral(".") : folder);
+    int fd = ::open(dir.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd >= 0) return fd;
+    QByteArray name = dir + "/.rz-stage-XXXXXX";
+    fd = ::mkostemp(name.data(), O_CLOEXEC);
+    if (fd >= 0) ::unlink(name.constData());
+    return fd;
+}
+
+QString kNoMemoryText() { return QStringLiteral("画像を読み込むためのメモリが足りません"); }
+QString kStoppedText() { return QStringLiteral("読込みを中断しました"); }
+QString kNotWrittenText() { return QStringLiteral("変換した画像を書き込めません"); }
+
+// A BMP read a row at a time (bmprows.h) into sink. *bottomUp, when given: its rows come from
+// the last (RLE data), which a sink taking them from the top only cannot take.
+bool readBmpInto(const QString& path, RowSink* sink, QString* why, bool* bottomUp = nullptr)
+{
+    if (bottomUp) *bottomUp = false;
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        *why = QStringLiteral("画像を読み込めません");
+        return false;
+    }
+    struct stat st {};
+    bmprows::Layout layout;
+    bool ok = ::fstat(fd, &st) == 0 && bmprows::ReadLayout(fd, qint64(st.st_size), &layout, why);
+    if (ok && bmprows::RowsComeBottomUp(layout) && sink->inOrderOnly()) {
+        if (bottomUp) *bottomUp = true;
+        ok = false;
+    } else if (ok && !sink->begin(layout.width, layout.height)) {
+        *why = kNoMemoryText();
+        ok = false;
+    } else if (ok) {
+        ok = bmprows::ReadRows(fd, layout, [sink](int y, const uint32_t* abgr) {
+            sink->addRow(y, abgr);
+            return sink->ok();
+        }, why);
+        if (!sink->ok()) {
+            *why = kNotWrittenText();
+            ok = false;
+        }
+    }
+    ::close(fd);
+    return ok;
+}
+
+QImage readBmp(const QString& path, QSize size, QString* why)
+{
+    ShrinkSink shrink(size);
+    return readBmpInto(path, &shrink, why) ? shrink.result() : QImage();
+}
 
 struct TiffMessages {
     QString last;
@@ -222,22 +392,23 @@ bool readTiffInto(const QString& path, RowSink* sink, QString* why)
     TIFFOpenOptionsSetMaxSingleMemAlloc(options, kStripBytes);
     std::unique_ptr<TIFF, void (*)(TIFF*)> tif(TIFFOpenExt(QFile::encodeName(path).constData(), "r", options), TIFFClose);
     TIFFOpenOptionsFree(options);
+    // Said in the summaries' words: the library's own text is for no user.
     auto fail = [&](const QString& text) {
-        *why = QStringLiteral("picture cannot be read: ") + text;
+        *why = text;
         return false;
     };
-    if (!tif) return fail(messages.last);
+    if (!tif) return fail(PictureDamagedText());
     char message[1024] = {};
     TIFFRGBAImage img;
     if (!TIFFRGBAImageOK(tif.get(), message) || !TIFFRGBAImageBegin(&img, tif.get(), 0, message))
-        return fail(QString::fromLocal8Bit(message));
+        return fail(QStringLiteral("画像を読み込めません（この種類の TIFF は読み込めません）"));
     // Rows in stored order: the caller turns the picture by its orientation tag.
     img.orientation = ORIENTATION_TOPLEFT;
     img.req_orientation = ORIENTATION_TOPLEFT;
     const qint64 width = img.width, height = img.height;
     if (width <= 0 || height <= 0) {
         TIFFRGBAImageEnd(&img);
-        return fail(QStringLiteral("no pixels"));
+        return fail(QStringLiteral("画像ではありません"));
     }
     // Whole strips (or rows of tiles) a band, as many as fit the band's memory.
     uint32_t unit = 0;
@@ -249,26 +420,26 @@ bool readTiffInto(const QString& path, RowSink* sink, QString* why)
     band = qMin(band, height);
     if (!sink->begin(int(width), int(height))) {
         TIFFRGBAImageEnd(&img);
-        return fail(QStringLiteral("no memory for the result"));
+        return fail(kNoMemoryText());
     }
     std::vector<uint32_t> raster(size_t(width * band));
     for (qint64 row = 0; row < height; row += band) {
         // A background read stopped (its import stopped, the program ending) ends at its band.
         if (DecodeStopped()) {
             TIFFRGBAImageEnd(&img);
-            return fail(QStringLiteral("stopped"));
+            return fail(kStoppedText());
         }
         const qint64 rows = qMin(band, height - row);
         img.row_offset = int(row);
         img.col_offset = 0;
         if (!TIFFRGBAImageGet(&img, raster.data(), uint32_t(width), uint32_t(rows))) {
             TIFFRGBAImageEnd(&img);
-            return fail(messages.last.isEmpty() ? QStringLiteral("damaged at row %1").arg(row) : messages.last);
+            return fail(PictureDamagedText());
         }
         for (qint64 r = 0; r < rows; ++r) sink->addRow(int(row + r), raster.data() + r * width);
         if (!sink->ok()) {
             TIFFRGBAImageEnd(&img);
-            return fail(QStringLiteral("the result could not be written"));
+            return fail(kNotWrittenText());
         }
     }
     TIFFRGBAImageEnd(&img);
@@ -349,24 +520,23 @@ bool readPngInto(const QString& path, RowSink* sink, QString* why, bool* interla
     *interlaced = false;
     PngRead r;
     auto fail = [&](const QString& text) {
-        *why = QStringLiteral("picture cannot be read: ") + text;
+        *why = text;
         return false;
     };
     r.file = std::fopen(QFile::encodeName(path).constData(), "rb");
-    if (!r.file) return fail(QStringLiteral("cannot open the file"));
+    if (!r.file) return fail(QStringLiteral("画像を読み込めません"));
     r.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &r, pngError, pngWarning);
     if (r.png) r.info = png_create_info_struct(r.png);
-    if (!r.png || !r.info) return fail(QStringLiteral("no memory"));
-    if (!pngBegin(&r)) return fail(QString::fromLocal8Bit(r.message));
+    if (!r.png || !r.info) return fail(kNoMemoryText());
+    if (!pngBegin(&r)) return fail(PictureDamagedText());
     if (r.interlace != PNG_INTERLACE_NONE) {
         *interlaced = true;
         return false;
     }
-    if (r.width == 0 || r.height == 0 || r.rowBytes != size_t(r.width) * 4) return fail(QStringLiteral("no pixels"));
-    if (!sink->begin(int(r.width), int(r.height))) return fail(QStringLiteral("no memory for the result"));
+    if (r.width == 0 || r.height == 0 || r.rowBytes != size_t(r.width) * 4) return fail(QStringLiteral("画像ではありません"));
+    if (!sink->begin(int(r.width), int(r.height))) return fail(kNoMemoryText());
     std::vector<png_byte> row(r.rowBytes);
-    if (!pngRows(&r, row.data(), sink))
-        return fail(sink->ok() ? QString::fromLocal8Bit(r.message) : QStringLiteral("the result could not be written"));
+    if (!pngRows(&r, row.data(), sink)) return fail(!sink->ok() ? kNotWrittenText() : DecodeStopped() ? kStoppedText() : PictureDamagedText());
     return true;
 }
 
@@ -380,6 +550,8 @@ QImage readPng(const QString& path, QSize size, QString* why, bool* interlaced)
 }
 
 }  // namespace
+
+bool IsBandedFormat(const QByteArray& format) { return format == "png" || format == "tiff" || format == "bmp"; }
 
 bool IsLargePicture(QSize stored)
 {
@@ -408,7 +580,7 @@ QImage ReadLargePicture(const QString& path, const QByteArray& format, QSize siz
     QString ignored;
     if (!why) why = &ignored;
     if (size.isEmpty()) {
-        *why = QStringLiteral("picture cannot be read: no size to decode to");
+        *why = QStringLiteral("画像を読み込めません");
         return {};
     }
     if (format == "tiff") return readTiff(path, size, why);
@@ -421,57 +593,93 @@ QImage ReadLargePicture(const QString& path, const QByteArray& format, QSize siz
         reader.setAutoTransform(false);
         reader.setScaledSize(size);
         if (!reader.read(&image) || image.size() != size) {
-            *why = QStringLiteral("picture cannot be read: ") + reader.errorString();
+            *why = PictureDamagedText();
             return {};
         }
         return image;
     }
-    *why = QStringLiteral("picture too large to read (%1 pictures are read whole only)").arg(QString::fromLatin1(format));
+    if (format == "bmp") return readBmp(path, size, why);
+    *why = LargeKindRefusal(format);
     return {};
 }
 
-bool ConvertLargePictureToJpeg(const QString& path, const QByteArray& format, const QString& target, int quality, QString* why)
+QString LargeKindRefusal(const QByteArray& format)
+{
+    return QStringLiteral("画像が大きすぎるため、読み込めません（%1 の画像は大きなものを読み込めません）").arg(QString::fromLatin1(format.toUpper()));
+}
+
+bool ConvertLargePictureToJpeg(const QString& path, const QByteArray& format, const QString& target, int quality, QString* why,
+                               QImageIOHandler::Transformations turn)
 {
     QString ignored;
     if (!why) why = &ignored;
-    if (format != "png" && format != "tiff") {
-        *why = QStringLiteral("picture too large to convert (%1 pictures are read whole only)").arg(QString::fromLatin1(format));
+    if (format != "png" && format != "tiff" && format != "bmp") {
+        *why = LargeKindRefusal(format);
         return false;
     }
     FILE* file = std::fopen(QFile::encodeName(target).constData(), "wb");
     if (!file) {
-        *why = QStringLiteral("cannot write %1").arg(target);
+        *why = QStringLiteral("変換した画像を書き込めません（%1）").arg(target);
         return false;
     }
     bool ok = false;
     bool interlaced = false;
+    bool staged = false;
+    int stage = -1;
     {
         JpegSink sink(file, quality);
-        ok = (format == "tiff" ? readTiffInto(path, &sink, why) : readPngInto(path, &sink, why, &interlaced)) && sink.finish();
+        // Turned, or given from the last row: the rows are staged beside the target and go out
+        // in the result's order.
+        std::optional<StagedSink> turning;
+        auto into = [&](RowSink* s) {
+            if (format == "tiff") return readTiffInto(path, s, why);
+            if (format == "bmp") return readBmpInto(path, s, why, &staged);
+            return readPngInto(path, s, why, &interlaced);
+        };
+        auto stagedRun = [&]() {
+            stage = openStage(QFileInfo(target).absolutePath());
+            if (stage < 0) {
+                *why = QStringLiteral("変換のための一時ファイルを作れません");
+                return false;
+            }
+            turning.emplace(stage, &sink, turn);
+            if (!into(&*turning)) return false;
+            if (turning->finish() && sink.finish()) return true;
+            if (why->isEmpty()) *why = DecodeStopped() ? kStoppedText() : kNotWrittenText();
+            return false;
+        };
+        if (turn != QImageIOHandler::TransformationNone) {
+            ok = stagedRun();
+        } else {
+            ok = into(&sink) && sink.finish();
+            if (!ok && staged) ok = stagedRun();
+        }
     }
+    if (stage >= 0) ::close(stage);
     ok = std::fclose(file) == 0 && ok;
     if (!ok) {
         QFile::remove(target);
-        if (interlaced) *why = QStringLiteral("picture too large to convert (an interlaced PNG is read whole only)");
+        if (interlaced) *why = QStringLiteral("画像が大きすぎるため、変換できません（インターレースの PNG の大きな画像は変換できません）");
     }
     return ok;
 }
 
 int ConvertIfLargeToJpeg(const QString& path, const QString& target, int quality, QString* why)
 {
-    QByteArray format;
-    {
-        CPictureSource probe(path);
-        if (!probe.IsReadable() || probe.IsDrawing()) return -1;
-        const QSize stored = probe.Reader().size();
-        if (!stored.isValid() || !IsLargePicture(stored)) return -1;
-        if (const QString refusal = PictureSizeRefusal(stored, probe.FileSize()); !refusal.isEmpty()) {
-            if (why) *why = refusal;
-            return 0;
-        }
-        format = probe.Format();
+    CPictureSource probe(path);
+    if (!probe.IsReadable() || probe.IsDrawing() || !probe.File()) return -1;
+    const QSize stored = probe.Reader().size();
+    if (!stored.isValid() || !IsLargePicture(stored)) return -1;
+    if (const QString refusal = PictureSizeRefusal(stored, probe.FileSize()); !refusal.isEmpty()) {
+        if (why) *why = refusal;
+        return 0;
     }
-    return ConvertLargePictureToJpeg(path, format, target, quality, why) ? 1 : 0;
+    // Turned as every other road turns it: the written JPEG carries no orientation of its own.
+    // From the very file that was judged, through its descriptor.
+    return ConvertLargePictureToJpeg(QStringLiteral("/proc/self/fd/") + QString::number(probe.File()->handle()), probe.Format(), target, quality, why,
+                                     probe.Reader().transformation())
+               ? 1
+               : 0;
 }
 
 QImage ReadInBands(QImageReader& reader, QSize size, bool* large)
@@ -479,7 +687,7 @@ QImage ReadInBands(QImageReader& reader, QSize size, bool* large)
     *large = false;
     const auto* file = qobject_cast<QFile*>(reader.device());
     const QSize stored = reader.size();
-    if (!file || file->handle() < 0 || (reader.format() != "png" && reader.format() != "tiff") || !stored.isValid() || !IsLargePicture(stored))
+    if (!file || file->handle() < 0 || !IsBandedFormat(reader.format()) || !stored.isValid() || !IsLargePicture(stored))
         return {};
     *large = true;
     if (!PictureSizeRefusal(stored, file->size()).isEmpty()) return {};
@@ -520,7 +728,7 @@ QImage ReadPictureWithin(const QString& path, int maxSide, const QString& within
             if (!PictureSizeRefusal(stored, source.FileSize()).isEmpty()) return fail(QStringLiteral("画像が大きすぎます"));
             if (want != stored) {
                 const QByteArray format = source.Format();
-                if ((format == "png" || format == "tiff") && source.File()) {
+                if (IsBandedFormat(format) && source.File()) {
                     const QImageIOHandler::Transformations t = reader.transformation();
                     // From the very file that was judged, through its descriptor.
                     const QImage banded = ReadLargePicture(QStringLiteral("/proc/self/fd/") + QString::number(source.File()->handle()), format, want, nullptr);

@@ -3,7 +3,7 @@
 // about 32 megapixels at 4 bytes a pixel). They are decoded straight to a reduced size a band of
 // rows at a time, so a decode takes about the memory of its result: PNG through libpng a row at a
 // time (an interlaced one through Qt's reader, whole); TIFF through libtiff, a band of strips or
-// tiles at a time.
+// tiles at a time; BMP from its own rows (bmprows.h).
 // (JPEG needs none of this: libjpeg decodes it at 1/2 to 1/8 of its size.)
 //
 // A header is believed only within bounds, against decompression bombs: a picture claiming more
@@ -13,6 +13,7 @@
 // No windows, no shared state: any thread.
 #include <QByteArray>
 #include <QImage>
+#include <QImageIOHandler>
 #include <QSize>
 #include <QString>
 
@@ -29,21 +30,30 @@ bool PictureBeyondBounds(QSize stored);
 // (for the summaries); empty when it may be.
 QString PictureSizeRefusal(QSize stored, qint64 fileBytes);
 
-// Decodes path (format as QImageReader names it: "png", "tiff") straight to size, in the
+// The kinds decoded a band at a time: "png", "tiff" and "bmp", as QImageReader names them.
+bool IsBandedFormat(const QByteArray& format);
+
+// Why a large picture of another kind is not read (Japanese, for the summaries).
+QString LargeKindRefusal(const QByteArray& format);
+
+// Decodes path (format as QImageReader names it: "png", "tiff", "bmp") straight to size, in the
 // picture's stored orientation (the caller applies the EXIF orientation), averaging the pixels
-// each result pixel covers. A null image with *why set when the format cannot be decoded this
-// way or the file is damaged.
+// each result pixel covers. A null image with *why set (Japanese) when the format cannot be
+// decoded this way or the file is damaged.
 QImage ReadLargePicture(const QString& path, const QByteArray& format, QSize size, QString* why);
 
-// Converts path, a PNG or TIFF too large to decode whole ("png", "tiff" as QImageReader names
-// them), to a baseline JPEG at target at its own size, a band of rows at a time: the memory is a
-// band, whatever the picture's size. Rows in stored order (the caller applies an orientation tag);
-// transparency laid on white. False with *why set when it cannot be read (an interlaced PNG among
-// them) or written; no target is left then.
-bool ConvertLargePictureToJpeg(const QString& path, const QByteArray& format, const QString& target, int quality, QString* why);
+// Converts path, a PNG, TIFF or BMP too large to decode whole, to a baseline JPEG at target at
+// its own size, a band of rows at a time: the memory is a band, whatever the picture's size.
+// Turned as turn says (the reader's transformation of the picture): such a picture, and a BMP
+// stored in RLE, is staged in an unlinked file beside target first (the picture's size at 3 bytes
+// a pixel on that disk). The JPEG carries no orientation tag; transparency is laid on white.
+// False with *why set (Japanese) when it cannot be read (an interlaced PNG among them) or
+// written; no target is left then.
+bool ConvertLargePictureToJpeg(const QString& path, const QByteArray& format, const QString& target, int quality, QString* why,
+                               QImageIOHandler::Transformations turn = QImageIOHandler::TransformationNone);
 
-// A picture file as the delivery converts it: when path (read through CPictureSource) is a PNG or
-// TIFF too large to decode whole and within the bounds above, it is converted as above and 1 is
-// returned, or 0 with *why set when that fails; -1 when path is no such picture (the caller
-// decodes it whole as usual).
+// A picture file as the delivery converts it: when path (read through CPictureSource) is a PNG,
+// TIFF or BMP too large to decode whole and within the bounds above, it is converted as above,
+// upright as its reader turns it, and 1 is returned, or 0 with *why set when that fails; -1 when
+// path is no such picture (the caller decodes it whole as usual).
 int ConvertIfLargeToJpeg(const QString& path, const QString& target, int quality, QString* why);

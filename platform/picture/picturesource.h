@@ -145,7 +145,7 @@ bool CopyOpenedFile(QFile& in, const QString& target, QString* why = nullptr, co
 // is cancelled by the caller).
 bool WriteJudgedPicture(CPictureSource& source, QIODevice& out);
 
-// For a PNG or TIFF that reader (one of CPictureSource's, over an opened file) holds and that is
+// For a PNG, TIFF or BMP that reader (one of CPictureSource's, over an opened file) holds and that is
 // too large to decode whole (largepicture.h): decoded a band at a time straight to size, from the
 // very file the reader holds, in stored orientation. Null when the picture is none of those (the
 // caller reads it as usual) or does not decode; *large says which.

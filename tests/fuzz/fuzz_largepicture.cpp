@@ -1,4 +1,4 @@
-// Large-picture header check: the input as a PNG or TIFF file. Its size is read from the header
+// Large-picture header check: the input as a PNG, TIFF or BMP file. Its size is read from the header
 // as the import and the photo code read it, checked against the bounds against decompression
 // bombs, and a picture too large to decode whole that passes them is decoded reduced, as the
 // small images are made, and converted to a JPEG at its own size as the delivery converts it.
@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     QImageReader reader(path);
     reader.setAutoTransform(false);
     const QByteArray format = reader.canRead() ? reader.format() : QByteArray();
-    if (format != "png" && format != "tiff") return 0;
+    if (!IsBandedFormat(format)) return 0;
     const QSize stored = reader.size();
     if (!stored.isValid() || stored.isEmpty()) return 0;
 
@@ -40,7 +40,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QSize small = QSize(stored.width() / 64, stored.height() / 64).expandedTo(QSize(1, 1));
     QString why;
     const QImage image = ReadLargePicture(path, format, small, &why);
-    if (image.isNull()) FUZZ_CHECK(why.startsWith(QStringLiteral("picture cannot be read")));
+    // Named in the summaries' words, never the libraries' own.
+    if (image.isNull()) FUZZ_CHECK(!why.isEmpty() && why.at(0).unicode() >= 0x3000);
     else FUZZ_CHECK(image.size() == small);
 
     // Converted at its own size a band at a time, as the delivery converts it, where the reduced
@@ -49,7 +50,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // under the sanitizers than an input may (the tests convert real ones).
     if (image.isNull() && pixels <= 20LL * 1000 * 1000) {
         const QString jpeg = fuzz::writeFile(QStringLiteral("converted.jpg"), nullptr, 0);
-        if (ConvertLargePictureToJpeg(path, format, jpeg, 80, &why)) FUZZ_CHECK(QImageReader(jpeg).size() == stored);
+        // Turned by the input's last byte: the stage a turn goes through is read back whole.
+        const auto turn = QImageIOHandler::Transformations(size > 0 ? data[size - 1] & 7 : 0);
+        const QSize out = turn & QImageIOHandler::TransformationRotate90 ? stored.transposed() : stored;
+        if (ConvertLargePictureToJpeg(path, format, jpeg, 80, &why, turn)) FUZZ_CHECK(QImageReader(jpeg).size() == out);
         else FUZZ_CHECK(!QFileInfo::exists(jpeg));
     }
     return 0;

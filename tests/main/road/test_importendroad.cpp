@@ -318,7 +318,7 @@ TEST_F(LimitedMemoryRoad, AnIconMadeForWantOfRoomGivesWayToThePhotosSmallImage)
     ASSERT_NO_FATAL_FAILURE(switchMode(ID_VIEW_SORT_AND_ALBUM));
     // Imports name beside a neighbour that leaves the program 120 MiB: its photo's small image and
     // the row the list shows for it.
-    const auto importBesideNeighbour = [&](const QString& name, std::unique_ptr<QProcess>* neighbour, QString* small) {
+    const auto importBesideNeighbour = [&](const QString& name, std::unique_ptr<QProcess>* neighbour, QString* small, int* photoId = nullptr) {
         qint64 held = -1;
         CDecodeBudget::MemoryLimit(QStringLiteral("/proc/self/cgroup"), QStringLiteral("/sys/fs/cgroup"), &held);
         ASSERT_GT(held, 0);
@@ -338,6 +338,10 @@ TEST_F(LimitedMemoryRoad, AnIconMadeForWantOfRoomGivesWayToThePhotosSmallImage)
         ASSERT_TRUE(isAwaitingRoom(*small)) << "not the icon made for want of room: " << small->toStdString() << " "
                                             << messages.join(u'|').toStdString();
         EXPECT_TRUE(messages.join(u'|').contains(QStringLiteral("メモリの上限"))) << messages.join(u'|').toStdString();
+        // Named for the want of room it is, never as a photo that does not read.
+        EXPECT_TRUE(messages.join(u'|').contains(QStringLiteral("仮のアイコン"))) << messages.join(u'|').toStdString();
+        EXPECT_FALSE(messages.join(u'|').contains(QStringLiteral("画像として読"))) << messages.join(u'|').toStdString();
+        if (photoId) *photoId = id;
     };
     // The list's row of the photo whose small image is small, drawn.
     const auto shownRow = [&](const QString& small) {
@@ -375,12 +379,20 @@ TEST_F(LimitedMemoryRoad, AnIconMadeForWantOfRoomGivesWayToThePhotosSmallImage)
     // In the session.
     std::unique_ptr<QProcess> neighbour;
     QString small1;
-    ASSERT_NO_FATAL_FAILURE(importBesideNeighbour(QStringLiteral("P1.JPG"), &neighbour, &small1));
+    int photo1 = 0;
+    ASSERT_NO_FATAL_FAILURE(importBesideNeighbour(QStringLiteral("P1.JPG"), &neighbour, &small1, &photo1));
+    const auto recordedPixels = [&](int id) {
+        CDaoDatabase* photos = GetPooledFolderDatabase(album, QStringLiteral("Photo.mdb"));
+        return photos ? photos->scalar(QStringLiteral("SELECT MasterFileNumberOfPixels FROM TBL_PHOTO_MAIN WHERE PhotoID = %1").arg(id)).toLongLong() : -1;
+    };
+    EXPECT_EQ(recordedPixels(photo1), 0) << "a photo not read whole has no pixel count";
     const QImage icon = iconCell(small1);
     ASSERT_FALSE(icon.isNull()) << "the list does not show the imported photo";
     ASSERT_TRUE(isAwaitingRoom(small1)) << "made again while the group has no room for it";
     endNeighbour(*neighbour);
     ASSERT_NO_FATAL_FAILURE(awaitOwnSmallImage(small1, icon));
+    // Read whole now: its pixel count is recorded, so the delivery does not decode it again.
+    EXPECT_EQ(recordedPixels(photo1), qint64(kWidth) * kHeight);
     std::printf("road: remade in the session\n");
     std::fflush(stdout);
 

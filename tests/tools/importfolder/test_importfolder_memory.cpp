@@ -4,6 +4,8 @@
 #include "decodebudget.h"
 #include "jpegdecode.h"
 #include "largejpeg.h"
+#include "memorygroup.h"
+#include "smallimage.h"
 #include "sanitized.h"
 #include "testenv.h"
 
@@ -84,4 +86,41 @@ TEST(FolderImportMemory, LargeDecodesOfAFolderWaitForEachOtherWithinTheOneBudget
     // give at an eighth, the small images read ahead: some 100 MB).
     EXPECT_LE(all.bytes, held.bytes + share + 160LL * 1024 * 1024 + kHeldBack)
         << kPhotos << " large photos: " << (all.bytes >> 20) << " MB; as many small: " << (held.bytes >> 20) << " MB";
+}
+
+// A photo the memory limit leaves no room to read, taken in by the tool started in a memory group
+// as a user's session starts it: imported with the icon made for want of room, and its line and
+// the summary say so, never that it does not read as a picture.
+TEST(FolderImportMemory, APhotoWithoutRoomIsNamedForTheRoom)
+{
+    if (kUnderAddressSanitizer) GTEST_SKIP() << "the room in the group is the sanitizer's";
+    TestEnv::seedProgramFolder();
+    // 165 MiB of coefficients to read it at all, within the budget of a 400 MiB group; a neighbour
+    // in the group holds all but 120 MiB of it while the tool runs.
+    constexpr qint64 kMiB = 1024 * 1024;
+    MemoryGroup group(QStringLiteral("import-room"), 400 * kMiB);
+    if (!group.Ready()) GTEST_SKIP() << "no memory group can be made here";
+    const QString pictures = TestEnv::makeFolder(QStringLiteral("camera"));
+    ASSERT_NO_FATAL_FAILURE(writeLargeJpegApart(pictures + QStringLiteral("/P1.JPG"), 6000, 4800, true));
+    const QString album = TestEnv::makeFolder(QStringLiteral("album")) + u'/';
+    QProcess neighbour;
+    group.Start(neighbour, QStringLiteral("python3"),
+                {QStringLiteral("-c"), QStringLiteral("import sys; b = bytearray(b'\\x01') * %1; print('held', flush=True); sys.stdin.read()").arg(280 * kMiB)});
+    ASSERT_TRUE(neighbour.waitForReadyRead(60000) && neighbour.readAllStandardOutput().contains("held")) << "the neighbour could not be started";
+    QProcess tool;
+    tool.setProcessChannelMode(QProcess::MergedChannels);
+    group.Start(tool, QStringLiteral(IMPORTFOLDER_EXE),
+                {QStringLiteral("--new-album"), QStringLiteral("--program-folder"), TestEnv::programFolder(), album, pictures});
+    ASSERT_TRUE(tool.waitForFinished(240000));
+    neighbour.closeWriteChannel();
+    neighbour.waitForFinished(30000);
+    const QString out = QString::fromUtf8(tool.readAll());
+    ASSERT_EQ(tool.exitStatus(), QProcess::NormalExit) << out.toStdString();
+    EXPECT_EQ(tool.exitCode(), 0) << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("メモリの上限に空きが足りないため、縮小画像は仮のアイコンです"))) << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("仮のアイコンを縮小画像としたファイルがあります"))) << out.toStdString();
+    EXPECT_FALSE(out.contains(QStringLiteral("画像として読"))) << out.toStdString();
+    QFile small(album + QStringLiteral("small/S_P1_1.jpg"));
+    ASSERT_TRUE(small.open(QIODevice::ReadOnly)) << QDir(album + QStringLiteral("small")).entryList().join(u' ').toStdString();
+    EXPECT_TRUE(IsAwaitingRoomSmallImage(small.handle())) << "not the icon made for want of room";
 }

@@ -1,6 +1,7 @@
 // The check of one photo over a small work of the shipped standard: a table of (photo values,
 // options) → rows, the item condition component's results, and the rule of item 9.
 #include "largejpeg.h"
+#include "quadrantpictures.h"
 #include "../deliveryfixture.h"
 #include "checkresultlist.h"
 #include "hashchecklibrary.h"
@@ -235,6 +236,24 @@ TEST(PhotoChecks, PhotoValuesGiveTheirFindings)
              w.sql(QStringLiteral("UPDATE TBL_PHOTO_MAIN SET PhotoFileName = 'giant.JPG' WHERE PhotoID = ?"), {w.photoIds[n]});
          },
          {}, {{kWarn, "[写真ファイル日本語名] giant.JPG", QStringLiteral("画像が大きすぎるため、読み込めません（読込むための作業領域が上限を超えます）。")}}},
+        // A BMP above the 16.7 megapixels a reader decodes whole is read in bands: whole as it is,
+        // cut short when it is.
+        {"whole BMP above the readers' limit",
+         [](CheckWork& w, int n) {
+             ASSERT_TRUE(quadrants::writeBmp(w.folder + QStringLiteral("large.BMP"), QSize(5002, 3400)));
+             w.sql(QStringLiteral("UPDATE TBL_PHOTO_MAIN SET PhotoFileName = 'large.BMP', MasterFileNumberOfPixels = 0 WHERE PhotoID = ?"),
+                   {w.photoIds[n]});
+         },
+         {}, {}},
+        {"BMP above the readers' limit cut short",
+         [](CheckWork& w, int n) {
+             const QString path = w.folder + QStringLiteral("cutlarge.BMP");
+             ASSERT_TRUE(quadrants::writeBmp(path, QSize(5002, 3400)));
+             ASSERT_TRUE(QFile::resize(path, QFileInfo(path).size() - 100000));
+             w.sql(QStringLiteral("UPDATE TBL_PHOTO_MAIN SET PhotoFileName = 'cutlarge.BMP', MasterFileNumberOfPixels = 0 WHERE PhotoID = ?"),
+                   {w.photoIds[n]});
+         },
+         {}, {{kWarn, "[写真ファイル日本語名] cutlarge.BMP", QStringLiteral("画像が途中で切れているか、壊れています。")}}},
         // A phone's HEIC under a ".JPG" name: named by its kind, as the import and the delivery name it.
         {"HEIC named .JPG",
          [](CheckWork& w, int n) {
