@@ -893,6 +893,19 @@ TEST_P(EarlierBuildsWork, TheOwnersStartGivesTheGroupBackOnlyWhatTheProgramsMade
     ASSERT_EQ(ExitCodeOf(QStringLiteral("chown"), {QStringLiteral("%1:%2").arg(QLatin1String(kUsers[0]), ownGroup), own}), 0);
     ASSERT_EQ(::chmod(QFile::encodeName(own).constData(), 0700), 0);
     const gid_t ownGid = ::getgrnam(ownGroup.toLatin1().constData())->gr_gid;
+    // What the programs made by the names the records give, as an earlier build left it in its
+    // writer's own group at 644: photo 1's drawing, its small image, its object and its text in
+    // the album, and the store's copy of the settings.
+    const QStringList made{prefix + QStringLiteral("1_2.JPG"), QStringLiteral("small/S_") + prefix + QStringLiteral("1_2.jpg"), prefix + QStringLiteral("1_1.ole"),
+                           prefix + QStringLiteral("1_1.RTF"), QStringLiteral("Backup/SV_Velmora.pex")};
+    for (const QString& name : made) {
+        QFile file(work + name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << name.toStdString();
+        file.write("the programs' own\n");
+        file.close();
+        ASSERT_EQ(ExitCodeOf(QStringLiteral("chown"), {QStringLiteral("%1:%1").arg(QLatin1String(kUsers[0])), work + name}), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(work + name).constData(), 0644), 0);
+    }
 
     ASSERT_NO_FATAL_FAILURE(asUser(kUsers[0], 022, [] {}));
     const auto modeOf = [](const QString& path) {
@@ -914,7 +927,8 @@ TEST_P(EarlierBuildsWork, TheOwnersStartGivesTheGroupBackOnlyWhatTheProgramsMade
     QStringList kept = notWritableBy(kUsers[1], holder);
     kept.sort();
     EXPECT_EQ(kept, expected);
-    if (kind != ShareKind::Acl) EXPECT_EQ(groupOf(work + QStringLiteral("Photo.mdb")), ::getgrnam(kGroup)->gr_gid);
+    if (kind != ShareKind::Acl)
+        for (const QString& name : QStringList{QStringLiteral("Photo.mdb")} + made) EXPECT_EQ(groupOf(work + name), ::getgrnam(kGroup)->gr_gid) << name.toStdString();
     const QString pictures = TestEnv::makeFolder(QStringLiteral("pictures-after-update"));
     ASSERT_TRUE(cameraPicture(QSize(320, 240)).save(pictures + QStringLiteral("IMG_0001.JPG"), "JPG"));
     ASSERT_EQ(ExitCodeOf(QStringLiteral("chmod"), {QStringLiteral("-R"), QStringLiteral("a+rX"), pictures}), 0);
