@@ -36,6 +36,7 @@
 #include <QThread>
 
 #include <cerrno>
+#include <optional>
 #include <cstring>
 #include <dirent.h>
 #include <sys/stat.h>
@@ -449,7 +450,23 @@ bool GiveEntryItsRights(int folderFd, const char* name, const struct stat& st, c
 // *lacking (relative to the album folder, under below) for the records read later; a folder
 // the programs did not make is not entered. Links are left as they are; a folder that cannot be
 // listed has nothing to change.
-bool MakeWritableBelow(int folderFd, Place place, const CWorkOwnFiles& own, const QString& below, QStringList* lacking)
+// The records read before the databases, read only once a file lacks its rights (a work that
+// needs nothing given back lists its folder no second time).
+class OwnFilesOnDemand {
+public:
+    OwnFilesOnDemand(const QString& folder) : m_folder(folder) {}
+    const CWorkOwnFiles& get()
+    {
+        if (!m_own) m_own.emplace(m_folder, FindMasterPrefix(m_folder), QFileInfo(QDir::cleanPath(m_folder)).fileName() + QStringLiteral(".pex"));
+        return *m_own;
+    }
+
+private:
+    QString m_folder;
+    std::optional<CWorkOwnFiles> m_own;
+};
+
+bool MakeWritableBelow(int folderFd, Place place, OwnFilesOnDemand& own, const QString& below, QStringList* lacking)
 {
     DIR* dir = ::fdopendir(folderFd);
     if (!dir) {
@@ -474,7 +491,7 @@ bool MakeWritableBelow(int folderFd, Place place, const CWorkOwnFiles& own, cons
         // pays nothing per photo).
         if (!isDir && !LacksRights(st, folder)) continue;
         const QString name = QFile::decodeName(e->d_name);
-        if (!own.Holds(place, name, isDir)) {
+        if (isDir ? !CWorkOwnFiles::IsOwnFolder(place, name) : !own.get().Holds(place, name, false)) {
             if (!isDir && st.st_uid == ::geteuid()) *lacking << below + name;
             continue;
         }
@@ -511,7 +528,7 @@ int CVidavuDoc::MakeAlbumWritable(const QString& folder, const QString& infoFile
     if (::lstat(native.constData(), &st) == 0 && !S_ISLNK(st.st_mode)) {
         if (!GiveEntryItsRights(AT_FDCWD, native.constData(), st, holder)) return 0;
         if (S_ISDIR(st.st_mode)) {
-            const CWorkOwnFiles own(folder, FindMasterPrefix(folder), QFileInfo(QDir::cleanPath(folder)).fileName() + QStringLiteral(".pex"));
+            OwnFilesOnDemand own(folder);
             const int fd = ::open(native.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
             if (fd >= 0 && !MakeWritableBelow(fd, Place::Album, own, QString(), &m_filesLackingRights)) return 0;
         }

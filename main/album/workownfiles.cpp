@@ -74,7 +74,7 @@ bool CWorkOwnFiles::Holds(Place place, const QString& name, bool folder) const
     case Place::Work:
         return true;
     case Place::Album:
-        if (folder) return name == kSmall || name == kBackup || name == kTextDraw;
+        if (folder) return IsOwnFolder(place, name);
         return m_album.contains(name) || isItemFile(name);
     case Place::Small: {
         if (folder || !name.startsWith(QLatin1String("S_")) || !name.endsWith(QLatin1String(".jpg"), Qt::CaseInsensitive)) return false;
@@ -95,6 +95,11 @@ bool CWorkOwnFiles::Holds(Place place, const QString& name, bool folder) const
         break;
     }
     return false;
+}
+
+bool CWorkOwnFiles::IsOwnFolder(Place place, const QString& name)
+{
+    return place == Place::Work || (place == Place::Album && (name == kSmall || name == kBackup || name == kTextDraw));
 }
 
 CWorkOwnFiles::Place CWorkOwnFiles::Below(Place place, const QString& name)

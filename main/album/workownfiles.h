@@ -28,6 +28,8 @@ public:
 
     // Whether the programs made the entry of that name (a folder when folder) at place.
     bool Holds(Place place, const QString& name, bool folder) const;
+    // Whether the programs made the folder of that name at place (known without the records).
+    static bool IsOwnFolder(Place place, const QString& name);
     // The place of what lies beneath the folder name at place.
     static Place Below(Place place, const QString& name);
 
