@@ -454,7 +454,7 @@ bool GiveEntryItsRights(int folderFd, const char* name, const struct stat& st, c
 // needs nothing given back lists its folder no second time).
 class OwnFilesOnDemand {
 public:
-    OwnFilesOnDemand(const QString& folder) : m_folder(folder) {}
+    explicit OwnFilesOnDemand(const QString& folder) : m_folder(folder) {}
     const CWorkOwnFiles& get()
     {
         if (!m_own) m_own.emplace(m_folder, FindMasterPrefix(m_folder), QFileInfo(QDir::cleanPath(m_folder)).fileName() + QStringLiteral(".pex"));

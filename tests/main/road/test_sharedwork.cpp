@@ -877,9 +877,14 @@ TEST_P(EarlierBuildsWork, TheOwnersStartGivesTheGroupBackOnlyWhatTheProgramsMade
                            QStringLiteral("small/S_") + prefix + QStringLiteral("99999_1.jpg"),
                            QStringLiteral("Backup/SV_mine.csv"),
                            QStringLiteral("Backup/OP_memo.mdb"),
+                           QStringLiteral("textDraw/mine.rtf"),
                            QStringLiteral("private/copy.mdb")};
     const QString own = work + QStringLiteral("private");
     ASSERT_TRUE(QDir().mkpath(own));
+    // The text drawings' folder as an earlier build made it.
+    ASSERT_TRUE(QDir().mkpath(work + QStringLiteral("textDraw")));
+    ASSERT_EQ(ExitCodeOf(QStringLiteral("chown"), {QStringLiteral("%1:%1").arg(QLatin1String(kUsers[0])), work + QStringLiteral("textDraw")}), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(work + QStringLiteral("textDraw")).constData(), 0755), 0);
     for (const QString& name : owns) {
         QFile file(work + name);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << name.toStdString();
