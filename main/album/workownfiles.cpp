@@ -49,7 +49,7 @@ void CWorkOwnFiles::AddRecordedNumbers(const QList<qint64>& numbers)
 }
 
 // The prefix, a number the records hold, "_" and a slot: an item file of the album (a photo, a
-// drawing, its object or text), whatever follows after a dot.
+// drawing, its object or text), of whatever kind its one suffix names.
 bool CWorkOwnFiles::isItemFile(const QString& stem) const
 {
     if (m_prefix.isEmpty() || m_numbers.isEmpty() || !stem.startsWith(m_prefix)) return false;
@@ -59,8 +59,10 @@ bool CWorkOwnFiles::isItemFile(const QString& stem) const
     bool ok = false;
     const qint64 number = rest.left(underscore).toLongLong(&ok);
     if (!ok || !m_numbers.contains(number)) return false;
+    // One kind at most: a user's copy of it ("….JPG.bak") is no item file.
     const QString slotAndKind = rest.mid(underscore + 1);
     const qsizetype dot = slotAndKind.indexOf(u'.');
+    if (dot >= 0 && slotAndKind.indexOf(u'.', dot + 1) >= 0) return false;
     const QString slot = dot < 0 ? slotAndKind : slotAndKind.left(dot);
     if (slot.isEmpty()) return false;
     for (const QChar c : slot)

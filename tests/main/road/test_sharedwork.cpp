@@ -873,6 +873,7 @@ TEST_P(EarlierBuildsWork, TheOwnersStartGivesTheGroupBackOnlyWhatTheProgramsMade
                            QStringLiteral("object.ole"),
                            QStringLiteral(".rzws-mine"),
                            prefix + QStringLiteral("99999_1.JPG"),
+                           prefix + QStringLiteral("1_1.JPG.bak"),
                            QStringLiteral("small/S_mine.jpg"),
                            QStringLiteral("small/S_") + prefix + QStringLiteral("99999_1.jpg"),
                            QStringLiteral("Backup/SV_mine.csv"),
