@@ -36,8 +36,8 @@
 #include <QThread>
 
 #include <cerrno>
-#include <optional>
 #include <cstring>
+#include <optional>
 #include <dirent.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -444,12 +444,6 @@ bool GiveEntryItsRights(int folderFd, const char* name, const struct stat& st, c
     return true;
 }
 
-// Everything below an open folder (the descriptor is taken over), one status call per entry and
-// no path built: an album folder holds a photo and a small image per photo. What the records
-// read so far name gets its rights; the other files of this user's that lack them are kept in
-// *lacking (relative to the album folder, under below) for the records read later; a folder
-// the programs did not make is not entered. Links are left as they are; a folder that cannot be
-// listed has nothing to change.
 // The records read before the databases, read only once a file lacks its rights (a work that
 // needs nothing given back lists its folder no second time).
 class OwnFilesOnDemand {
@@ -466,6 +460,12 @@ private:
     std::optional<CWorkOwnFiles> m_own;
 };
 
+// Everything below an open folder (the descriptor is taken over), one status call per entry and
+// no path built: an album folder holds a photo and a small image per photo. What the records
+// read so far name gets its rights; the other files of this user's that lack them are kept in
+// *lacking (relative to the album folder, under below) for the records read later; a folder
+// the programs did not make is not entered. Links are left as they are; a folder that cannot be
+// listed has nothing to change.
 bool MakeWritableBelow(int folderFd, Place place, OwnFilesOnDemand& own, const QString& below, QStringList* lacking)
 {
     DIR* dir = ::fdopendir(folderFd);
