@@ -24,6 +24,7 @@ set(RZ_SUITE_COSTS
   StoppedImportRoad 20 StoppedImportRoad@xcb 20 Ways/SharedWorkDay 7 Ways/SharedWorkDay@xcb 7 StartOnASlowDisk 6
   Ways/KilledImport 4 Ways/KilledImport@xcb 6 ImportEndRoad 4 ImportEndRoad@xcb 5 Ways/UnwritableBackup 4
   Ways/UnwritableBackup@xcb 4 StartOnASlowDisk@xcb 3
+  Shares/EarlierBuildsWork 4 Shares/EarlierBuildsWork@xcb 5 Shares/KilledHolder 5 Shares/KilledHolder@xcb 5
   Sets/SetChecks 30 OleItemFiles 28 RoadDataLink 28 SmallImageRule 27 WorkFilesLeadOut@xcb 27
   DeliveryFailures 26 SessionEndAsClose@xcb 24 SetFullDisk 23 PastedPhotos 22 PastedPhotos@xcb 22 SetImportRoad 22
   PhotoDetailDlg 21 PrintRoad 21 PrintRoad@xcb 21 ProviderFiles 21 SetKill 21 SetMedia 21

@@ -857,7 +857,12 @@ public:
 private:
     // At a clean close: the work's files noted as left whole (databasefilecheck.h).
     void NoteWorkFilesLeftWhole();
+    // The owner's start gives the owner and the folder's group their rights on what the programs
+    // made in the work (CWorkOwnFiles): the files the records name before the databases are read
+    // at once; the others that lack them are kept for GiveRecordedFilesTheirRights.
     int MakeAlbumWritable(const QString& folder, const QString& infoFile);
+    // Once the photo table and the album read: those of the kept files their rows name.
+    void GiveRecordedFilesTheirRights();
     void ResetAlbumState();
     // Album creation (vidavudoc_create.cpp).
     int PreUpdateAlbumFile(const QString& name);
@@ -950,6 +955,9 @@ private:
     QString m_albumFolderTitle;
     QStringList m_skippedCustomFolders;
     int m_lockFd = -1;
+    // Files of the album folder (relative: "name", "small/name", "textDraw/name") that lack the
+    // rights the owner's start gives, not named by the records read before the databases.
+    QStringList m_filesLackingRights;
     QSet<QString> m_smallImagesLookedAt;
     QHash<QString, UnwrittenText> m_unwrittenTexts;
     bool m_modified = false;

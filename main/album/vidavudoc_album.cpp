@@ -26,6 +26,7 @@
 #include "stringtable.h"
 #include "waitcursor.h"
 #include "worklock.h"
+#include "workownfiles.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -34,12 +35,9 @@
 #include <QSaveFile>
 #include <QThread>
 
-#include <cctype>
 #include <cerrno>
 #include <cstring>
-#include <string>
-#include <string_view>
-#include <strings.h>
+#include <optional>
 #include <dirent.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -417,89 +415,58 @@ int CVidavuDoc::SettleSettingsCopy(const QString& infoFile)
 int CVidavuDoc::StartFileStore(const QString& folder) { return CDaoDatabasePool::OpenFileStore(m_fileStore, folder) == 1 ? 1 : 0; }
 
 namespace {
-// Where an entry lies in the work: what the programs make there is known by its name (the
-// album folder itself, Work, is the programs' whatever its name).
-enum class WorkPlace { Work, Album, Small, Backup, Other };
+using Place = CWorkOwnFiles::Place;
 
-bool HasSuffix(const char* name, const char* suffix)
+// Whether an entry lacks what the start gives the programs' own: the owner's read and write bits
+// (a folder's search bit), and where the folder is shared by a group, its group and the group's
+// rights as the folder gives them.
+bool LacksRights(const struct stat& st, const struct stat& folder)
 {
-    const size_t n = std::strlen(name), k = std::strlen(suffix);
-    return n > k && ::strcasecmp(name + n - k, suffix) == 0;
+    const mode_t old = st.st_mode & 07777;
+    const mode_t owner = S_IWUSR | S_IRUSR | (S_ISDIR(st.st_mode) ? S_IXUSR : 0);
+    if ((old | owner) != old) return true;
+    const bool shared = (folder.st_mode & S_IWGRP) && !(folder.st_mode & S_ISVTX);
+    const mode_t given = folder.st_mode & (S_ISDIR(st.st_mode) ? (S_IRGRP | S_IWGRP | S_IXGRP | S_ISGID) : (S_IRGRP | S_IWGRP));
+    return shared && !(st.st_gid == folder.st_gid && (old | given) == old);
 }
 
-// Whether the programs make an entry of that name there: the work's databases and album files
-// (and what the engine keeps beside them), its photos and drawings, the small images in
-// "small", the safety copies in "Backup". A user's own file or folder among them (a memo, a
-// private folder) is none of these and keeps the rights its owner gave it.
-bool MadeByThePrograms(WorkPlace place, const char* name, bool folder)
-{
-    switch (place) {
-    case WorkPlace::Work:
-        return true;
-    case WorkPlace::Album: {
-        if (folder) return std::strcmp(name, "small") == 0 || std::strcmp(name, "Backup") == 0;
-        if (std::strncmp(name, ".rzws-", 6) == 0 || std::strcmp(name, "album.pck") == 0 || std::strcmp(name, "album.chk") == 0 ||
-            std::strcmp(name, "Changer.dat") == 0)
-            return true;
-        std::string_view stem(name);
-        for (const char* side : {"-journal", "-wal", "-shm"})
-            if (HasSuffix(name, side)) {
-                stem.remove_suffix(std::strlen(side));
-                break;
-            }
-        const std::string base(stem);
-        static const char* const kinds[] = {".mdb", ".ZAZOREDOZI", ".pex", ".ole", ".rtf", ".jpg", ".jpeg", ".tif", ".tiff", ".png", ".bmp",
-                                            ".gif", ".svg", ".xml", ".csv"};
-        for (const char* kind : kinds)
-            if (HasSuffix(base.c_str(), kind)) return true;
-        // The album's pages: ".PA" and three digits.
-        const size_t n = base.size();
-        return n > 6 && ::strncasecmp(base.c_str() + n - 6, ".PA", 3) == 0 && std::isdigit(uchar(base[n - 3])) && std::isdigit(uchar(base[n - 2])) &&
-               std::isdigit(uchar(base[n - 1]));
-    }
-    case WorkPlace::Small:
-        return !folder && std::strncmp(name, "S_", 2) == 0;
-    case WorkPlace::Backup:
-        return !folder && (std::strncmp(name, "SV_", 3) == 0 || std::strncmp(name, "OP_", 3) == 0);
-    case WorkPlace::Other:
-        break;
-    }
-    return false;
-}
-
-WorkPlace PlaceBelow(WorkPlace place, const char* name)
-{
-    if (place != WorkPlace::Album) return WorkPlace::Other;
-    if (std::strcmp(name, "small") == 0) return WorkPlace::Small;
-    if (std::strcmp(name, "Backup") == 0) return WorkPlace::Backup;
-    return WorkPlace::Other;
-}
-
-// The owner's read and write bits (and a folder's search bit) on one entry of an open folder;
-// nothing is written when the mode has them already.
+// Gives an entry the programs made those rights; nothing is written when it has them already.
 // The group of a folder shared by a group gets back its rights on what an earlier build left
-// without them, also files written in place (the databases) that no whole-file save replaces:
-// only on what the programs make (madeHere), never on what else stands there.
-bool MakeEntryWritable(int folderFd, const char* name, const struct stat& st, const struct stat& folder, WorkPlace place)
+// without them, also files written in place (the databases) that no whole-file save replaces.
+bool GiveEntryItsRights(int folderFd, const char* name, const struct stat& st, const struct stat& folder)
 {
     const mode_t old = st.st_mode & 07777;
     const mode_t mode = old | S_IWUSR | S_IRUSR | (S_ISDIR(st.st_mode) ? S_IXUSR : 0);
     if (mode != old && ::fchmodat(folderFd, name, mode, 0) != 0) return false;
-    // The name is judged only where the group lacks something (a work that needs nothing given
-    // back pays no judgement per photo).
-    const bool shared = (folder.st_mode & S_IWGRP) && !(folder.st_mode & S_ISVTX);
-    const mode_t given = folder.st_mode & (S_ISDIR(st.st_mode) ? (S_IRGRP | S_IWGRP | S_IXGRP | S_ISGID) : (S_IRGRP | S_IWGRP));
-    if (!shared || (st.st_gid == folder.st_gid && (mode | given) == mode) || !MadeByThePrograms(place, name, S_ISDIR(st.st_mode))) return true;
     struct stat now = st;
     now.st_mode = (st.st_mode & ~07777) | mode;
     GiveFolderGroupItsRights(folderFd, name, now, folder);
     return true;
 }
 
+// The records read before the databases, read only once a file lacks its rights (a work that
+// needs nothing given back lists its folder no second time).
+class OwnFilesOnDemand {
+public:
+    explicit OwnFilesOnDemand(const QString& folder) : m_folder(folder) {}
+    const CWorkOwnFiles& get()
+    {
+        if (!m_own) m_own.emplace(m_folder, FindMasterPrefix(m_folder), QFileInfo(QDir::cleanPath(m_folder)).fileName() + QStringLiteral(".pex"));
+        return *m_own;
+    }
+
+private:
+    QString m_folder;
+    std::optional<CWorkOwnFiles> m_own;
+};
+
 // Everything below an open folder (the descriptor is taken over), one status call per entry and
-// no path built: an album folder holds a photo and a small image per photo. Links are left as
-// they are; a folder that cannot be listed has nothing to change.
-bool MakeWritableBelow(int folderFd, WorkPlace place)
+// no path built: an album folder holds a photo and a small image per photo. What the records
+// read so far name gets its rights; the other files of this user's that lack them are kept in
+// *lacking (relative to the album folder, under below) for the records read later; a folder
+// the programs did not make is not entered. Links are left as they are; a folder that cannot be
+// listed has nothing to change.
+bool MakeWritableBelow(int folderFd, Place place, OwnFilesOnDemand& own, const QString& below, QStringList* lacking)
 {
     DIR* dir = ::fdopendir(folderFd);
     if (!dir) {
@@ -518,11 +485,20 @@ bool MakeWritableBelow(int folderFd, WorkPlace place)
             ok = false;
             break;
         }
-        if (S_ISLNK(st.st_mode)) continue;
-        ok = MakeEntryWritable(::dirfd(dir), e->d_name, st, folder, place);
-        if (ok && S_ISDIR(st.st_mode)) {
+        const bool isDir = S_ISDIR(st.st_mode);
+        if (!isDir && !S_ISREG(st.st_mode)) continue;
+        // A file that has its rights pays no judgement (a work that needs nothing given back
+        // pays nothing per photo).
+        if (!isDir && !LacksRights(st, folder)) continue;
+        const QString name = QFile::decodeName(e->d_name);
+        if (isDir ? !CWorkOwnFiles::IsOwnFolder(place, name) : !own.get().Holds(place, name, false)) {
+            if (!isDir && st.st_uid == ::geteuid()) *lacking << below + name;
+            continue;
+        }
+        ok = GiveEntryItsRights(::dirfd(dir), e->d_name, st, folder);
+        if (ok && isDir) {
             const int sub = ::openat(::dirfd(dir), e->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-            if (sub >= 0) ok = MakeWritableBelow(sub, PlaceBelow(place, e->d_name));
+            if (sub >= 0) ok = MakeWritableBelow(sub, CWorkOwnFiles::Below(place, name), own, below + name + u'/', lacking);
         }
     }
     ::closedir(dir);
@@ -532,6 +508,7 @@ bool MakeWritableBelow(int folderFd, WorkPlace place)
 
 int CVidavuDoc::MakeAlbumWritable(const QString& folder, const QString& infoFile)
 {
+    m_filesLackingRights.clear();
     const QByteArray native = QFile::encodeName(folder);
     // A medium that takes no writes (a write-protected card or stick, a share mounted read-only)
     // while its files keep their write bits: the work opens read-only, as one whose files are
@@ -549,10 +526,11 @@ int CVidavuDoc::MakeAlbumWritable(const QString& folder, const QString& infoFile
         if (::lstat(name.constData(), &st) == 0 && S_ISREG(st.st_mode)) GiveFolderGroupItsRights(AT_FDCWD, name.constData(), st, holder);
     }
     if (::lstat(native.constData(), &st) == 0 && !S_ISLNK(st.st_mode)) {
-        if (!MakeEntryWritable(AT_FDCWD, native.constData(), st, holder, WorkPlace::Work)) return 0;
+        if (!GiveEntryItsRights(AT_FDCWD, native.constData(), st, holder)) return 0;
         if (S_ISDIR(st.st_mode)) {
+            OwnFilesOnDemand own(folder);
             const int fd = ::open(native.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-            if (fd >= 0 && !MakeWritableBelow(fd, WorkPlace::Album)) return 0;
+            if (fd >= 0 && !MakeWritableBelow(fd, Place::Album, own, QString(), &m_filesLackingRights)) return 0;
         }
     } else if (!SetAttributesTree(CFilePath(folder), FILE_ATTRIBUTE_NORMAL)) {
         return 0;
@@ -560,9 +538,53 @@ int CVidavuDoc::MakeAlbumWritable(const QString& folder, const QString& infoFile
     return SetAttributesTree(CFilePath(infoFile), FILE_ATTRIBUTE_NORMAL);
 }
 
+void CVidavuDoc::GiveRecordedFilesTheirRights()
+{
+    QStringList lacking;
+    lacking.swap(m_filesLackingRights);
+    if (lacking.isEmpty() || m_albumFolder.isEmpty() || m_readOnly) return;
+    CWorkOwnFiles own(m_albumFolder, m_albumItemPath, m_albumFolderTitle + QStringLiteral(".pex"));
+    QList<qint64> numbers;
+    QStringList names;
+    if (CDaoDatabase* photo = GetPooledFolderDatabase(m_albumFolder, QStringLiteral("Photo.mdb"))) {
+        try {
+            auto rs = photo->openRecordset(QStringLiteral("SELECT PhotoID, PhotoFileName, ThumbnailFileName FROM TBL_PHOTO_MAIN"));
+            for (; !rs->isEOF(); rs->moveNext()) {
+                numbers << rs->value(0).toLongLong();
+                names << rs->value(1).toString() << rs->value(2).toString();
+            }
+            auto texts = photo->openRecordset(QStringLiteral("SELECT TextFileName FROM TBL_PHOTO_MNG_TEXT"));
+            for (; !texts->isEOF(); texts->moveNext()) names << texts->value(0).toString();
+        } catch (const std::exception&) {
+            // A table that does not read names nothing: its files keep their rights.
+        }
+    }
+    // A frame without a photo of its own keeps its files under its number negated.
+    for (int i = 0; i < m_pageStore->GetItemCount(); ++i) numbers << -qint64(m_pageStore->GetItem(i));
+    own.AddRecordedNames(names);
+    own.AddRecordedNumbers(numbers);
+    const QByteArray root = QFile::encodeName(m_albumFolder);
+    for (const QString& relative : std::as_const(lacking)) {
+        const qsizetype slash = relative.indexOf(u'/');
+        const QString below = slash < 0 ? QString() : relative.left(slash);
+        const QString name = relative.mid(slash + 1);
+        const Place place = below.isEmpty() ? Place::Album : CWorkOwnFiles::Below(Place::Album, below);
+        if (!own.Holds(place, name, false)) continue;
+        const QByteArray folderName = below.isEmpty() ? root : root + '/' + QFile::encodeName(below);
+        const int fd = ::open(folderName.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0) continue;
+        struct stat folder {}, st {};
+        const QByteArray entry = QFile::encodeName(name);
+        if (::fstat(fd, &folder) == 0 && ::fstatat(fd, entry.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid())
+            GiveEntryItsRights(fd, entry.constData(), st, folder);
+        ::close(fd);
+    }
+}
+
 void CVidavuDoc::ResetAlbumState()
 {
     m_smallImagesLookedAt.clear();
+    m_filesLackingRights.clear();
     m_unwrittenTexts.clear();
     m_albumFolder.clear();
     m_albumFolderTitle.clear();
@@ -744,6 +766,7 @@ bool CVidavuDoc::OnOpenDocument(const QString& path)
     ApplyAlbumStandard();
     KeyWorkPhotoStore();
     m_pageIndex.Paginate(1, 1);
+    GiveRecordedFilesTheirRights();
 
     // The custom sorting tree's first fill; the folders it could not copy are named once.
     QList<CategoryNodeRecord> skipped;

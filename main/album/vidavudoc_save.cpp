@@ -542,6 +542,7 @@ int CVidavuDoc::SaveAlbum(const QString& path)
         m_pageIndex.Paginate(1, 1);
         rebuildPanes();
     }
+    GiveRecordedFilesTheirRights();
     SetModifiedFlag(!m_readOnly);
     ArmChangeMark();
     emit albumSaved();

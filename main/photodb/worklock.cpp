@@ -18,27 +18,35 @@
 #include <unistd.h>
 
 namespace {
-// The byte the holder's note stands on: a lock on it held for as long as the note is true (an open
-// file description's, never dropped by another descriptor of the file closed in the process; a
-// read lock, so a holder on a medium it may only read holds it too). Far past any note, and apart
-// from the whole-file lock that keeps others out, which earlier builds take without a note.
-constexpr off_t kNoteByte = off_t(1) << 30;
+// The holder's note stands on a lock of its own, taken by the holder that wrote it once the note
+// is written whole and held for as long as it is true (an open file description's, never dropped
+// by another descriptor of the file closed in the process; a read lock, which a descriptor opened
+// for reading takes too). The lock's byte is the note's own, drawn from the note's words: a holder
+// that could not write its note (one that may only read the lock file) stands behind no other's
+// note, and a killed run's note, whoever holds the work now, names nobody. Far past any note, and
+// apart from the whole-file lock that keeps others out, which earlier builds take without a note.
+constexpr off_t kNoteBase = off_t(1) << 32;
+constexpr quint64 kNoteSpan = quint64(1) << 24;
 
-struct flock noteLock(short type)
+off_t noteByte(const QByteArray& note)
+{
+    quint64 hash = 14695981039346656037ull;
+    for (const char c : note) hash = (hash ^ quint64(uchar(c))) * 1099511628211ull;
+    return kNoteBase + off_t(hash % kNoteSpan);
+}
+
+struct flock noteLock(short type, off_t start, off_t length = 1)
 {
     struct flock l {};
     l.l_type = type;
     l.l_whence = SEEK_SET;
-    l.l_start = kNoteByte;
-    l.l_len = 1;
+    l.l_start = start;
+    l.l_len = length;
     return l;
 }
-}  // namespace
 
-void NoteWorkLockHolder(int fd)
+QByteArray holderNote()
 {
-    struct flock l = noteLock(F_RDLCK);
-    if (::fcntl(fd, F_OFD_SETLK, &l) != 0) return;
     struct passwd entry {};
     struct passwd* found = nullptr;
     char buffer[1024];
@@ -46,30 +54,38 @@ void NoteWorkLockHolder(int fd)
     if (::getpwuid_r(::geteuid(), &entry, buffer, sizeof buffer, &found) == 0 && found) user = found->pw_name;
     char host[256] = {};
     ::gethostname(host, sizeof host - 1);
-    const QByteArray text = user + '\n' + QByteArray(host) + '\n';
-    if (::ftruncate(fd, 0) == 0) (void)!::pwrite(fd, text.constData(), size_t(text.size()), 0);
+    return user + '\n' + QByteArray(host) + '\n';
+}
+}  // namespace
+
+void NoteWorkLockHolder(int fd)
+{
+    const QByteArray text = holderNote();
+    if (::ftruncate(fd, 0) != 0 || ::pwrite(fd, text.constData(), size_t(text.size()), 0) != ssize_t(text.size())) return;
+    struct flock l = noteLock(F_RDLCK, noteByte(text));
+    ::fcntl(fd, F_OFD_SETLK, &l);
 }
 
 void ForgetWorkLockHolder(int fd)
 {
     (void)!::ftruncate(fd, 0);
-    struct flock l = noteLock(F_UNLCK);
+    struct flock l = noteLock(F_UNLCK, kNoteBase, off_t(kNoteSpan));
     ::fcntl(fd, F_OFD_SETLK, &l);
 }
 
 QString WorkLockHolder(const QString& lockPath)
 {
-    // A note is the holder's only while its lock stands behind it: a killed run's note, read while
-    // another holds the work (an earlier build notes nothing), names nobody.
+    // A note names its holder only while the lock its writer took for it stands.
     struct stat st {};
     const int fd = OpenRegularFileDescriptor(lockPath, &st);
     if (fd < 0) return {};
-    struct flock l = noteLock(F_WRLCK);
     QByteArray text;
-    if (st.st_size > 0 && st.st_size <= 1024 && ::fcntl(fd, F_OFD_GETLK, &l) == 0 && l.l_type != F_UNLCK) {
+    if (st.st_size > 0 && st.st_size <= 1024) {
         text.resize(qsizetype(st.st_size));
         const ssize_t n = ::pread(fd, text.data(), size_t(text.size()), 0);
         text.resize(n > 0 ? qsizetype(n) : 0);
+        struct flock l = noteLock(F_WRLCK, noteByte(text));
+        if (text.isEmpty() || ::fcntl(fd, F_OFD_GETLK, &l) != 0 || l.l_type == F_UNLCK) text.clear();
     }
     ::close(fd);
     const QStringList lines = QString::fromLocal8Bit(text).split(u'\n');

@@ -8,12 +8,14 @@
 #include <QString>
 
 // Who holds a work's lock, to be told to whoever finds it held: the holder writes its user and
-// computer into the lock file while it holds the lock (and empties it on letting go). Only told,
-// never judged: the lock alone keeps others out.
+// computer into the lock file while it holds the lock (and empties it on letting go), and stands
+// behind the note it wrote with a lock of that note's own. Only told, never judged: the lock
+// alone keeps others out.
 void NoteWorkLockHolder(int fd);
 void ForgetWorkLockHolder(int fd);
 // The holder the lock file at path names, as messages name it (「user」（computer）); empty when
-// it names none.
+// it names none, or no holder that wrote the note stands behind it now (a killed run's note, one
+// a holder that may only read the file left unchanged).
 QString WorkLockHolder(const QString& lockPath);
 
 class CWorkFolderLock {

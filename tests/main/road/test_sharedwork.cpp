@@ -19,11 +19,14 @@
 #include <QTest>
 
 #include <QDir>
+#include <QDeadlineTimer>
 #include <QDirIterator>
 #include <QFile>
 #include <QProcess>
 #include <QTextDocument>
+#include <QThread>
 
+#include <csignal>
 #include <functional>
 #include <fcntl.h>
 #include <grp.h>
@@ -98,6 +101,24 @@ private:
     mode_t m_umask = 022;
     gid_t m_groups[64] = {};
     int m_groupCount = 0;
+    bool m_ok = false;
+};
+
+// Within an AsUser: this test program root again until it goes out of scope (to start another
+// user's program as that user's shell does), the user once more after.
+class RootAgain {
+public:
+    RootAgain() : m_uid(::geteuid()), m_gid(::getegid()) { m_ok = ::setresuid(0, 0, 0) == 0 && ::setresgid(0, 0, 0) == 0; }
+    ~RootAgain()
+    {
+        ::setresgid(m_gid, m_gid, 0);
+        ::setresuid(m_uid, m_uid, 0);
+    }
+    bool ok() const { return m_ok; }
+
+private:
+    uid_t m_uid;
+    gid_t m_gid;
     bool m_ok = false;
 };
 
@@ -785,51 +806,135 @@ TEST_F(SharedWork, TheDeliverySetTakesItsOutputFoldersModeAndGroup)
     }
 }
 
-// A work an earlier build wrote under umask 022 without the set-group bit (every file and folder
-// without the group's write right, the photo database in its writer's own group), whose folder
-// and the folder holding it were then given to the group: the owner's next start gives the
-// group its rights on all of it (the databases written in place, Backup/, small/, the settings
-// beside the folder), and the colleague's importfolder then takes it. The owner's own memo and
-// private folder in the work keep the rights the owner gave them.
-TEST_F(SharedWork, TheOwnersStartGivesTheGroupBackWhatAnEarlierBuildLeft)
+// The three kinds of share a group works in: the folders in the group with its write right
+// (what each user makes has the maker's own group), with the set-group bit as well, or the
+// group let in by an ACL of the folders (and their default ACL).
+enum class ShareKind { Group, SetGroupBit, Acl };
+
+class EarlierBuildsWork : public SharedWork, public ::testing::WithParamInterface<ShareKind> {};
+
+// A work an earlier build wrote under umask 022 (every file and folder without the group's write
+// right, the photo database in its writer's own group), whose folder and the folder holding it
+// were then given to the group: the owner's next start gives the group its rights on all the
+// programs made there (the databases written in place, Backup/, small/, the photos and small
+// images the photo table names, the settings beside the folder), and the colleague's
+// importfolder then takes it. The owner's own files in the work keep the mode and group the
+// owner gave them whatever their names: one of every kind the programs' own names take (a
+// database, an album file or page, the settings copy, a picture, an object, a text, a journal, a
+// photo's item name with a number the photo table does not hold, a small image, a safety copy),
+// and a private folder.
+TEST_P(EarlierBuildsWork, TheOwnersStartGivesTheGroupBackOnlyWhatTheProgramsMade)
 {
-    ASSERT_NO_FATAL_FAILURE(shareTheWork([this](const QString& holder) {
-        ASSERT_EQ(ExitCodeOf(QStringLiteral("chgrp"), {QStringLiteral("-R"), QString::fromLatin1(kGroup), holder}), 0);
+    const ShareKind kind = GetParam();
+    ASSERT_NO_FATAL_FAILURE(shareTheWork([this, kind](const QString& holder) {
+        if (kind == ShareKind::Acl) {
+            const QString entry = QStringLiteral("g:%1:rwX").arg(QLatin1String(kGroup));
+            QString out;
+            if (ExitCodeOf(QStringLiteral("setfacl"), {QStringLiteral("-R"), QStringLiteral("-m"), entry, holder}, &out) != 0) GTEST_SKIP() << "no ACL here: " << out.toStdString();
+            ASSERT_EQ(ExitCodeOf(QStringLiteral("find"), {holder, QStringLiteral("-type"), QStringLiteral("d"), QStringLiteral("-exec"), QStringLiteral("setfacl"),
+                                                    QStringLiteral("-d"), QStringLiteral("-m"), entry, QStringLiteral("{}"), QStringLiteral("+")}),
+                      0);
+        } else {
+            ASSERT_EQ(ExitCodeOf(QStringLiteral("chgrp"), {QStringLiteral("-R"), QString::fromLatin1(kGroup), holder}), 0);
+            ASSERT_EQ(ExitCodeOf(QStringLiteral("chgrp"), {QString::fromLatin1(kUsers[0]), work + QStringLiteral("Photo.mdb")}), 0);
+        }
+        // Written under umask 022: the group (or the ACL's mask) without the write right.
         ASSERT_EQ(ExitCodeOf(QStringLiteral("chmod"), {QStringLiteral("-R"), QStringLiteral("g-w,g-s"), holder}), 0);
-        ASSERT_EQ(ExitCodeOf(QStringLiteral("chgrp"), {QString::fromLatin1(kUsers[0]), work + QStringLiteral("Photo.mdb")}), 0);
-        ASSERT_EQ(ExitCodeOf(QStringLiteral("chmod"), {QStringLiteral("g+w"), holder, work}), 0);
+        ASSERT_EQ(ExitCodeOf(QStringLiteral("chmod"), {kind == ShareKind::SetGroupBit ? QStringLiteral("g+ws") : QStringLiteral("g+w"), holder, work}), 0);
     }));
     if (IsSkipped()) return;
     ASSERT_NO_FATAL_FAILURE(letTheUsersKeepTheirSettings());
     const QString holder = QFileInfo(QDir::cleanPath(work)).absolutePath();
     ASSERT_TRUE(QFileInfo(work + QStringLiteral("small")).isDir());
     ASSERT_FALSE(notWritableBy(kUsers[1], holder).isEmpty());
-    const QString memo = work + QStringLiteral("メモ.txt"), own = work + QStringLiteral("private");
-    {
-        QFile note(memo);
-        ASSERT_TRUE(note.open(QIODevice::WriteOnly));
-        ASSERT_TRUE(QDir().mkpath(own));
-        ASSERT_TRUE(QFile::copy(work + QStringLiteral("Photo.mdb"), own + QStringLiteral("/copy.mdb")));
-        ASSERT_EQ(ExitCodeOf(QStringLiteral("chown"), {QStringLiteral("-R"), QStringLiteral("%1:%2").arg(QLatin1String(kUsers[0]), QLatin1String(kGroup)), memo, own}), 0);
-        ASSERT_EQ(::chmod(QFile::encodeName(memo).constData(), 0600), 0);
-        ASSERT_EQ(::chmod(QFile::encodeName(own + QStringLiteral("/copy.mdb")).constData(), 0600), 0);
-        ASSERT_EQ(::chmod(QFile::encodeName(own).constData(), 0700), 0);
+    const QStringList albums = QDir(work).entryList({QStringLiteral("*00.ZAZOREDOZI")}, QDir::Files);
+    ASSERT_EQ(albums.size(), 1);
+    const QString prefix = QFileInfo(albums[0]).completeBaseName();
+    ASSERT_TRUE(QFileInfo::exists(work + prefix + QStringLiteral("1_1.JPG")) || QFileInfo::exists(work + prefix + QStringLiteral("1_1.jpg")))
+        << QDir(work).entryList().join(u' ').toStdString();
+    // The owner's own, each at 600 (a folder 700) in the group the share gives what is made there.
+    const QStringList owns{QStringLiteral("メモ.txt"),
+                           QStringLiteral("memo.rtf"),
+                           QStringLiteral("family.jpg"),
+                           QStringLiteral("family.JPEG"),
+                           QStringLiteral("scan.tif"),
+                           QStringLiteral("scan.tiff"),
+                           QStringLiteral("plan.png"),
+                           QStringLiteral("plan.bmp"),
+                           QStringLiteral("plan.gif"),
+                           QStringLiteral("plan.svg"),
+                           QStringLiteral("list.csv"),
+                           QStringLiteral("notes.xml"),
+                           QStringLiteral("memo.mdb"),
+                           QStringLiteral("memo.mdb-journal"),
+                           QStringLiteral("Photo copy.mdb"),
+                           QStringLiteral("keep.pex"),
+                           QStringLiteral("scan.PA001"),
+                           QStringLiteral("object.ole"),
+                           QStringLiteral(".rzws-mine"),
+                           prefix + QStringLiteral("99999_1.JPG"),
+                           prefix + QStringLiteral("1_1.JPG.bak"),
+                           QStringLiteral("small/S_mine.jpg"),
+                           QStringLiteral("small/S_") + prefix + QStringLiteral("99999_1.jpg"),
+                           QStringLiteral("Backup/SV_mine.csv"),
+                           QStringLiteral("Backup/OP_memo.mdb"),
+                           QStringLiteral("textDraw/mine.rtf"),
+                           QStringLiteral("private/copy.mdb")};
+    const QString own = work + QStringLiteral("private");
+    ASSERT_TRUE(QDir().mkpath(own));
+    // The text drawings' folder as an earlier build made it.
+    ASSERT_TRUE(QDir().mkpath(work + QStringLiteral("textDraw")));
+    ASSERT_EQ(ExitCodeOf(QStringLiteral("chown"), {QStringLiteral("%1:%1").arg(QLatin1String(kUsers[0])), work + QStringLiteral("textDraw")}), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(work + QStringLiteral("textDraw")).constData(), 0755), 0);
+    for (const QString& name : owns) {
+        QFile file(work + name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << name.toStdString();
+        file.write("the owner's own\n");
     }
+    const QString ownGroup = kind == ShareKind::Acl ? QString::fromLatin1(kUsers[0]) : QString::fromLatin1(kGroup);
+    for (const QString& name : owns) {
+        ASSERT_EQ(ExitCodeOf(QStringLiteral("chown"), {QStringLiteral("%1:%2").arg(QLatin1String(kUsers[0]), ownGroup), work + name}), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(work + name).constData(), 0600), 0);
+    }
+    ASSERT_EQ(ExitCodeOf(QStringLiteral("chown"), {QStringLiteral("%1:%2").arg(QLatin1String(kUsers[0]), ownGroup), own}), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(own).constData(), 0700), 0);
+    const gid_t ownGid = ::getgrnam(ownGroup.toLatin1().constData())->gr_gid;
+    // What the programs made by the names the records give, as an earlier build left it in its
+    // writer's own group at 644: photo 1's drawing, its small image, its object and its text in
+    // the album, and the store's copy of the settings.
+    const QStringList made{prefix + QStringLiteral("1_2.JPG"), QStringLiteral("small/S_") + prefix + QStringLiteral("1_2.jpg"), prefix + QStringLiteral("1_1.ole"),
+                           prefix + QStringLiteral("1_1.RTF"), QStringLiteral("Backup/SV_Velmora.pex")};
+    for (const QString& name : made) {
+        QFile file(work + name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << name.toStdString();
+        file.write("the programs' own\n");
+        file.close();
+        ASSERT_EQ(ExitCodeOf(QStringLiteral("chown"), {QStringLiteral("%1:%1").arg(QLatin1String(kUsers[0])), work + name}), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(work + name).constData(), 0644), 0);
+    }
+
     ASSERT_NO_FATAL_FAILURE(asUser(kUsers[0], 022, [] {}));
     const auto modeOf = [](const QString& path) {
         struct stat st {};
         return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 07777 : mode_t(-1);
     };
-    EXPECT_EQ(modeOf(memo), 0600u);
-    EXPECT_EQ(modeOf(own), 0700u);
-    EXPECT_EQ(modeOf(own + QStringLiteral("/copy.mdb")), 0600u);
+    QStringList expected;
     const QString workBelowHolder = work.mid(holder.size());
+    for (const QString& name : owns) {
+        EXPECT_EQ(modeOf(work + name), 0600u) << name.toStdString();
+        EXPECT_EQ(groupOf(work + name), ownGid) << name.toStdString();
+        // (The colleague does not look into the private folder.)
+        if (!name.startsWith(QLatin1String("private/"))) expected << QStringLiteral("%1%2 (600 %3)").arg(workBelowHolder, name).arg(ownGid);
+    }
+    EXPECT_EQ(modeOf(own), 0700u);
+    expected << QStringLiteral("%1private (700 %2)").arg(workBelowHolder).arg(ownGid);
+    expected.sort();
+    // Everything else the colleague reads and writes: what the programs made.
     QStringList kept = notWritableBy(kUsers[1], holder);
     kept.sort();
-    EXPECT_EQ(kept, QStringList({QStringLiteral("%1private (700 %2)").arg(workBelowHolder).arg(::getgrnam(kGroup)->gr_gid),
-                                 QStringLiteral("%1メモ.txt (600 %2)").arg(workBelowHolder).arg(::getgrnam(kGroup)->gr_gid)}));
-    const gid_t shared = ::getgrnam(kGroup)->gr_gid;
-    EXPECT_EQ(groupOf(work + QStringLiteral("Photo.mdb")), shared);
+    EXPECT_EQ(kept, expected);
+    if (kind != ShareKind::Acl)
+        for (const QString& name : QStringList{QStringLiteral("Photo.mdb")} + made) EXPECT_EQ(groupOf(work + name), ::getgrnam(kGroup)->gr_gid) << name.toStdString();
     const QString pictures = TestEnv::makeFolder(QStringLiteral("pictures-after-update"));
     ASSERT_TRUE(cameraPicture(QSize(320, 240)).save(pictures + QStringLiteral("IMG_0001.JPG"), "JPG"));
     ASSERT_EQ(ExitCodeOf(QStringLiteral("chmod"), {QStringLiteral("-R"), QStringLiteral("a+rX"), pictures}), 0);
@@ -841,7 +946,13 @@ TEST_F(SharedWork, TheOwnersStartGivesTheGroupBackWhatAnEarlierBuildLeft)
     EXPECT_FALSE(output.contains(QStringLiteral("に書き込めません"))) << output.toStdString();
     ASSERT_TRUE(startOnTheWork()) << messages.join(u'|').toStdString();
     EXPECT_EQ(photoRows(), rows + 1);
+    for (const QString& name : owns) EXPECT_EQ(modeOf(work + name), 0600u) << name.toStdString();
 }
+
+INSTANTIATE_TEST_SUITE_P(Shares, EarlierBuildsWork, ::testing::Values(ShareKind::Group, ShareKind::SetGroupBit, ShareKind::Acl),
+                         [](const ::testing::TestParamInfo<ShareKind>& info) {
+                             return std::string(info.param == ShareKind::Group ? "group" : info.param == ShareKind::SetGroupBit ? "setGroupBit" : "acl");
+                         });
 
 // The colleague's start on a work whose photo database only its owner may write (an earlier
 // build's, without the group's write right): the start names the file, its owner and why, and
@@ -973,6 +1084,115 @@ TEST_F(SharedWork, ANoteNoLiveLockStandsBehindNamesNobody)
     ::close(earlierBuild);
     ASSERT_TRUE(startOnTheWork()) << messages.join(u'|').toStdString();
 }
+
+// The work given to the group in one of the kinds of share: every file and folder the group's to
+// read and write.
+void giveToTheGroup(ShareKind kind, const QString& holder)
+{
+    if (kind == ShareKind::Acl) {
+        const QString entry = QStringLiteral("g:%1:rwX").arg(QLatin1String(kGroup));
+        ASSERT_EQ(ExitCodeOf(QStringLiteral("chmod"), {QStringLiteral("-R"), QStringLiteral("g-w,g-s"), holder}), 0);
+        QString out;
+        if (ExitCodeOf(QStringLiteral("setfacl"), {QStringLiteral("-R"), QStringLiteral("-m"), entry, holder}, &out) != 0) GTEST_SKIP() << "no ACL here: " << out.toStdString();
+        ASSERT_EQ(ExitCodeOf(QStringLiteral("find"), {holder, QStringLiteral("-type"), QStringLiteral("d"), QStringLiteral("-exec"), QStringLiteral("setfacl"), QStringLiteral("-d"),
+                                                QStringLiteral("-m"), entry, QStringLiteral("{}"), QStringLiteral("+")}),
+                  0);
+        return;
+    }
+    ASSERT_EQ(ExitCodeOf(QStringLiteral("chgrp"), {QStringLiteral("-R"), QString::fromLatin1(kGroup), holder}), 0);
+    ASSERT_EQ(ExitCodeOf(QStringLiteral("chmod"), {QStringLiteral("-R"), QStringLiteral("g+rwX,g-s"), holder}), 0);
+    if (kind == ShareKind::SetGroupBit)
+        ASSERT_EQ(ExitCodeOf(QStringLiteral("find"), {holder, QStringLiteral("-type"), QStringLiteral("d"), QStringLiteral("-exec"), QStringLiteral("chmod"), QStringLiteral("g+s"),
+                                                QStringLiteral("{}"), QStringLiteral("+")}),
+                  0);
+}
+
+class KilledHolder : public SharedWork, public ::testing::WithParamInterface<ShareKind> {};
+
+// The first user's importfolder is killed while it holds the work (its note of the holder stays
+// in the lock file); the colleague, who may not write the lock file (its owner's, made under umask
+// 022), opens the work: the colleague holds it without a note of its own. The first user's start
+// and importfolder, each started as that user starts them, are told the work is open elsewhere
+// and never that the first user has it; once the colleague ends, the first user's start opens it.
+TEST_P(KilledHolder, ANoteItsWriterNoLongerHoldsNamesNobody)
+{
+    const ShareKind kind = GetParam();
+    ASSERT_NO_FATAL_FAILURE(shareTheWork([kind](const QString& holder) { giveToTheGroup(kind, holder); }));
+    if (IsSkipped()) return;
+    ASSERT_NO_FATAL_FAILURE(letTheUsersKeepTheirSettings());
+    const char* const a = kUsers[0];
+    const char* const b = kUsers[1];
+    const QString lockFile = work + QStringLiteral("album.pck");
+    ASSERT_TRUE(QFileInfo(lockFile).isFile());
+    if (kind == ShareKind::Acl) ASSERT_EQ(ExitCodeOf(QStringLiteral("setfacl"), {QStringLiteral("-b"), lockFile}), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(lockFile).constData(), 0644), 0);
+    const auto note = [&] {
+        QFile f(lockFile);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+
+    // The first user's run, killed as soon as its note stands.
+    const QString pictures = TestEnv::makeFolder(QStringLiteral("pictures-killed"));
+    for (int i = 0; i < 12; ++i) ASSERT_TRUE(cameraPicture(QSize(320, 240)).save(pictures + QStringLiteral("IMG_%1.JPG").arg(i + 1, 4, 10, QLatin1Char('0')), "JPG"));
+    ASSERT_EQ(ExitCodeOf(QStringLiteral("chmod"), {QStringLiteral("-R"), QStringLiteral("a+rX"), pictures}), 0);
+    {
+        QProcess run;
+        run.setProcessChannelMode(QProcess::MergedChannels);
+        run.start(QStringLiteral("setpriv"), {QStringLiteral("--reuid=%1").arg(QLatin1String(a)), QStringLiteral("--regid=%1").arg(QLatin1String(a)), QStringLiteral("--init-groups"), tool,
+                                              QStringLiteral("--program-folder"), TestEnv::programFolder(), work, pictures});
+        ASSERT_TRUE(run.waitForStarted());
+        QDeadlineTimer deadline(60000);
+        while (!note().startsWith(QByteArray(a) + '\n') && run.state() != QProcess::NotRunning && !deadline.hasExpired()) QThread::usleep(500);
+        ::kill(pid_t(run.processId()), SIGKILL);
+        run.waitForFinished();
+        ASSERT_EQ(run.exitStatus(), QProcess::CrashExit) << run.readAll().toStdString();
+    }
+    ASSERT_TRUE(note().startsWith(QByteArray(a) + '\n')) << note().toStdString();
+
+    // The first user's start as a user starts it (on its own computer's runtime folder): its
+    // messages said on its error output.
+    const QString program = TestEnv::copyForOtherUsers(QStringLiteral(RZ_MAIN_PROGRAM), TestEnv::root() + QStringLiteral("/bin"));
+    ASSERT_FALSE(program.isEmpty());
+    const QString ownRun = TestEnv::makeFolder(QStringLiteral("run-a"));
+    ASSERT_EQ(ExitCodeOf(QStringLiteral("chmod"), {QStringLiteral("1777"), ownRun}), 0);
+    const auto startAsTheFirstUser = [&](QString* output) {
+        const RootAgain root;
+        EXPECT_TRUE(root.ok());
+        watchdog.arm(QStringLiteral("the first user's start"), 120);
+        const int code = runAs(a, QStringLiteral("022"), QStringLiteral("env"),
+                               {QStringLiteral("RZ_RUNTIME_DIR=") + ownRun, QStringLiteral("QT_QPA_PLATFORM=offscreen"), QStringLiteral("RZ_QUIT_AFTER_START=1"), program, launchPath},
+                               output);
+        watchdog.disarm();
+        return code;
+    };
+
+    // How the messages name a holder.
+    const QString named = QStringLiteral("「%1」").arg(QLatin1String(a));
+    ASSERT_NO_FATAL_FAILURE(asUser(b, 022, [&] {
+        EXPECT_TRUE(note().startsWith(QByteArray(a) + '\n')) << "the colleague wrote the lock file";
+        QString output;
+        startAsTheFirstUser(&output);
+        EXPECT_TRUE(output.contains(StringTable::text(IDS_ALBUM_IN_USE))) << output.toStdString();
+        EXPECT_FALSE(output.contains(named)) << output.toStdString();
+        const QString more = TestEnv::makeFolder(QStringLiteral("pictures-while-held"));
+        ASSERT_TRUE(cameraPicture(QSize(320, 240)).save(more + QStringLiteral("IMG_0101.JPG"), "JPG"));
+        ASSERT_EQ(ExitCodeOf(QStringLiteral("chmod"), {QStringLiteral("-R"), QStringLiteral("a+rX"), more}), 0);
+        {
+            const RootAgain root;
+            watchdog.arm(QStringLiteral("importfolder"), 150);
+            EXPECT_NE(runAs(a, QStringLiteral("022"), tool, {QStringLiteral("--program-folder"), TestEnv::programFolder(), work, more}, &output), 0);
+            watchdog.disarm();
+        }
+        EXPECT_TRUE(output.contains(QStringLiteral("open in another program"))) << output.toStdString();
+        EXPECT_FALSE(output.contains(named)) << output.toStdString();
+    }));
+    ASSERT_NO_FATAL_FAILURE(asUser(a, 022, [&] { EXPECT_EQ(messages.filter(StringTable::text(IDS_ALBUM_IN_USE)), QStringList()); }));
+}
+
+INSTANTIATE_TEST_SUITE_P(Shares, KilledHolder, ::testing::Values(ShareKind::Group, ShareKind::SetGroupBit, ShareKind::Acl),
+                         [](const ::testing::TestParamInfo<ShareKind>& info) {
+                             return std::string(info.param == ShareKind::Group ? "group" : info.param == ShareKind::SetGroupBit ? "setGroupBit" : "acl");
+                         });
 
 // The other user's 保存 from the menu in a work shared without the set-group bit, seen at the
 // moment the engine writes the work's photo database (where a kill or a power cut would leave
