@@ -1,5 +1,6 @@
 #include "zaveserver.h"
 #include "argtext.h"
+#include "database.h"
 #include "filelayer.h"
 
 #include "registry.h"
@@ -260,6 +261,10 @@ ZaVEServer::OpenResult ZaVEServer::openFile(const QString& root, bool create)
         m_error = QStringLiteral("%1 is not a file").arg(file);
         return OpenResult::Damaged;
     }
+    // A journal a kill left beside the server database in its maker's own group (an earlier
+    // build's makebook or 保存 made it so): taken over as the work's are, else every other user's
+    // opening is refused until its maker starts again.
+    if (fi.isFile()) db::takeOverJournalOfTheFile(file);
     const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0) | SQLITE_OPEN_FULLMUTEX;
     if (sqlite3_open_v2(file.toUtf8().constData(), &m_db, flags, db::fileLayerName()) != SQLITE_OK) {
         m_error = QString::fromUtf8(sqlite3_errmsg(m_db));

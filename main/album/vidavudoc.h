@@ -783,6 +783,10 @@ private:
     // for the user; said in one note (TellIndexesMended) and emptied.
     QStringList m_indexesMended;
     void TellIndexesMended();
+    // Files whose only fault is an index that this opening could not mend where they lie (this
+    // user may only read them, a read-only medium, a full disk): read as they are, the work
+    // opened read-only (CheckWorkFiles sets it; the opening reads it after).
+    QStringList m_unmendedIndexes;
     // A database of the work that is gone or is no file (a folder, a pipe, a link whose file is
     // gone; reason says which): named, and its safety copy offered in its place. 0 refused or
     // no copy (the work is not opened); 2 the copy is in place.

@@ -203,7 +203,8 @@ TEST(IndexRebuild, AFileDamagedBeyondItsIndexesIsLeftAsItWas)
 }
 
 // Killed while the copy is written and before it takes the name: the name holds the file as it
-// was, and the next run mends it, the copy the kill left taken away.
+// was, and the next run mends it, the copy the kill left taken away; the file as it was is kept
+// once, beside it, whatever step the kill stopped.
 TEST(IndexRebuild, AKillAtAnyStepLeavesTheFileAtItsName)
 {
     for (const char* point : {"writing:Photo.mdb.mending@2", "index-rebuild-before-rename:Photo.mdb"}) {
@@ -227,9 +228,13 @@ TEST(IndexRebuild, AKillAtAnyStepLeavesTheFileAtItsName)
         EXPECT_EQ(readBytes(file), before);
         ASSERT_TRUE(QFileInfo::exists(file + QStringLiteral(".mending")));
 
-        EXPECT_FALSE(db::rebuildIndexes(file).indexes.isEmpty());
+        const db::IndexRebuild mended = db::rebuildIndexes(file);
+        EXPECT_FALSE(mended.indexes.isEmpty());
         EXPECT_EQ(IntegrityByTheEngine(file), QStringLiteral("ok"));
         EXPECT_EQ(tableRowsText(file), rows);
         EXPECT_FALSE(QFileInfo::exists(file + QStringLiteral(".mending")));
+        EXPECT_EQ(mended.keptAs, file + QStringLiteral(".damaged"));
+        EXPECT_EQ(readBytes(file + QStringLiteral(".damaged")), before);
+        EXPECT_FALSE(QFileInfo::exists(file + QStringLiteral(".damaged2")));
     }
 }
