@@ -519,9 +519,8 @@ WorkDatabaseVerdict JudgeWorkDatabase(const QString& path, bool journalSetAside)
 QString JudgeWorkFilesBeforeWriting(const QString& folder, QStringList* mended)
 {
     const QDir dir(folder);
-    QStringList names = FolderFileNames(folder, [](const QString& n) {
-        return IsWorkDatabaseName(n) || n.endsWith(QLatin1String(".ZAZOREDOZI"), Qt::CaseInsensitive);
-    });
+    // The databases the tools write (the album files they keep, never write).
+    QStringList names = FolderFileNames(folder, IsWorkDatabaseName);
     names.sort();
     QStringList refused;
     for (const QString& name : std::as_const(names)) {

@@ -114,8 +114,8 @@ struct WorkDatabaseVerdict {
 };
 WorkDatabaseVerdict JudgeWorkDatabase(const QString& path, bool journalSetAside = false);
 
-// For a tool about to write the shut work in folder (its lock taken): each database and album
-// file of the work judged as the start judges it. Empty when every file may be written; else why
+// For a tool about to write the shut work in folder (its lock taken): each database of the work
+// judged as the start judges it. Empty when every file may be written; else why
 // not, in the user's words (nothing was written). The notes of mends made go to *mended.
 QString JudgeWorkFilesBeforeWriting(const QString& folder, QStringList* mended);
 

@@ -80,6 +80,10 @@ protected:
         ASSERT_EQ(::lstat(QFile::encodeName(journal()).constData(), &st), 0) << out.toStdString();
         ASSERT_GT(st.st_size, 0);
         ASSERT_EQ(st.st_uid, ::getpwnam(kUsers[0])->pw_uid);
+        // The engine gives a journal its database's mode, whatever the maker's umask.
+        struct stat db {};
+        ASSERT_EQ(::lstat(QFile::encodeName(database()).constData(), &db), 0);
+        ASSERT_EQ(st.st_mode & 0777, db.st_mode & 0777);
         // Where the folder gives no group of its own, the maker's own group: none of the others
         // may write it.
         if (!kind.setGroupBit) ASSERT_EQ(st.st_gid, ::getpwnam(kUsers[0])->pw_gid);
