@@ -439,8 +439,10 @@ std::optional<ZaVEBook> ZaVEServer::addBook(const QString& name, qint32 sizeMb)
     QString folder = QStringLiteral("books/book%1").arg(id);
     for (int n = 2; QFileInfo::exists(m_root + QLatin1Char('/') + folder); ++n)
         folder = QStringLiteral("books/book%1-%2").arg(rz::argText(id), rz::argText(n));
+    // The book's folders take the server folder's group and mode, whoever makes them: the group
+    // that shares the server writes its works.
     for (const char* sub : {"shared", "common", "entries"}) {
-        if (!QDir().mkpath(m_root + QLatin1Char('/') + folder + QLatin1Char('/') + QLatin1String(sub))) {
+        if (!MakeWorkFolder(m_root + QLatin1Char('/') + folder + QLatin1Char('/') + QLatin1String(sub))) {
             m_error = QStringLiteral("cannot make the book folder %1").arg(folder);
             return fail();
         }
@@ -516,7 +518,7 @@ std::optional<ZaVEDataEntry> ZaVEServer::addDataEntry(qint64 bookId, ZaVEDataEnt
     }
     if (entry.folder.isEmpty()) entry.folder = book->folder + QStringLiteral("/entries/%1").arg(entry.number);
     const QString abs = absolute(entry.folder);
-    if (abs.isEmpty() || !QDir().mkpath(abs)) {
+    if (abs.isEmpty() || !MakeWorkFolder(abs)) {
         m_error = QStringLiteral("cannot make the entry folder %1").arg(entry.folder);
         rollback();
         return std::nullopt;
