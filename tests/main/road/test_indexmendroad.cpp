@@ -380,14 +380,31 @@ TEST_F(IndexMendRoad, AToolJudgesTheWorkAsTheStartDoesBeforeWriting)
         QFile f(path);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }();
-    const QStringList photosBefore = QDir(m_work).entryList({QStringLiteral("*.JPG"), QStringLiteral("*.jpg")}, QDir::Files);
-    EXPECT_NE(importByTheTool(m_work, 3, &output), 0) << output.toStdString();
-    EXPECT_TRUE(output.contains(QStringLiteral("「Photo.mdb」を読み込めません。ファイルが壊れています。"))) << output.toStdString();
-    EXPECT_FALSE(output.contains(QStringLiteral("imported"))) << output.toStdString();
-    QFile after(path);
-    ASSERT_TRUE(after.open(QIODevice::ReadOnly));
-    EXPECT_EQ(after.readAll(), before);
-    EXPECT_EQ(QDir(m_work).entryList({QStringLiteral("*.JPG"), QStringLiteral("*.jpg")}, QDir::Files), photosBefore);
+    const QStringList entriesBefore = QDir(m_work).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    // Every tool that writes into a work: the folder import and the set import (refused before
+    // it reads the set).
+    const QString set = TestEnv::makeFolder(QStringLiteral("someset"));
+    for (const bool setImport : {false, true}) {
+        SCOPED_TRACE(setImport ? "importset" : "importfolder");
+        int code = 0;
+        if (setImport) {
+            QProcess tool;
+            tool.setProcessChannelMode(QProcess::MergedChannels);
+            tool.start(QStringLiteral(IMPORTSET_EXE), {m_work, set});
+            ASSERT_TRUE(tool.waitForFinished(120000));
+            output = QString::fromUtf8(tool.readAll());
+            code = tool.exitStatus() == QProcess::NormalExit ? tool.exitCode() : -1;
+        } else {
+            code = importByTheTool(m_work, 3, &output);
+        }
+        EXPECT_NE(code, 0) << output.toStdString();
+        EXPECT_TRUE(output.contains(QStringLiteral("「Photo.mdb」を読み込めません。ファイルが壊れています。"))) << output.toStdString();
+        EXPECT_FALSE(output.contains(QStringLiteral("imported"))) << output.toStdString();
+        QFile after(path);
+        ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+        EXPECT_EQ(after.readAll(), before);
+        EXPECT_EQ(QDir(m_work).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), entriesBefore);
+    }
 }
 
 namespace {
