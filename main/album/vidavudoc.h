@@ -772,7 +772,9 @@ private:
     int CheckWorkFiles(const QString& folder);
     // One of them: named with its reason when it cannot be used, its readable safety copy
     // offered; what: what does not open when the user refuses ("この工事"). Results as above.
-    int CheckWorkFile(const QString& path, const QString& what);
+    // readOnlyOpening: a file whose index fault cannot be mended where it lies opens read as it is
+    // (the opening then opens the work read-only); else it is refused.
+    int CheckWorkFile(const QString& path, const QString& what, bool readOnlyOpening = true);
     // Drops the note a new album's making keeps in its folder until its information file is
     // written (vidavudoc_files.cpp): an album that opens through that file is whole.
     static void ForgetAlbumMaking(const QString& folder);

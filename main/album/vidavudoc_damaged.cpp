@@ -208,7 +208,7 @@ int CVidavuDoc::CheckWorkFiles(const QString& folder)
     return replaced ? 2 : 1;
 }
 
-int CVidavuDoc::CheckWorkFile(const QString& path, const QString& what)
+int CVidavuDoc::CheckWorkFile(const QString& path, const QString& what, bool readOnlyOpening)
 {
     // Every file of the work comes here, one at a time, and is judged as every tool judges it
     // before writing into it.
@@ -219,9 +219,16 @@ int CVidavuDoc::CheckWorkFile(const QString& path, const QString& what)
     if (mended) m_indexesMended << verdict.mended;
     // Its tables are whole: read as the file is, nothing written into it.
     if (!verdict.unmendable.isEmpty()) {
-        MessageBoxEx(QStringLiteral("「%1」の索引が表と食い違っています（表の行はすべてそろっています）。\n").arg(QFileInfo(path).fileName()) +
-                         verdict.unmendable + QStringLiteral("\nそのため索引を作り直せません。") + what +
-                         QStringLiteral("は読み取り専用で開きます。書き込めるようにしてから、もう一度開くと、索引を作り直します。"),
+        const QString text = QStringLiteral("「%1」の索引が表と食い違っています（表の行はすべてそろっています）。\n").arg(QFileInfo(path).fileName()) +
+                             verdict.unmendable + QStringLiteral("\nそのため索引を作り直せません。");
+        // A work open for writing never goes on over a file read from memory: its saves would
+        // reach nothing.
+        if (!readOnlyOpening) {
+            db::readThroughMendedImage(path, false);
+            MessageBoxEx(text + what + QStringLiteral("は開きません。書き込めるようにしてから、もう一度開いてください。"), MB_OK | MB_ICONERROR);
+            return 0;
+        }
+        MessageBoxEx(text + what + QStringLiteral("は読み取り専用で開きます。書き込めるようにしてから、もう一度開くと、索引を作り直します。"),
                      MB_OK | MB_ICONEXCLAMATION);
         m_unmendedIndexes << path;
         return 1;
