@@ -581,7 +581,7 @@ int ZaVEOpen(const QString& db)
     }
     const QFileInfo common(s.commonFolder);
     if (s.commonFolder.isEmpty() || !QFileInfo(common.absolutePath()).isDir()) return ZAVE_FOLDER_MISSING;
-    if (!common.isDir() && !QDir(common.absolutePath()).mkdir(common.fileName())) return ZAVE_STORAGE_ERROR;
+    if (!common.isDir() && !MakeWorkFolder(s.commonFolder)) return ZAVE_STORAGE_ERROR;
     sweepWaste(*c.server, s.bookId, s.commonFolder);
     c.session = std::move(s);
     return ZAVE_OK;

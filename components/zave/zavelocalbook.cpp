@@ -1,6 +1,7 @@
 #include "zavelocalbook.h"
 
 #include "registry.h"
+#include "regularfile.h"
 #include "zaveserver.h"
 
 #include <QDir>
@@ -71,7 +72,7 @@ ZaVELocalBookResult ZaVEMakeLocalBook(const ZaVELocalBookRequest& request)
     }
     for (const QString& f : {server.value(entry->id, QStringLiteral("WorkFolderPath")).value_or(QString()),
                              server.value(entry->id, QStringLiteral("TagFolderPath")).value_or(QString())})
-        if (!f.isEmpty()) QDir().mkpath(f);
+        if (!f.isEmpty()) MakeWorkFolder(f);
 
     // The registry view of the launch path agrees with the server's values.
     const qsizetype sep = entry->launchPath.indexOf(QLatin1Char('\\'));

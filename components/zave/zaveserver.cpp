@@ -1,5 +1,6 @@
 #include "zaveserver.h"
 #include "argtext.h"
+#include "database.h"
 #include "filelayer.h"
 
 #include "registry.h"
@@ -260,6 +261,10 @@ ZaVEServer::OpenResult ZaVEServer::openFile(const QString& root, bool create)
         m_error = QStringLiteral("%1 is not a file").arg(file);
         return OpenResult::Damaged;
     }
+    // A journal a kill left beside the server database in its maker's own group (an earlier
+    // build's makebook or 保存 made it so): taken over as the work's are, else every other user's
+    // opening is refused until its maker starts again.
+    if (fi.isFile()) db::takeOverJournalOfTheFile(file);
     const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0) | SQLITE_OPEN_FULLMUTEX;
     if (sqlite3_open_v2(file.toUtf8().constData(), &m_db, flags, db::fileLayerName()) != SQLITE_OK) {
         m_error = QString::fromUtf8(sqlite3_errmsg(m_db));
@@ -434,8 +439,10 @@ std::optional<ZaVEBook> ZaVEServer::addBook(const QString& name, qint32 sizeMb)
     QString folder = QStringLiteral("books/book%1").arg(id);
     for (int n = 2; QFileInfo::exists(m_root + QLatin1Char('/') + folder); ++n)
         folder = QStringLiteral("books/book%1-%2").arg(rz::argText(id), rz::argText(n));
+    // The book's folders take the server folder's group and mode, whoever makes them: the group
+    // that shares the server writes its works.
     for (const char* sub : {"shared", "common", "entries"}) {
-        if (!QDir().mkpath(m_root + QLatin1Char('/') + folder + QLatin1Char('/') + QLatin1String(sub))) {
+        if (!MakeWorkFolder(m_root + QLatin1Char('/') + folder + QLatin1Char('/') + QLatin1String(sub))) {
             m_error = QStringLiteral("cannot make the book folder %1").arg(folder);
             return fail();
         }
@@ -511,7 +518,7 @@ std::optional<ZaVEDataEntry> ZaVEServer::addDataEntry(qint64 bookId, ZaVEDataEnt
     }
     if (entry.folder.isEmpty()) entry.folder = book->folder + QStringLiteral("/entries/%1").arg(entry.number);
     const QString abs = absolute(entry.folder);
-    if (abs.isEmpty() || !QDir().mkpath(abs)) {
+    if (abs.isEmpty() || !MakeWorkFolder(abs)) {
         m_error = QStringLiteral("cannot make the entry folder %1").arg(entry.folder);
         rollback();
         return std::nullopt;

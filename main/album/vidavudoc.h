@@ -772,7 +772,9 @@ private:
     int CheckWorkFiles(const QString& folder);
     // One of them: named with its reason when it cannot be used, its readable safety copy
     // offered; what: what does not open when the user refuses ("この工事"). Results as above.
-    int CheckWorkFile(const QString& path, const QString& what);
+    // readOnlyOpening: a file whose index fault cannot be mended where it lies opens read as it is
+    // (the opening then opens the work read-only); else it is refused.
+    int CheckWorkFile(const QString& path, const QString& what, bool readOnlyOpening = true);
     // Drops the note a new album's making keeps in its folder until its information file is
     // written (vidavudoc_files.cpp): an album that opens through that file is whole.
     static void ForgetAlbumMaking(const QString& folder);
@@ -783,6 +785,10 @@ private:
     // for the user; said in one note (TellIndexesMended) and emptied.
     QStringList m_indexesMended;
     void TellIndexesMended();
+    // Files whose only fault is an index that this opening could not mend where they lie (this
+    // user may only read them, a read-only medium, a full disk): read as they are, the work
+    // opened read-only (CheckWorkFiles sets it; the opening reads it after).
+    QStringList m_unmendedIndexes;
     // A database of the work that is gone or is no file (a folder, a pipe, a link whose file is
     // gone; reason says which): named, and its safety copy offered in its place. 0 refused or
     // no copy (the work is not opened); 2 the copy is in place.

@@ -744,6 +744,8 @@ bool CVidavuDoc::OnOpenDocument(const QString& path)
     m_pageStore->SetTextFileSuffix(m_albumSet.GetCurrentTextSuffix());
     // Nothing reads or copies a database of the work before it is known to read whole.
     if (CheckWorkFiles(folder) == 0) return fail(0);
+    // An index fault that could not be mended where it lies: the work is read as it is.
+    if (!m_unmendedIndexes.isEmpty()) writable = 0;
     // The backup of the album folder, of the files as they read now (a damaged one replaced by its
     // copy included).
     if (writable && !StartFileStore(folder)) {

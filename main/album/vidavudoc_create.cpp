@@ -59,7 +59,7 @@ int CVidavuDoc::ApplyAlbumSetChanges()
         // Checked as the opening checks the work's files (every album file was read whole then):
         // a file damaged since is named with its reason, and its readable copy offered.
         const QString current = QDir(m_albumFolder).filePath(CurrentAlbumFileName());
-        const int checked = QFileInfo(current).isFile() ? CheckWorkFile(current, QStringLiteral("このアルバム")) : 1;
+        const int checked = QFileInfo(current).isFile() ? CheckWorkFile(current, QStringLiteral("このアルバム"), m_readOnly != 0) : 1;
         TellIndexesMended();
         if (checked == 0) return 0;
         if (!OpenAlbumDatabase(m_albumFolder, CurrentAlbumFileName(), madeNow ? IDS_ALBUM_CREATE_FAILED : IDS_ALBUM_OPEN_FAILED)) return 0;

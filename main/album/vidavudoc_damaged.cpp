@@ -160,6 +160,8 @@ int CVidavuDoc::CheckWorkFiles(const QString& folder)
                          stray.join(u'\n').replace(QStringLiteral(" -> "), QStringLiteral(" → ")),
                      MB_OK | MB_ICONEXCLAMATION);
     bool replaced = false;
+    m_unmendedIndexes.clear();
+    db::forgetMendedImages();
     for (const QString& name : names) {
         const QString path = dir.filePath(name);
         // A database the work had that is gone or is no file: the work never opens empty in its
@@ -206,35 +208,38 @@ int CVidavuDoc::CheckWorkFiles(const QString& folder)
     return replaced ? 2 : 1;
 }
 
-int CVidavuDoc::CheckWorkFile(const QString& path, const QString& what)
+int CVidavuDoc::CheckWorkFile(const QString& path, const QString& what, bool readOnlyOpening)
 {
-    QString detail;
-    // Every file of the work comes here, one at a time. A file this program closed cleanly and
-    // nothing changed since is as whole as it left it: only opened (another program may hold it).
-    // A journal beside it is played by this opening (a transaction on it stopped, whoever stopped
-    // it): the file is then read whole, and judged against the note as the rollback left it.
-    const bool journal = QFileInfo(path + QStringLiteral("-journal")).exists() || m_journalsSetAside.contains(path);
-    LeftWholeState left = journal ? LeftWholeState::NotNoted : FileLeftWholeState(path);
-    // The note vouches only for what the check behind it saw: an earlier build's, the pages alone.
-    const bool vouched = left == LeftWholeState::AsLeft && LeftWholeNoteSawIndexes(path);
-    DatabaseFileState state = CheckDatabaseFile(path, &detail, journal || !vouched);
-    if (journal) left = FileLeftWholeState(path);
-    // Indexes that disagree with their tables lose no row: made again from the tables, before
-    // anything reads through them or writes into the file. A file they cannot be made again for
-    // (a key its table holds twice) is damaged; one another program took meanwhile is in use.
-    bool mended = false;
-    if (state == DatabaseFileState::IndexesDamaged) {
-        const QString note = MendDatabaseIndexes(path);
-        mended = !note.isEmpty();
-        if (mended) m_indexesMended << note;
-        state = CheckDatabaseFile(path, &detail);
-        if (!mended && state == DatabaseFileState::IndexesDamaged) state = DatabaseFileState::Damaged;
+    // Every file of the work comes here, one at a time, and is judged as every tool judges it
+    // before writing into it.
+    const WorkDatabaseVerdict verdict = JudgeWorkDatabase(path, m_journalsSetAside.contains(path));
+    DatabaseFileState state = verdict.state;
+    const QString detail = verdict.detail;
+    const bool mended = !verdict.mended.isEmpty();
+    if (mended) m_indexesMended << verdict.mended;
+    // Its tables are whole: read as the file is, nothing written into it.
+    if (!verdict.unmendable.isEmpty()) {
+        const QString text = QStringLiteral("「%1」の索引が表と食い違っています（表の行はすべてそろっています）。\n").arg(QFileInfo(path).fileName()) +
+                             verdict.unmendable + QStringLiteral("\nそのため索引を作り直せません。");
+        // A work open for writing never goes on over a file read from memory: its saves would
+        // reach nothing.
+        if (!readOnlyOpening) {
+            db::readThroughMendedImage(path, false);
+            MessageBoxEx(text + what + QStringLiteral("は開きません。書き込めるようにしてから、もう一度開いてください。"), MB_OK | MB_ICONERROR);
+            return 0;
+        }
+        MessageBoxEx(text + what + QStringLiteral("は読み取り専用で開きます。書き込めるようにしてから、もう一度開くと、索引を作り直します。"),
+                     MB_OK | MB_ICONEXCLAMATION);
+        m_unmendedIndexes << path;
+        return 1;
     }
     // A whole file holding other than the work left (another work's copied in, an older backup
     // put back): never taken as the work's unasked, nor copied over its safety copies, whatever
     // save number it holds (numbers order the saves of one work, they do not tell whose file it
     // is). いいえ opens the file as it stands, as a file put back on purpose is meant to be.
-    if (state == DatabaseFileState::Readable && left == LeftWholeState::ChangedSince) {
+    // A file whose only fault was an index is named as such (mended above): the engine's own
+    // writes never leave one, so it is the work's file written by a tool, not another put there.
+    if (state == DatabaseFileState::Readable && verdict.left == LeftWholeState::ChangedSince && !verdict.indexFault) {
         const QString text = QStringLiteral("「%1」は、前回この工事を閉じたときのファイルではありません。閉じている間に、ほかのファイルに置き換えられました。")
                                  .arg(QFileInfo(path).fileName());
         if (const QString copy = ReadableBackupOf(path); !copy.isEmpty())

@@ -1,5 +1,7 @@
 #include "databasefilecheck.h"
 
+#include "albumdatabasecreator.h"
+
 #include "daodatabasepool.h"
 #include "database.h"
 #include "dberror.h"
@@ -460,6 +462,81 @@ QString MendDatabaseIndexes(const QString& path, QString* detail)
         if (detail) *detail = QString::fromLocal8Bit(e.what());
     }
     return {};
+}
+
+namespace {
+// Why a mend of path cannot write where it lies: the file or its folder this user may not write
+// (a read-only medium among them), or no room for the mended copy; empty when none of these.
+QString whyNoMendHere(const QString& path)
+{
+    const QString folder = QFileInfo(path).absolutePath();
+    if (const QString note = UnwritableNote(folder); !note.isEmpty()) return note;
+    if (const QString note = UnwritableNote(path); !note.isEmpty()) return note;
+    return DiskFullNote(folder, QFileInfo(path).size() + (1 << 20));
+}
+}  // namespace
+
+WorkDatabaseVerdict JudgeWorkDatabase(const QString& path, bool journalSetAside)
+{
+    WorkDatabaseVerdict v;
+    // A journal beside it is played by this opening (a transaction on it stopped, whoever stopped
+    // it): the file is then read whole, and judged against the note as the rollback left it.
+    const bool journal = QFileInfo(path + QStringLiteral("-journal")).exists() || journalSetAside;
+    v.left = journal ? LeftWholeState::NotNoted : FileLeftWholeState(path);
+    // The note vouches only for what the check behind it saw: an earlier build's, the pages alone.
+    const bool vouched = v.left == LeftWholeState::AsLeft && LeftWholeNoteSawIndexes(path);
+    v.state = CheckDatabaseFile(path, &v.detail, journal || !vouched);
+    if (journal) v.left = FileLeftWholeState(path);
+    if (v.state != DatabaseFileState::IndexesDamaged) return v;
+    // Indexes that disagree with their tables lose no row: made again from the tables, before
+    // anything reads through them or writes into the file. A file they cannot be made again for
+    // (a key its table holds twice) is damaged; one another program took meanwhile is in use.
+    v.indexFault = true;
+    QString failed;
+    v.mended = MendDatabaseIndexes(path, &failed);
+    if (v.mended.isEmpty()) {
+        v.unmendable = whyNoMendHere(path);
+        if (!v.unmendable.isEmpty()) {
+            // Read as it is: its tables, the indexes made again from them in memory, read whole.
+            db::readThroughMendedImage(path);
+            QString inMemory;
+            if (CheckDatabaseFile(path, &inMemory) == DatabaseFileState::Readable) return v;
+            db::readThroughMendedImage(path, false);
+            v.unmendable.clear();
+            v.state = DatabaseFileState::Damaged;
+            v.detail = inMemory;
+            return v;
+        }
+    }
+    v.state = CheckDatabaseFile(path, &v.detail);
+    if (v.mended.isEmpty() && v.state == DatabaseFileState::IndexesDamaged) {
+        v.state = DatabaseFileState::Damaged;
+        if (!failed.isEmpty()) v.detail = failed;
+    }
+    return v;
+}
+
+QString JudgeWorkFilesBeforeWriting(const QString& folder, QStringList* mended)
+{
+    const QDir dir(folder);
+    // The databases the tools write (the album files they keep, never write).
+    QStringList names = FolderFileNames(folder, IsWorkDatabaseName);
+    names.sort();
+    QStringList refused;
+    for (const QString& name : std::as_const(names)) {
+        const QString path = dir.filePath(name);
+        if (!QFileInfo(path).isFile() || QFileInfo(path).isSymLink()) continue;
+        const WorkDatabaseVerdict v = JudgeWorkDatabase(path);
+        if (!v.mended.isEmpty() && mended) *mended << v.mended;
+        if (v.state == DatabaseFileState::Readable) continue;
+        if (!v.unmendable.isEmpty()) {
+            refused << QStringLiteral("「%1」の索引が表と食い違っています（表の行はそろっています）。%2そのため索引を作り直せず、このファイルには書き込みません。")
+                           .arg(name, v.unmendable);
+            continue;
+        }
+        refused << QStringLiteral("「%1」を読み込めません。").arg(name) + DatabaseFileReason(v.state, v.detail);
+    }
+    return refused.join(u' ');
 }
 
 bool PutBackDatabaseCopy(const QString& path, const QString& copy)

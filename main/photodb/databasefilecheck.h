@@ -94,6 +94,31 @@ QString UnwritableBackupNote(const QString& folder);
 // replaced.
 void LetGoOfFilesLeftWhole(const QString& folder);
 
+// The one judgement of a work's database file before the work is opened on it or anything
+// writes into it: the program's start and every tool that writes a work come here. A file this
+// program closed cleanly and nothing changed since is only opened; any other (a journal played,
+// a note of an earlier build, no note) is read whole. A file whose only fault is its indexes is
+// mended (a note for the user in mended); where the mend cannot write (this user may only read
+// the file or its folder, a medium that takes no writes, a full disk) the state stays
+// IndexesDamaged and unmendable says why in the user's words: its tables are whole, and every
+// later opening in this process reads it as it is through indexes made again in memory
+// (db::readThroughMendedImage); nothing may write into it. journalSetAside: a journal of the file
+// went aside unplayed.
+struct WorkDatabaseVerdict {
+    DatabaseFileState state = DatabaseFileState::Readable;
+    QString detail;
+    LeftWholeState left = LeftWholeState::NotNoted;  // as the file stood before any mend
+    QString mended;
+    QString unmendable;
+    bool indexFault = false;  // the file's only fault was its indexes (mended or not)
+};
+WorkDatabaseVerdict JudgeWorkDatabase(const QString& path, bool journalSetAside = false);
+
+// For a tool about to write the shut work in folder (its lock taken): each database of the work
+// judged as the start judges it. Empty when every file may be written; else why
+// not, in the user's words (nothing was written). The notes of mends made go to *mended.
+QString JudgeWorkFilesBeforeWriting(const QString& folder, QStringList* mended);
+
 // Finishes or undoes what a compaction of this program, stopped by a kill, left in folder (a
 // database or album file of the work moved aside as ".ORG", its compacted copy as ".NEW"), so
 // that no file of the work is judged missing while it only stands under one of those names.

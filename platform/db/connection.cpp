@@ -13,6 +13,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QUrl>
 #include <algorithm>
 #include <mutex>
@@ -156,6 +157,58 @@ NotedNames& setAsideSideFiles()
 void noteJournalsRemoved(const QStringList& journals) { removedJournals().add(journals); }
 }  // namespace
 
+namespace {
+QSet<QString>& mendedImages()  // canonical paths; under openFilesLock
+{
+    static auto* paths = new QSet<QString>;
+    return *paths;
+}
+bool readsMendedImage(const QString& canonical)
+{
+    std::lock_guard lock(openFilesLock());
+    return !canonical.isEmpty() && mendedImages().contains(canonical);
+}
+}  // namespace
+
+void Connection::takeMendedImage(const QString& schema, const QString& path)
+{
+    // The file read once, as it stands, without following a link or waiting on a pipe.
+    struct stat st {};
+    const int fd = OpenRegularFileDescriptor(path, &st);
+    if (fd < 0) throw DbError(ErrFileNotFound, QStringLiteral("Could not find file \"%1\".").arg(path));
+    const sqlite3_int64 size = st.st_size;
+    auto* data = static_cast<unsigned char*>(sqlite3_malloc64(sqlite3_uint64(size > 0 ? size : 1)));
+    sqlite3_int64 at = 0;
+    while (data && at < size) {
+        const ssize_t n = ::pread(fd, data + at, size_t(size - at), at);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        at += n;
+    }
+    ::close(fd);
+    if (!data || at != size) {
+        sqlite3_free(data);
+        throw DbError(ErrDiskIo, QStringLiteral("\"%1\" could not be read whole.").arg(path));
+    }
+    clearStatements();
+    const QByteArray name = schema.toUtf8();
+    const int rc = sqlite3_deserialize(m_db, name.constData(), data, size, size, SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_RESIZEABLE);
+    if (rc != SQLITE_OK) throw DbError::fromSqlite(m_db, rc, path);
+    QStringList tables;
+    {
+        sqlite3_stmt* q = nullptr;
+        if (sqlite3_prepare_v2(m_db, QStringLiteral("SELECT name FROM %1.sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\'")
+                                         .arg(quoteIdent(schema)).toUtf8().constData(), -1, &q, nullptr) == SQLITE_OK)
+            while (sqlite3_step(q) == SQLITE_ROW) tables << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(q, 0)));
+        sqlite3_finalize(q);
+    }
+    for (const QString& table : std::as_const(tables)) {
+        const int r = sqlite3_exec(m_db, QStringLiteral("REINDEX %1.%2").arg(quoteIdent(schema), quoteIdent(table)).toUtf8().constData(), nullptr, nullptr, nullptr);
+        if (r != SQLITE_OK) throw DbError(ErrDamaged, QStringLiteral("The indexes of \"%1\" cannot be made again from its tables (%2).").arg(path, QString::fromUtf8(sqlite3_errmsg(m_db))));
+    }
+    schemaChanged();
+}
+
 void Connection::noteOpen(const QString& canonical, int delta)
 {
     std::lock_guard lock(openFilesLock());
@@ -185,6 +238,7 @@ std::shared_ptr<Connection> Connection::openFile(const QString& path, int flags)
     }
     c->configure();
     c->checkOpened(QStringLiteral("main"), path, flags);
+    if (readsMendedImage(QFileInfo(path).canonicalFilePath())) c->takeMendedImage(QStringLiteral("main"), path);
     Attachment a;
     a.schema = QStringLiteral("main");
     a.path = path;
@@ -399,6 +453,7 @@ void Connection::attachNow(const QString& schema, const QString& path, int flags
     if (rc != SQLITE_DONE) throw DbError::fromSqlite(m_db, rc, path);
     try {
         checkOpened(schema, path, flags);
+        if (readsMendedImage(QFileInfo(path).canonicalFilePath())) takeMendedImage(schema, path);
     } catch (...) {
         sqlite3_exec(m_db, QStringLiteral("DETACH DATABASE %1").arg(quoteIdent(schema)).toUtf8().constData(), nullptr, nullptr, nullptr);
         throw;
@@ -1087,25 +1142,25 @@ bool renameUnlessTaken(const QString& from, const QString& to)
 // left there is found by the next start, which makes the copy anew or, with no journal left to
 // take over, removes it (the copy only ever replaces the journal by its rename, so what is left at
 // that name is never the only record of anything).
-void takeOverJournal(const QString& journal)
+bool takeOverJournal(const QString& journal)
 {
     const QByteArray name = QFile::encodeName(journal);
     const QByteArray temp = name + ".take";
     const bool needed = ::access(name.constData(), W_OK) != 0 && errno == EACCES;
     struct stat left {};
-    if (!needed && ::lstat(temp.constData(), &left) != 0) return;
+    if (!needed && ::lstat(temp.constData(), &left) != 0) return false;
     int to = ::open(temp.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0600);
     // Another user's leftover this user may not write: it goes, where the folder lets this user.
     if (to < 0 && errno == EACCES && ::unlink(temp.constData()) == 0)
         to = ::open(temp.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0600);
-    if (to < 0) return;
+    if (to < 0) return false;
     struct stat mine {};
     struct stat atName {};
     // Another start copying now keeps its copy; what is locked must still stand at the name.
     if (::flock(to, LOCK_EX | LOCK_NB) != 0 || ::fstat(to, &mine) != 0 || !S_ISREG(mine.st_mode) || ::lstat(temp.constData(), &atName) != 0 ||
         atName.st_ino != mine.st_ino || atName.st_dev != mine.st_dev) {
         ::close(to);
-        return;
+        return false;
     }
     const int from = needed ? ::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC) : -1;
     struct stat st {};
@@ -1126,8 +1181,10 @@ void takeOverJournal(const QString& journal)
     // Still the journal looked at: nobody played or replaced it meanwhile.
     whole = whole && ::fsync(to) == 0 && ::lstat(name.constData(), &now) == 0 && now.st_ino == st.st_ino && now.st_dev == st.st_dev;
     if (from >= 0) ::close(from);
-    if (!(whole && ::rename(temp.constData(), name.constData()) == 0)) ::unlink(temp.constData());
+    const bool taken = whole && ::rename(temp.constData(), name.constData()) == 0;
+    if (!taken) ::unlink(temp.constData());
     ::close(to);
+    return taken && needed;
 }
 
 // A journal of the file that was set aside (by a build that judged it otherwise, or while
@@ -1155,6 +1212,20 @@ void putBackOwnJournalSetAside(const QString& path)
 }
 }  // namespace
 
+bool takeOverJournalOfTheFile(const QString& path)
+{
+    const QString journal = path + QStringLiteral("-journal");
+    const detail::JournalLook look = detail::lookAtJournal(path);
+    if (look == detail::JournalLook::None) {
+        takeOverJournal(journal);  // only a killed take-over's copy, removed
+        return false;
+    }
+    // A writer of another program that holds the file now keeps its journal; this process's own
+    // connection wrote its own.
+    if (look != detail::JournalLook::OfTheFile || detail::Connection::isOpenInProcess(path) || lockedElsewhere(path)) return false;
+    return takeOverJournal(journal);
+}
+
 QStringList setAsideStraySideFiles(const QString& path)
 {
     QStringList moved;
@@ -1180,7 +1251,7 @@ QStringList setAsideStraySideFiles(const QString& path)
     if (look == detail::JournalLook::None) takeOverJournal(journal);
     if (look == detail::JournalLook::OfTheFile && !detail::Connection::isOpenInProcess(path) && !lockedElsewhere(path)) {
         // Taken over first: the release below writes into the journal, which must be ours to write.
-        takeOverJournal(journal);
+        takeOverJournalOfTheFile(path);
         // The file's own journal of a transaction over several files, the work's folder now at
         // another path: its super-journal stands beside the work, not where the journal names it.
         detail::releaseFromMovedSuperJournal(path);
@@ -1198,6 +1269,21 @@ QStringList setAsideStraySideFiles(const QString& path)
     }
     detail::setAsideSideFiles().add(moved);
     return moved;
+}
+
+void readThroughMendedImage(const QString& path, bool read)
+{
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    std::lock_guard lock(detail::openFilesLock());
+    if (canonical.isEmpty()) return;
+    if (read) detail::mendedImages().insert(canonical);
+    else detail::mendedImages().remove(canonical);
+}
+
+void forgetMendedImages()
+{
+    std::lock_guard lock(detail::openFilesLock());
+    detail::mendedImages().clear();
 }
 
 QStringList takeJournalsRemovedUnderCommit() { return detail::removedJournals().take(); }

@@ -131,6 +131,8 @@ private:
     void attachNow(const QString& schema, const QString& path, int flags);
     void checkOpened(const QString& schema, const QString& path, int flags);
     void detachPending();
+    // The schema's file read into memory, its indexes made again there (readThroughMendedImage).
+    void takeMendedImage(const QString& schema, const QString& path);
     struct SchemaNames {
         QHash<QString, QString> tables;   // NameKey -> actual
         QHash<QString, QString> columns;  // NameKey -> actual

@@ -131,6 +131,20 @@ int staleUseCount();
 // unless this process has the file open. Every opening through this layer does it first. The
 // names as they stand now, each "old name -> new name"; remembered for takeSetAsideSideFiles too.
 QStringList setAsideStraySideFiles(const QString& path);
+// The file's own journal that a kill left and this user may read but not write (an earlier build,
+// or another program, made it in its maker's own group): given the folder's group and mode by a
+// copy of this user's at its name, so the engine's next opening plays it back. Nothing is set
+// aside and nothing is named. Every opening through this layer does it first, and so does every
+// other database a program opens (the server's). True when a journal was taken over.
+bool takeOverJournalOfTheFile(const QString& path);
+// A file whose only fault is its indexes that cannot be mended where it lies (this user may only
+// read it, a read-only medium, a full disk): every later opening of it in this process reads an
+// image of it held in memory, its tables as the file holds them and its indexes made again from
+// them there; nothing is ever written to the file through such an opening. read false ends it
+// for that file.
+void readThroughMendedImage(const QString& path, bool read = true);
+// Ends every such reading for the openings that follow.
+void forgetMendedImages();
 // What the openings set aside since the last call (for the program to name), emptied.
 QStringList takeSetAsideSideFiles();
 // Notes names set aside by another step ("old name -> new name") for takeSetAsideSideFiles.

@@ -14,6 +14,7 @@
 #include <QRegularExpression>
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -89,6 +90,25 @@ void removeLeftCopy(const QString& path)
     struct stat st;
     const QByteArray name = QFile::encodeName(path);
     if (::lstat(name.constData(), &st) == 0 && S_ISREG(st.st_mode)) ::unlink(name.constData());
+}
+
+// Whether the regular file at other holds the same bytes as the one at path.
+bool sameContent(const QString& path, const QString& other)
+{
+    struct stat a, b;
+    const int fa = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    const int fb = ::open(QFile::encodeName(other).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    bool same = fa >= 0 && fb >= 0 && ::fstat(fa, &a) == 0 && ::fstat(fb, &b) == 0 && S_ISREG(a.st_mode) && S_ISREG(b.st_mode) &&
+                a.st_size == b.st_size;
+    char x[65536], y[65536];
+    for (off_t at = 0; same && at < a.st_size;) {
+        const ssize_t n = ::pread(fa, x, sizeof x, at);
+        same = n > 0 && ::pread(fb, y, size_t(n), at) == n && std::memcmp(x, y, size_t(n)) == 0;
+        at += n > 0 ? n : 0;
+    }
+    if (fa >= 0) ::close(fa);
+    if (fb >= 0) ::close(fb);
+    return same;
 }
 
 // The original under a second name: a hard link (no byte copied, never a moment without the file
@@ -190,15 +210,19 @@ IndexRebuild rebuildIndexes(const QString& path)
     keepModeAndGroup(staged, path);
     if (!flushPath(staged, O_RDWR)) throw fail(DbError(ErrDiskIo, QStringLiteral("The mended copy \"%1\" could not be written.").arg(staged)));
 
+    // A mend a kill stopped before its rename kept this very file already: that copy stays the
+    // one kept (by what it holds), not a second beside it.
     QString aside = path + QStringLiteral(".damaged");
-    for (int n = 2; standsAt(aside); ++n) aside = path + QStringLiteral(".damaged%1").arg(n);
-    if (!keepBeside(path, aside)) throw fail(DbError(ErrDiskIo, QStringLiteral("\"%1\" could not be kept as \"%2\".").arg(path, aside)));
+    bool keptBefore = false;
+    for (int n = 2; standsAt(aside) && !(keptBefore = sameContent(path, aside)); ++n) aside = path + QStringLiteral(".damaged%1").arg(n);
+    if (!keptBefore && !keepBeside(path, aside))
+        throw fail(DbError(ErrDiskIo, QStringLiteral("\"%1\" could not be kept as \"%2\".").arg(path, aside)));
     const QString folder = QFileInfo(path).absolutePath();
     flushPath(folder);
     testing::killPoint(QStringLiteral("index-rebuild-before-rename:") + QFileInfo(path).fileName());
     if (::rename(QFile::encodeName(staged).constData(), QFile::encodeName(path).constData()) != 0) {
         const int error = errno;
-        QFile::remove(aside);
+        if (!keptBefore) QFile::remove(aside);
         throw fail(DbError(error == ENOSPC ? ErrDiskFull : ErrDiskIo, QStringLiteral("The mended copy could not take the name \"%1\".").arg(path)));
     }
     flushPath(folder);

@@ -62,7 +62,15 @@ QString OpenAlbumFolderForRun(const QString& album, CPhotoSaveAsideStore& files,
             out << "message: 前回の作業は保存されずに終了しました。最後に保存した後の変更は反映されていません。最後に保存した状態に取り込みます。\n";
             out.flush();
         }
-        return {};
+        // Every file of the work judged as the program's start judges it, before anything is
+        // written into it: an index mended (and said), a file that cannot be used refused whole.
+        QStringList mended;
+        const QString refused = JudgeWorkFilesBeforeWriting(album, &mended);
+        for (const QString& note : std::as_const(mended)) out << "message: " << note << '\n';
+        out.flush();
+        if (refused.isEmpty()) return {};
+        if (files.IsBackupActive()) files.ReleaseBackup();
+        return refused + QStringLiteral(" Nothing was changed.");
     }
     // Putting back a run that failed needs room for the database copies: a full disk is the
     // likely cause, and what the user can mend.

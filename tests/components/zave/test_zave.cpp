@@ -690,7 +690,8 @@ TEST(ZaVELocalBook, ToolPrintsTheSameLaunchPathEveryRun)
 // makebook killed at its first write of a new server database in a server folder of another
 // group without the set-group bit: what the kill leaves (the database and its journal) bears the
 // folder's group and the group's write right, so another user's next run rolls it back; the
-// next run here does, and prints the book's launch path.
+// next run here does, and prints the book's launch path. The book's folders it makes are the
+// group's to write as well.
 TEST(ZaVELocalBook, AKilledToolLeavesTheServerDatabaseInTheFoldersGroup)
 {
     const group* other = ::getgrnam("users");
@@ -720,6 +721,17 @@ TEST(ZaVELocalBook, AKilledToolLeavesTheServerDatabaseInTheFoldersGroup)
     ASSERT_TRUE(again.waitForFinished(20000));
     EXPECT_EQ(again.exitCode(), 0) << again.readAllStandardError().toStdString();
     EXPECT_TRUE(QString::fromUtf8(again.readAllStandardOutput()).trimmed().endsWith(QStringLiteral("\\B\\Rovezeru")));
+    QDirIterator folders(server, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+    int seen = 0;
+    while (folders.hasNext()) {
+        const QString folder = folders.next();
+        struct stat st {};
+        ASSERT_EQ(::lstat(QFile::encodeName(folder).constData(), &st), 0);
+        EXPECT_EQ(st.st_gid, shared) << folder.toStdString();
+        EXPECT_EQ(st.st_mode & 0775, 0775u) << folder.toStdString();
+        ++seen;
+    }
+    EXPECT_GE(seen, 4);
 }
 
 // The layout program's run: it brings the server's copies in without the lock, and at its end

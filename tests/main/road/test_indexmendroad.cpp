@@ -6,12 +6,16 @@
 // a backup that stands is never called missing.
 #include "workfilesfixture.h"
 #include "enginecheck.h"
+#include "groupusers.h"
 
 #include "databasefilecheck.h"
 
 #include <QDir>
+#include <QDirIterator>
+#include <QStorageInfo>
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QProcessEnvironment>
 
 #include <sqlite3.h>
@@ -202,21 +206,26 @@ TEST_F(IndexMendRoad, AFileWhoseOnlyFaultIsAnIndexIsMendedAtTheStartWithEveryRow
     const QString index = anIndexOfThePhotos(path);
     ASSERT_FALSE(index.isEmpty());
     enum class Backups { Whole, SameFault, None };
+    // A crash leaves no note; a clean close of the previous build or of this one does.
+    enum class Note { None, PreviousBuild, ThisBuild };
     struct Case {
         const char* name;
         std::function<QString(const QString&, const QString&)> damage;
-        bool previousBuildsNote;  // else a crash: no note
+        Note note;
         Backups backups;
     };
     const Case cases[] = {
-        {"entry changed, crash, whole backups", changeTheIndexPages, false, Backups::Whole},
-        {"entry changed, crash, backups of the same fault", changeTheIndexPages, false, Backups::SameFault},
-        {"entry changed, previous build's note, backups of the same fault", changeTheIndexPages, true, Backups::SameFault},
-        {"entry changed, previous build's note, no backup", changeTheIndexPages, true, Backups::None},
-        {"rows missing, crash, whole backups", emptyTheIndex, false, Backups::Whole},
-        {"rows missing, previous build's note, backups of the same fault", emptyTheIndex, true, Backups::SameFault},
+        {"entry changed, crash, whole backups", changeTheIndexPages, Note::None, Backups::Whole},
+        {"entry changed, crash, backups of the same fault", changeTheIndexPages, Note::None, Backups::SameFault},
+        {"entry changed, previous build's note, backups of the same fault", changeTheIndexPages, Note::PreviousBuild, Backups::SameFault},
+        {"entry changed, previous build's note, no backup", changeTheIndexPages, Note::PreviousBuild, Backups::None},
+        {"rows missing, crash, whole backups", emptyTheIndex, Note::None, Backups::Whole},
+        {"rows missing, previous build's note, backups of the same fault", emptyTheIndex, Note::PreviousBuild, Backups::SameFault},
         {"the previous build's killed import at another path, then its saves",
-         [this](const QString&, const QString&) { return killedImportWithoutItsJournals(m_work); }, true, Backups::SameFault},
+         [this](const QString&, const QString&) { return killedImportWithoutItsJournals(m_work); }, Note::PreviousBuild, Backups::SameFault},
+        // A database tool after this build's clean close: the file changed since, whole backups.
+        {"rows missing after this build's clean close", emptyTheIndex, Note::ThisBuild, Backups::Whole},
+        {"entry changed after this build's clean close", changeTheIndexPages, Note::ThisBuild, Backups::Whole},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -230,8 +239,9 @@ TEST_F(IndexMendRoad, AFileWhoseOnlyFaultIsAnIndexIsMendedAtTheStartWithEveryRow
         if (c.backups == Backups::SameFault)
             ASSERT_EQ(userCommand(QStringLiteral("cd %1 && cp Photo.mdb Backup/OP_Photo.mdb && cp Photo.mdb Backup/SV_Photo.mdb").arg(inQuotes(m_work))), QString());
         if (c.backups == Backups::None) ASSERT_TRUE(QFile::remove(backup + QStringLiteral("OP_Photo.mdb")) | QFile::remove(backup + QStringLiteral("SV_Photo.mdb")));
-        if (c.previousBuildsNote) ASSERT_NO_FATAL_FAILURE(notedByThePreviousBuild(m_work, m_pristine));
-        else ASSERT_TRUE(QFile::remove(backup + QStringLiteral("LEFTWHOLE.TXT")));
+        if (c.note == Note::PreviousBuild) ASSERT_NO_FATAL_FAILURE(notedByThePreviousBuild(m_work, m_pristine));
+        else if (c.note == Note::None) ASSERT_TRUE(QFile::remove(backup + QStringLiteral("LEFTWHOLE.TXT")));
+        else ASSERT_EQ(FileLeftWholeState(path), LeftWholeState::ChangedSince);
 
         ASSERT_TRUE(startOnTheWork()) << joinedMessages(messages).toStdString();
         EXPECT_EQ(naming(QStringLiteral("Photo.mdb"), QStringLiteral("索引")).size(), 1) << joinedMessages(messages).toStdString();
@@ -305,3 +315,254 @@ TEST_F(IndexMendRoad, ABackupThatStandsIsNeverCalledMissing)
     }
 }
 
+
+namespace {
+// The index of the photo table whose first column is the photo's key.
+QString thePhotoKeysIndex(const QString& file)
+{
+    return valueByTheTool(file, "SELECT l.name FROM pragma_index_list('TBL_PHOTO_MAIN') l, pragma_index_info(l.name) i "
+                                "WHERE i.seqno = 0 AND i.name = 'PhotoID' ORDER BY l.name");
+}
+
+// importfolder run on the shut work as the user runs it; its exit code and what it printed.
+int importByTheTool(const QString& work, int pictures, QString* output)
+{
+    const QString camera = TestEnv::makeFolder(QStringLiteral("toolcamera"));
+    const QImage picture = cameraPicture(QSize(320, 240));
+    for (int i = 0; i < pictures; ++i) EXPECT_TRUE(picture.save(camera + QStringLiteral("T_%1.JPG").arg(i), "JPG"));
+    QProcess tool;
+    tool.setProcessChannelMode(QProcess::MergedChannels);
+    tool.start(QStringLiteral(IMPORTFOLDER_EXE), {work, camera});
+    if (!tool.waitForFinished(120000)) return -1;
+    *output = QString::fromUtf8(tool.readAll());
+    return tool.exitStatus() == QProcess::NormalExit ? tool.exitCode() : -1;
+}
+}  // namespace
+
+// importfolder into the shut work whose Photo.mdb lost the rows of its photo key's index (what a
+// database tool or the previous build's killed save leaves): the tool judges the work as the
+// start does before it writes anything, mends the index and says so, and the photos it imports
+// get keys of their own; the next start opens every photo once, asking nothing. A file damaged
+// beyond its indexes is refused, named, and nothing of the work is written.
+TEST_F(IndexMendRoad, AToolJudgesTheWorkAsTheStartDoesBeforeWriting)
+{
+    ASSERT_NO_FATAL_FAILURE(keepPristine());
+    const QString path = m_work + QStringLiteral("Photo.mdb");
+    const QString index = thePhotoKeysIndex(path);
+    ASSERT_FALSE(index.isEmpty());
+    const int rows = valueByTheTool(path, "SELECT COUNT(*) FROM TBL_PHOTO_MAIN").toInt();
+    ASSERT_GT(rows, 1);
+
+    // The photo key's index emptied.
+    ASSERT_EQ(emptyTheIndex(path, index), QString());
+    ASSERT_NE(IntegrityByTheEngine(path), QStringLiteral("ok"));
+    QString output;
+    EXPECT_EQ(importByTheTool(m_work, 3, &output), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("imported 3"))) << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("「Photo.mdb」の索引"))) << output.toStdString();
+    EXPECT_EQ(IntegrityByTheEngine(path), QStringLiteral("ok"));
+    EXPECT_EQ(valueByTheTool(path, "SELECT COUNT(*) FROM TBL_PHOTO_MAIN NOT INDEXED").toInt(), rows + 3);
+    EXPECT_EQ(valueByTheTool(path, "SELECT COUNT(DISTINCT PhotoID) FROM TBL_PHOTO_MAIN NOT INDEXED").toInt(), rows + 3);
+    ASSERT_TRUE(startOnTheWork()) << joinedMessages(messages).toStdString();
+    EXPECT_FALSE(joinedMessages(messages).contains(QStringLiteral("バックアップ（"))) << joinedMessages(messages).toStdString();
+    EXPECT_EQ(photoRows(), rows + 3);
+    ASSERT_NO_FATAL_FAILURE(endWithoutSaving());
+
+    // A page written over: refused whole, the work as it was.
+    ASSERT_NO_FATAL_FAILURE(backToPristine());
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite) && f.size() > 8192);
+        f.seek(4096);
+        ASSERT_EQ(f.write(QByteArray(2048, '\x5a')), 2048);
+    }
+    const QByteArray before = [&] {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    const QStringList entriesBefore = QDir(m_work).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    // Every tool that writes into a work: the folder import and the set import (refused before
+    // it reads the set).
+    const QString set = TestEnv::makeFolder(QStringLiteral("someset"));
+    for (const bool setImport : {false, true}) {
+        SCOPED_TRACE(setImport ? "importset" : "importfolder");
+        int code = 0;
+        if (setImport) {
+            QProcess tool;
+            tool.setProcessChannelMode(QProcess::MergedChannels);
+            tool.start(QStringLiteral(IMPORTSET_EXE), {m_work, set});
+            ASSERT_TRUE(tool.waitForFinished(120000));
+            output = QString::fromUtf8(tool.readAll());
+            code = tool.exitStatus() == QProcess::NormalExit ? tool.exitCode() : -1;
+        } else {
+            code = importByTheTool(m_work, 3, &output);
+        }
+        EXPECT_NE(code, 0) << output.toStdString();
+        EXPECT_TRUE(output.contains(QStringLiteral("「Photo.mdb」を読み込めません。ファイルが壊れています。"))) << output.toStdString();
+        EXPECT_FALSE(output.contains(QStringLiteral("imported"))) << output.toStdString();
+        QFile after(path);
+        ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+        EXPECT_EQ(after.readAll(), before);
+        EXPECT_EQ(QDir(m_work).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), entriesBefore);
+    }
+}
+
+namespace {
+// Where the start cannot mend the index: a user of the group who may only read the work, the
+// work on a read-only bind mount, the work's disk full.
+enum class NoWrite { ReadOnlyUser, ReadOnlyMount, FullDisk };
+struct UnmendableWay {
+    const char* name;
+    NoWrite way;
+};
+const char* const kUnmendableInner = "RZ_ROAD_UNMENDABLE_INDEX";
+
+class UnmendableIndexRoad : public WorkFilesFixture, public ::testing::WithParamInterface<UnmendableWay> {
+protected:
+    // Mounts need a mount namespace of the test's own: the test runs again inside one.
+    void SetUp() override
+    {
+        if (!qEnvironmentVariableIsSet(kUnmendableInner)) return;
+        WorkFilesFixture::SetUp();
+    }
+    void TearDown() override
+    {
+        if (!qEnvironmentVariableIsSet(kUnmendableInner)) return;
+        WorkFilesFixture::TearDown();
+        for (const QString& at : std::as_const(mounts)) QProcess::execute(QStringLiteral("umount"), {QStringLiteral("-l"), at});
+    }
+    // The full disk's way: the album folder on a small disk of its own.
+    void beforeStart(const SampleBook& book) override
+    {
+        if (GetParam().way != NoWrite::FullDisk) return;
+        disk = book.infoFile.left(book.infoFile.size() - 4);
+        const QString aside = TestEnv::root() + QStringLiteral("/album-aside");
+        ASSERT_TRUE(QDir().rename(disk, aside)) << disk.toStdString();
+        ASSERT_TRUE(QDir().mkpath(disk));
+        ASSERT_EQ(QProcess::execute(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"), QStringLiteral("size=16m"),
+                                                              QStringLiteral("tmpfs"), disk}),
+                  0);
+        mounts << disk;
+        QDirIterator it(aside, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString from = it.next();
+            const QString to = disk + from.mid(aside.size());
+            if (it.fileInfo().isDir()) ASSERT_TRUE(QDir().mkpath(to));
+            else ASSERT_TRUE(QFile::copy(from, to)) << from.toStdString();
+        }
+    }
+    // Outside the namespace: runs this test inside one and takes its outcome; false there.
+    static bool inner()
+    {
+        if (qEnvironmentVariableIsSet(kUnmendableInner)) return true;
+        if (QProcess::execute(QStringLiteral("unshare"), {QStringLiteral("-m"), QStringLiteral("true")}) != 0) {
+            ADD_FAILURE() << "no mount namespace here";
+            return false;
+        }
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QString::fromLatin1(kUnmendableInner), QStringLiteral("1"));
+        p.setProcessEnvironment(env);
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+        p.start(QStringLiteral("unshare"), {QStringLiteral("-m"), QCoreApplication::applicationFilePath(),
+                                            QStringLiteral("--gtest_filter=%1.%2").arg(QLatin1String(test->test_suite_name()), QLatin1String(test->name()))});
+        EXPECT_TRUE(p.waitForFinished(300000));
+        const QString output = QString::fromUtf8(p.readAll());
+        EXPECT_EQ(p.exitCode(), 0) << output.toStdString();
+        EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test")) || output.contains(QStringLiteral("[  SKIPPED ] 1 test"))) << output.toStdString();
+        return false;
+    }
+    QString disk;
+    QStringList mounts;
+};
+
+QByteArray unmendedFileBytes(const QString& file)
+{
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+}  // namespace
+
+// The shut work's Photo.mdb whose photo key's index lost its rows, where the start cannot write
+// it: the start names the index fault and why it cannot be mended there, reads the file as it is
+// (its tables whole, the indexes made again in memory: every photo counted) and opens the work
+// read-only; nothing is written into the file, and no backup is offered in its place.
+TEST_P(UnmendableIndexRoad, IsReadAsItIsAndTheWorkOpensReadOnly)
+{
+    if (!inner()) return;
+    const NoWrite way = GetParam().way;
+    const QString work = folder();
+    const int rows = photoRows();
+    ASSERT_GT(rows, 1);
+    ASSERT_NO_FATAL_FAILURE(endWithoutSaving());
+    const QString path = work + QStringLiteral("Photo.mdb");
+    ASSERT_EQ(emptyTheIndex(path, thePhotoKeysIndex(path)), QString());
+    ASSERT_NE(IntegrityByTheEngine(path), QStringLiteral("ok"));
+    const QByteArray before = unmendedFileBytes(path);
+    const char* user = nullptr;
+    switch (way) {
+    case NoWrite::ReadOnlyUser: {
+        if (const QString why = groupusers::makeGroupUsers(); !why.isEmpty()) GTEST_SKIP() << why.toStdString();
+        for (const QString& up : {TestEnv::root(), TestEnv::programFolder()})
+            ASSERT_EQ(ExitCodeOf(QStringLiteral("chmod"), {QStringLiteral("-R"), QStringLiteral("a+rX"), up}), 0);
+        ASSERT_EQ(ExitCodeOf(QStringLiteral("chmod"), {QStringLiteral("1777"), TestEnv::root()}), 0);
+        for (const QString& own : {TestEnv::settingsRoot(), TestEnv::root() + QStringLiteral("/run")}) {
+            QDir().mkpath(own);
+            ASSERT_EQ(ExitCodeOf(QStringLiteral("chmod"), {QStringLiteral("-R"), QStringLiteral("a+rwX"), own}), 0);
+        }
+        const QString holder = QFileInfo(QDir::cleanPath(work)).absolutePath();
+        ASSERT_EQ(ExitCodeOf(QStringLiteral("chown"), {QStringLiteral("-R"), QStringLiteral("%1:%2").arg(QLatin1String(groupusers::kUsers[0]), QLatin1String(groupusers::kGroup)), holder}), 0);
+        ASSERT_EQ(ExitCodeOf(QStringLiteral("chmod"), {QStringLiteral("-R"), QStringLiteral("g+rX,g-w,o-rwx"), holder}), 0);
+        user = groupusers::kUsers[1];
+        break;
+    }
+    case NoWrite::ReadOnlyMount:
+        ASSERT_EQ(QProcess::execute(QStringLiteral("mount"), {QStringLiteral("--bind"), work, work}), 0);
+        mounts.prepend(work);
+        ASSERT_EQ(QProcess::execute(QStringLiteral("mount"), {QStringLiteral("-o"), QStringLiteral("remount,bind,ro"), work}), 0);
+        break;
+    case NoWrite::FullDisk: {
+        // A file of the user's takes all but a little of the disk: room for the work's small
+        // notes, none for a second copy of the database.
+        const qint64 available = QStorageInfo(disk).bytesAvailable();
+        ASSERT_GT(available, 256 << 10);
+        QFile filler(disk + QStringLiteral("/other-work.bin"));
+        ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
+        const QByteArray block(1 << 16, 'x');
+        for (qint64 left = available - (24 << 10); left > 0; left -= block.size()) filler.write(block.constData(), qMin<qint64>(left, block.size()));
+        filler.close();
+        break;
+    }
+    }
+    {
+        std::unique_ptr<groupusers::ActingAs> as;
+        // The user's own data folder (where a workspace's anchor goes beside a folder it may not
+        // write), as that user's home has it.
+        const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
+        const auto restore = qScopeGuard([&] { qputenv("XDG_DATA_HOME", dataHome); });
+        if (user) {
+            const QString own = TestEnv::root() + QStringLiteral("/run/data-") + QLatin1String(user);
+            ASSERT_TRUE(QDir().mkpath(own));
+            ASSERT_EQ(ExitCodeOf(QStringLiteral("chown"), {QLatin1String(user), own}), 0);
+            qputenv("XDG_DATA_HOME", QFile::encodeName(own));
+            as = std::make_unique<groupusers::ActingAs>(user, 022);
+            ASSERT_TRUE(as->ok());
+        }
+        ASSERT_TRUE(startOnTheWork()) << joinedMessages(messages).toStdString();
+        const QStringList said = naming(QStringLiteral("Photo.mdb"), QStringLiteral("索引が表と食い違っています"));
+        ASSERT_EQ(said.size(), 1) << joinedMessages(messages).toStdString();
+        EXPECT_TRUE(said.first().contains(QStringLiteral("読み取り専用で開きます"))) << said.first().toStdString();
+        EXPECT_FALSE(joinedMessages(messages).contains(QStringLiteral("ファイルが壊れています"))) << joinedMessages(messages).toStdString();
+        EXPECT_FALSE(joinedMessages(messages).contains(QStringLiteral("バックアップ（"))) << joinedMessages(messages).toStdString();
+        EXPECT_EQ(doc()->IsReadOnly(), 1);
+        EXPECT_EQ(photoRows(), rows) << (GetApplicationDatabasePool() ? GetApplicationDatabasePool()->LastError().toStdString() : "no pool");
+        ASSERT_NO_FATAL_FAILURE(endWithoutSaving());
+    }
+    EXPECT_EQ(unmendedFileBytes(path), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, UnmendableIndexRoad,
+                         ::testing::Values(UnmendableWay{"ReadOnlyUser", NoWrite::ReadOnlyUser}, UnmendableWay{"ReadOnlyMount", NoWrite::ReadOnlyMount},
+                                           UnmendableWay{"FullDisk", NoWrite::FullDisk}),
+                         [](const ::testing::TestParamInfo<UnmendableWay>& info) { return std::string(info.param.name); });

@@ -1,6 +1,9 @@
 // A file whose only fault is an index that disagrees with its table is mended with every row on a
 // copy put in its place; any other fault leaves the file as it was.
 #include "indexrebuild.h"
+#include "connection.h"
+#include "database.h"
+#include "workspace.h"
 #include "dbtestutil.h"
 #include "killpoint.h"
 
@@ -203,7 +206,8 @@ TEST(IndexRebuild, AFileDamagedBeyondItsIndexesIsLeftAsItWas)
 }
 
 // Killed while the copy is written and before it takes the name: the name holds the file as it
-// was, and the next run mends it, the copy the kill left taken away.
+// was, and the next run mends it, the copy the kill left taken away; the file as it was is kept
+// once, beside it, whatever step the kill stopped.
 TEST(IndexRebuild, AKillAtAnyStepLeavesTheFileAtItsName)
 {
     for (const char* point : {"writing:Photo.mdb.mending@2", "index-rebuild-before-rename:Photo.mdb"}) {
@@ -227,9 +231,62 @@ TEST(IndexRebuild, AKillAtAnyStepLeavesTheFileAtItsName)
         EXPECT_EQ(readBytes(file), before);
         ASSERT_TRUE(QFileInfo::exists(file + QStringLiteral(".mending")));
 
-        EXPECT_FALSE(db::rebuildIndexes(file).indexes.isEmpty());
+        const db::IndexRebuild mended = db::rebuildIndexes(file);
+        EXPECT_FALSE(mended.indexes.isEmpty());
         EXPECT_EQ(IntegrityByTheEngine(file), QStringLiteral("ok"));
         EXPECT_EQ(tableRowsText(file), rows);
         EXPECT_FALSE(QFileInfo::exists(file + QStringLiteral(".mending")));
+        EXPECT_EQ(mended.keptAs, file + QStringLiteral(".damaged"));
+        EXPECT_EQ(readBytes(file + QStringLiteral(".damaged")), before);
+        EXPECT_FALSE(QFileInfo::exists(file + QStringLiteral(".damaged2")));
     }
+}
+
+namespace {
+// Rows of T found through the index UW, as the opening reads them.
+int foundThroughUW(const db::Database& d)
+{
+    sqlite3* h = d.connection() ? d.connection()->handle() : nullptr;
+    sqlite3_stmt* st = nullptr;
+    int found = -1;
+    const QString schema = d.schema().isEmpty() ? QStringLiteral("main") : d.schema();
+    const QByteArray sql = "SELECT COUNT(*) FROM \"" + schema.toUtf8() + "\".T INDEXED BY UW WHERE w >= 'w'";
+    if (h && sqlite3_prepare_v2(h, sql.constData(), -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW) found = sqlite3_column_int(st, 0);
+    sqlite3_finalize(st);
+    return found;
+}
+}  // namespace
+
+// A file whose only fault is an index, read through a mended image where it cannot be mended in
+// place: opened on its own and in a workspace, every row is found through the index and the
+// whole check finds nothing; a write through such an opening never reaches the file. Forgotten,
+// the file reads as it stands.
+TEST(IndexRebuild, AFileReadThroughAMendedImageFindsEveryRowAndStaysAsItWas)
+{
+    const QString file = path(QStringLiteral("Image.mdb"));
+    makeIndexedFile(file);
+    runByTheTool(file, "PRAGMA writable_schema = ON; UPDATE sqlite_master SET tbl_name = 'T', sql = 'CREATE INDEX UW ON T (w)' WHERE name = 'UW';");
+    const QByteArray before = readBytes(file);
+    db::readThroughMendedImage(file);
+    {
+        db::Database alone;
+        alone.open(file);
+        EXPECT_EQ(alone.checkIntegrity(), QString());
+        EXPECT_EQ(foundThroughUW(alone), 500);
+        alone.execute(QStringLiteral("DELETE FROM T"));
+        alone.close();
+        db::Workspace ws(TestEnv::root());
+        ws.begin();
+        const std::unique_ptr<db::Database> inside = ws.openDatabase(file);
+        EXPECT_EQ(inside->checkIntegrity(), QString());
+        EXPECT_EQ(foundThroughUW(*inside), 500);
+        inside->execute(QStringLiteral("DELETE FROM T"));
+        ws.commit();
+    }
+    EXPECT_EQ(readBytes(file), before);
+    db::forgetMendedImages();
+    db::Database asItStands;
+    asItStands.open(file);
+    EXPECT_FALSE(asItStands.checkIntegrity().isEmpty());
+    EXPECT_EQ(foundThroughUW(asItStands), 0);
 }
