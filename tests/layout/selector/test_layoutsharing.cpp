@@ -178,6 +178,25 @@ protected:
         return QString::fromLatin1(readFile(UserDataFilePath(QStringLiteral("LayoutSelect.ini")))).trimmed();
     }
 
+    // The built layout program started on the test's own program folder as a user starts it, its
+    // chooser up: the entry captioned `entry` pressed and the menu command `menu` carried out, each
+    // message answered as its default button does, then cancelled. What it said, in order.
+    QString plexorRun(const QString& menu, const QString& entry = QString())
+    {
+        QProcess plexor;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("RZ_PROGRAM_DIR"), TestEnv::programFolder());
+        env.insert(QStringLiteral("RZ_QUIT_AFTER_START"), QStringLiteral("1"));
+        env.insert(QStringLiteral("RZ_LAYOUT_MENU"), menu);
+        if (!entry.isEmpty()) env.insert(QStringLiteral("RZ_LAYOUT_ENTRY"), entry);
+        plexor.setProcessEnvironment(env);
+        plexor.start(QStringLiteral(PLEXOR_PROGRAM), {QStringLiteral("0,0,") + launchPath});
+        if (!plexor.waitForFinished(60000)) return QStringLiteral("(no end)");
+        const QString out = QString::fromUtf8(plexor.readAllStandardOutput());
+        EXPECT_TRUE(out.contains(QStringLiteral("Plexor: chooser shown"))) << out.toStdString();
+        return QString::fromUtf8(plexor.readAllStandardError());
+    }
+
     // A second program folder: the shipped databases as the test's own folder has them.
     static QString secondFolder()
     {
@@ -2438,8 +2457,9 @@ TEST_F(LayoutPrograms, ASendThatCannotWriteItsIdentityNoteSaysSoAndTheNextKeepsT
 
 // A deletion kept aside is named at the start that keeps it and offered; another user then changes
 // that layout and that header, and replaces the header picture of another layout it deleted: every
-// start names each with why, and 未送信から戻す asks about each with why, until the user answers
-// (はい deletes the entry as it now is, いいえ lets the deletion go). Only then is the set removed.
+// start names each with why (the real program's too), and the real program's 未送信から戻す asks
+// about each with why until the user answers (はい deletes the entry as it now is). Only then is
+// the set named no more and removed.
 TEST_F(LayoutPrograms, AKeptDeletionIsNamedAtEveryStartUntilTheUserAnswersIt)
 {
     secondFolder();
@@ -2492,17 +2512,16 @@ TEST_F(LayoutPrograms, AKeptDeletionIsNamedAtEveryStartUntilTheUserAnswersIt)
         EXPECT_TRUE(told.contains(QStringLiteral("「未送信から戻す」で、レイアウトDBへ戻すか、戻さないかを選んで下さい。"))) << told.toStdString();
         ASSERT_TRUE(a->close());
     }
-    QStringList asked;
-    takeBackAnswering([&asked](const QString& text) {
-        asked << text;
-        return text.contains(QStringLiteral("レイアウト名　消す")) ? IDNO : IDYES;
-    });
-    ASSERT_EQ(asked.size(), 3) << asked.join(u'|').toStdString();
+    // The real program's 未送信から戻す asks about each with why; はい (each question's default)
+    // deletes each as it now is.
+    const QString asked = plexorRun(QStringLiteral("未送信から戻す(&R)..."));
+    for (const QString& line : lines) EXPECT_TRUE(asked.contains(line)) << asked.toStdString();
+    EXPECT_EQ(asked.count(QStringLiteral("戻しますか？")), 3) << asked.toStdString();
     for (const char* why : {"（レイアウト「消す」は、その後に他のユーザーが変更したため、削除していません。「はい」を選ぶと、変更後のレイアウトを削除します。",
                             "（レイアウト「絵のある」の固定画像「SPL76301.png」は、その後に他のユーザーが変更しています。）",
                             "（ヘッダー「消すヘッダー」は、その後に他のユーザーが変更したため、削除していません。「はい」を選ぶと、変更後のヘッダーを削除します。"})
-        EXPECT_EQ(asked.filter(QString::fromUtf8(why)).size(), 1) << why;
-    EXPECT_EQ(serverLayouts(), (QStringList{QStringLiteral("変えた"), QStringLiteral("Ｂの別"), QStringLiteral("Ｃの保存")}));
+        EXPECT_EQ(asked.count(QString::fromUtf8(why)), 1) << why;
+    EXPECT_EQ(serverLayouts(), (QStringList{QStringLiteral("Ｂの別"), QStringLiteral("Ｃの保存")}));
     {
         db::Database file;
         openServerLibrary(file);
@@ -2527,7 +2546,13 @@ TEST_F(LayoutPrograms, AServerCopyThatCannotBeReadIsNeverReplacedByAnOlderLibrar
 {
     secondFolder();
     thirdFolder();
-    ASSERT_NO_FATAL_FAILURE(startAndEnd());
+    {
+        auto a = start();
+        ASSERT_EQ(a->ask("open"), QStringLiteral("open"));
+        ASSERT_EQ(a->ask("lock"), QStringLiteral("locked"));
+        ASSERT_EQ(a->ask("save 805 Ａの保存"), QStringLiteral("saved"));
+        ASSERT_TRUE(a->close());
+    }
     struct Case {
         const char* what;
         std::function<void(const QString&)> spoil;
@@ -2543,6 +2568,16 @@ TEST_F(LayoutPrograms, AServerCopyThatCannotBeReadIsNeverReplacedByAnOlderLibrar
              ASSERT_TRUE(QFile::remove(stored));
              ASSERT_EQ(QProcess::execute(QStringLiteral("mkfifo"), {stored}), 0);
          }},
+    };
+    // Which stored version of the library the server holds.
+    const auto storedStamp = [] {
+        const QString db = QString::fromLatin1(kZaVEUserCommonDb);
+        QString stamp;
+        ZaVEOpen(db);
+        ZaVETblOpen(db, ZAVE_TABLE_FILES);
+        ZaVEFileStamp(db, ZAVE_TABLE_FILES, QStringLiteral("Layout2.pho"), stamp);
+        ZaVEClose(db, ZAVE_CLOSE_ROLLBACK);
+        return stamp;
     };
     int code = 810;
     for (const Case& c : cases) {
@@ -2583,13 +2618,15 @@ TEST_F(LayoutPrograms, AServerCopyThatCannotBeReadIsNeverReplacedByAnOlderLibrar
                 EXPECT_FALSE(refused.contains(QStringLiteral("他のユーザーがレイアウト作成中"))) << refused.toStdString();
             }
             ASSERT_TRUE(a->close());
-            const QString db = QString::fromLatin1(kZaVEUserCommonDb);
-            QString stamp;
-            ZaVEOpen(db);
-            ZaVETblOpen(db, ZAVE_TABLE_FILES);
-            ZaVEFileStamp(db, ZAVE_TABLE_FILES, QStringLiteral("Layout2.pho"), stamp);
-            ZaVEClose(db, ZAVE_CLOSE_ROLLBACK);
-            EXPECT_EQ(stamp, blob) << "nothing went over the copy that could not be read";
+            EXPECT_EQ(storedStamp(), blob) << "nothing went over the copy that could not be read";
+        }
+        {
+            // The real program's 削除 on this computer's own layout: refused, saying why, unasked.
+            const QString told = plexorRun(QStringLiteral("削除(&D)"), QStringLiteral("Ａの保存"));
+            EXPECT_TRUE(told.contains(QStringLiteral("Plexor: message: レイアウト作成機能を使用できません。\rサーバーのレイアウトDB(Layout2.pho)が壊れているため")))
+                << told.toStdString();
+            EXPECT_FALSE(told.contains(QStringLiteral("レイアウトデータを削除します。"))) << told.toStdString();
+            EXPECT_EQ(storedStamp(), blob) << "nothing went over the copy that could not be read";
         }
         {
             auto b = start(QStringLiteral("programB"));
