@@ -178,9 +178,10 @@ protected:
         return QString::fromLatin1(readFile(UserDataFilePath(QStringLiteral("LayoutSelect.ini")))).trimmed();
     }
 
-    // The built layout program started on the test's own program folder as a user starts it, its
-    // chooser up: the entry captioned `entry` pressed and the menu command `menu` carried out, each
-    // message answered as its default button does, then cancelled. What it said, in order.
+    // The built layout program started on the test's own program folder as a user starts it, on
+    // an X server of its own under a window manager, its chooser up: the entry captioned `entry`
+    // pressed and the menu command `menu` carried out, each message answered as its default button
+    // does, then cancelled. What it said, in order.
     QString plexorRun(const QString& menu, const QString& entry = QString())
     {
         QProcess plexor;
@@ -190,7 +191,8 @@ protected:
         env.insert(QStringLiteral("RZ_LAYOUT_MENU"), menu);
         if (!entry.isEmpty()) env.insert(QStringLiteral("RZ_LAYOUT_ENTRY"), entry);
         plexor.setProcessEnvironment(env);
-        plexor.start(QStringLiteral(PLEXOR_PROGRAM), {QStringLiteral("0,0,") + launchPath});
+        plexor.start(QStringLiteral("bash"), {QStringLiteral(RUN_ON_OPENBOX), QStringLiteral("1366x768"), QStringLiteral(PLEXOR_PROGRAM),
+                                              QStringLiteral("0,0,") + launchPath});
         if (!plexor.waitForFinished(60000)) return QStringLiteral("(no end)");
         const QString out = QString::fromUtf8(plexor.readAllStandardOutput());
         EXPECT_TRUE(out.contains(QStringLiteral("Plexor: chooser shown"))) << out.toStdString();
