@@ -2605,7 +2605,7 @@ TEST_F(LayoutPrograms, AServerCopyThatCannotBeReadIsNeverReplacedByAnOlderLibrar
             ASSERT_NO_FATAL_FAILURE(c.spoil(server.commonFolder(*book) + QLatin1Char('/') + blob));
             server.close();
         }
-        for (const QString folder : {QStringLiteral("program"), QStringLiteral("programC")}) {
+        for (const QString& folder : {QStringLiteral("program"), QStringLiteral("programC")}) {
             SCOPED_TRACE(folder.toStdString());
             auto a = start(folder);
             const QString told = a->ask("open");
@@ -2642,7 +2642,7 @@ TEST_F(LayoutPrograms, AServerCopyThatCannotBeReadIsNeverReplacedByAnOlderLibrar
             openServerLibrary(file);
             EXPECT_EQ(file.scalar(QStringLiteral("SELECT COUNT(*) FROM [ヘッダーライブラリ] WHERE [ヘッダー名] = ?"), {header}).toInt(), 1);
         }
-        for (const QString folder : {QStringLiteral("program"), QStringLiteral("programC"), QStringLiteral("programB")}) {
+        for (const QString& folder : {QStringLiteral("program"), QStringLiteral("programC"), QStringLiteral("programB")}) {
             auto a = start(folder);
             EXPECT_EQ(a->ask("open"), QStringLiteral("open"));
             ASSERT_TRUE(a->close());
