@@ -1073,16 +1073,10 @@ std::optional<qint32> Layout::TakeBackKept(const KeptLayout& kept, QString* why)
             const bool header = kept.kind == KeptLayout::HeaderDeletion;
             const FileEntries now = readEntries(*library);
             const QMap<qint32, Entry>& entries = header ? now.headers : now.layouts;
-            if (!entries.contains(kept.code)) break;  // gone meanwhile: as this computer left it
-            // Changed, or deleted and made again, since the question: not what the user said yes to.
-            const auto changedMeanwhile = [&] {
-                if (why) *why = QStringLiteral("%1「%2」は、その後に変更されたため、削除しませんでした。").arg(header ? QStringLiteral("ヘッダー") : QStringLiteral("レイアウト"), kept.name);
-                return std::nullopt;
-            };
-            if (entries.value(kept.code).print != kept.print) return changedMeanwhile();
+            if (!entries.contains(kept.code) || entries.value(kept.code).print != kept.print) break;  // gone or changed meanwhile
             if (const auto ids = readEntryIds(library->path(), idsNote(library->path())); ids && !kept.id.isEmpty()) {
                 const QString nowId = (header ? ids->headers : ids->layouts).value(kept.code);
-                if (!nowId.isEmpty() && nowId != kept.id) return changedMeanwhile();
+                if (!nowId.isEmpty() && nowId != kept.id) break;  // deleted and made again meanwhile
             }
             const std::optional<qint32> key = kept.code;
             if (header) {
