@@ -9,6 +9,7 @@
 #include "picturebounds.h"
 #include "picturememory.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QPushButton>
 #include <QTextStream>
@@ -25,9 +26,10 @@ int main(int argc, char* argv[])
     InstallCompositionWatch();
 
     // Smoke run (RZ_QUIT_AFTER_START=1, for scripts and tests): messages go to stderr and take
-    // their default answer; once the chooser is on screen it is cancelled, or the entry
-    // RZ_LAYOUT_CHOOSE (a list index) is chosen. Exit code 0 only when the chooser was shown and
-    // no message came up.
+    // their default answer; once the chooser is on screen the entry whose caption is
+    // RZ_LAYOUT_ENTRY is pressed and the menu command RZ_LAYOUT_MENU (its text) carried out, when
+    // given; then the chooser is cancelled, or the entry RZ_LAYOUT_CHOOSE (a list index) is
+    // chosen. Exit code 0 only when the chooser was shown and no message came up.
     const bool smoke = qEnvironmentVariableIntValue("RZ_QUIT_AFTER_START") != 0;
     int messages = 0;
     bool shown = false;
@@ -55,6 +57,14 @@ int main(int argc, char* argv[])
             shown = form.isVisible();
             QTextStream(stdout) << "Plexor: chooser shown: " << form.windowTitle() << ", " << form.layoutCount() << " layouts"
                                 << Qt::endl;
+            const QString entry = qEnvironmentVariable("RZ_LAYOUT_ENTRY"), menu = qEnvironmentVariable("RZ_LAYOUT_MENU");
+            for (int i = 0; !entry.isEmpty() && form.entry(i); ++i)
+                if (form.entry(i)->text().remove(QLatin1Char('\n')) == entry) {
+                    form.entry(i)->click();
+                    break;
+                }
+            for (QAction* command : {form.menuNew(), form.menuMake(), form.menuEdit(), form.menuDelete(), form.menuTakeBack()})
+                if (!menu.isEmpty() && command->text() == menu && command->isEnabled()) command->trigger();
             bool ok = false;
             const int choose = qEnvironmentVariableIntValue("RZ_LAYOUT_CHOOSE", &ok);
             if (ok && form.entry(choose)) {

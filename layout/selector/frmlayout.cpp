@@ -818,7 +818,12 @@ QString keptQuestion(const Layout::KeptLayout& k)
     // What another user did to it since, by name: a take-back never goes over it.
     const QString what = k.kind == Layout::KeptLayout::Picture ? QStringLiteral("固定画像") : header ? QStringLiteral("ヘッダー") : QStringLiteral("レイアウト");
     QString since;
-    if (k.since == Layout::KeptLayout::ChangedSince)
+    const bool deletion = k.kind == Layout::KeptLayout::LayoutDeletion || k.kind == Layout::KeptLayout::HeaderDeletion;
+    if (deletion && k.since == Layout::KeptLayout::ChangedSince)
+        since = QStringLiteral("\r（%1「%2」は、その後に他のユーザーが変更したため、削除していません。「はい」を選ぶと、変更後の%1を削除します。「いいえ」を選ぶと、削除せずに残します。）").arg(what, k.name);
+    else if (deletion && k.since == Layout::KeptLayout::RemadeSince)
+        since = QStringLiteral("\r（%1「%2」は、その後に他のユーザーが削除して作り直したため、削除していません。「はい」を選ぶと、作り直した%1を削除します。「いいえ」を選ぶと、削除せずに残します。）").arg(what, k.name);
+    else if (k.since == Layout::KeptLayout::ChangedSince)
         since = k.kind == Layout::KeptLayout::Picture
                     ? QStringLiteral("\r（%1「%2」は、その後に他のユーザーが変更しています。「はい」を選ぶと、他のユーザーの%1は残し、このパソコンの%1を別の名前で戻します。）").arg(what, k.name)
                     : QStringLiteral("\r（%1「%2」は、その後に他のユーザーが変更しています。「はい」を選ぶと、他のユーザーの%1は残し、このパソコンの%1を別の%1として戻します。）").arg(what, k.name);
@@ -830,6 +835,9 @@ QString keptQuestion(const Layout::KeptLayout& k)
         k.answersUnknown
             ? QStringLiteral("\r（このパソコンで一度レイアウトDBへ戻した後に削除した%1かどうかも分かりません。削除した%1の場合、「はい」を選ぶともう一度戻ります。）").arg(what)
             : QString();
+    // The pictures of an entry to be deleted that another user replaced since: said before はい.
+    if (!k.picturesSince.isEmpty())
+        since += QStringLiteral("\r（%1「%2」の固定画像「%3」は、その後に他のユーザーが変更しています。）").arg(what, k.name, k.picturesSince.join(QStringLiteral("」「")));
     return QStringLiteral("「未送信」フォルダー「%1」に残した%2を、レイアウトDBへ戻しますか？").arg(k.set, keptWhat(k)) + QLatin1Char('\r') + label + k.name + since +
            (k.originUnknown ? unknown : QString()) + takenBack;
 }

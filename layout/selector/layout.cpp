@@ -25,6 +25,7 @@
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QSaveFile>
+#include <QHash>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QThread>
@@ -135,17 +136,25 @@ QString newKeptFolder(const QString& suffix = QString())
     return folder;
 }
 
-// Whether a library file holds user layouts, as far as it can be read.
-bool holdsLayouts(const QString& path)
+// What a library file that cannot be used holds, as far as it can be read: Entries when it holds
+// user layouts or header entries, Empty when it is a whole database that holds none, Unknown when
+// what it holds cannot be told (no database, cut short, damaged pages).
+enum class CopyHolds { Entries, Empty, Unknown };
+CopyHolds copyHolds(const QString& path)
 {
+    if (layoutfile::FileFormat(path) <= 0) return CopyHolds::Unknown;  // empty, or no database at all
     try {
         db::Database file;
         file.open(path, db::Database::ReadOnly);
-        const QString layouts = file.findTable(QStringLiteral("レイアウト"));
-        return !layouts.isEmpty() &&
-               file.scalar(QStringLiteral("SELECT COUNT(*) FROM [%1] WHERE [レイアウトコード] >= 100").arg(layouts)).toInt() > 0;
+        const QString layouts = file.findTable(QStringLiteral("レイアウト")), headers = file.findTable(QStringLiteral("ヘッダーライブラリ"));
+        if ((!layouts.isEmpty() &&
+             file.scalar(QStringLiteral("SELECT COUNT(*) FROM [%1] WHERE [レイアウトコード] >= 100").arg(layouts)).toInt() > 0) ||
+            (!headers.isEmpty() && file.scalar(QStringLiteral("SELECT COUNT(*) FROM [%1]").arg(headers)).toInt() > 0))
+            return CopyHolds::Entries;
+        // None found: only a layout database read whole holds none for sure.
+        return !layouts.isEmpty() && file.checkIntegrity().isEmpty() ? CopyHolds::Empty : CopyHolds::Unknown;
     } catch (const db::DbError&) {
-        return false;
+        return CopyHolds::Unknown;
     }
 }
 
@@ -174,30 +183,39 @@ QString keepServerCopyAside(const QString& copy, const QString& stamp)
     return folder;
 }
 
+std::optional<QString> serverBase();
+
 // Downloads a stored file into a temporary file beside the target, checks it and only then puts
 // it in place; otherwise the local file stays as it was. ZaVE's result, or ZAVE_SERVER_DAMAGED for
-// a copy that is no sound layout database. Only a copy that is itself damaged (gone, no file, or
-// brought here whole and found unsound) sets `damaged`: one that could not be brought here (a
-// failed read, this computer's disk) is not known to be anything. Either is told once a start
+// a copy that is no sound layout database. Only a copy that may be replaced sets `damaged`: one
+// brought here whole whose entries are kept aside or that holds none, or one whose entries could
+// not be read but which is the very copy the local library came from (`base`). Any other copy
+// that could not be read (gone, no file, empty, cut short, or not brought here) may hold what
+// another user saved: nothing goes over it, and `unread` says why. Either is told once a start
 // (`told`). stamp: the server version looked at (ZaVEFileStamp), also when it could not be used.
 int downloadChecked(const QString& name, const QString& target, bool* damaged, bool* told, QString* stamp = nullptr,
-                    QString* notKept = nullptr)
+                    QString* notKept = nullptr, const std::optional<QString>& base = std::nullopt, QString* unread = nullptr)
 {
     const QString temp = target + QStringLiteral(".download");
     MoveAsideNonFile(temp);
     QFile::remove(temp);
-    int r = ZaVEFileDownLoad(kDb, ZAVE_TABLE_FILES, name, temp, stamp);
+    QString seen;
+    int r = ZaVEFileDownLoad(kDb, ZAVE_TABLE_FILES, name, temp, &seen);
+    if (stamp) *stamp = seen;
     QString why;
+    bool replaceable = false, notRead = false;
     if (r == ZAVE_OK) {
         const QString problem = layoutDatabaseProblem(temp, target);
         if (!problem.isEmpty()) {
             why = QStringLiteral("サーバーのレイアウトDB(%1)が壊れているため、使用できません。").arg(name);
             if (problem.startsWith(QStringLiteral("テーブル"))) why += QStringLiteral("\r\n") + problem;
             r = ZAVE_SERVER_DAMAGED;
-            // Layouts other users saved are never thrown away with it: the copy is kept aside before
-            // this computer's library goes over it, or the lock is refused.
-            if (holdsLayouts(temp)) {
-                if (const QString aside = keepServerCopyAside(temp, stamp ? *stamp : QString()); !aside.isEmpty()) {
+            switch (copyHolds(temp)) {
+            case CopyHolds::Entries:
+                // Layouts and headers other users saved are never thrown away with it: the copy is
+                // kept aside before this computer's library goes over it, or the lock is refused.
+                if (const QString aside = keepServerCopyAside(temp, seen); !aside.isEmpty()) {
+                    replaceable = true;
                     why += QStringLiteral("\r\nサーバーのレイアウトDBは、次のフォルダーに残しています（「未送信から戻す」でレイアウトを戻せます）。\r\n") +
                            QDir::toNativeSeparators(aside);
                 } else {
@@ -205,22 +223,39 @@ int downloadChecked(const QString& name, const QString& target, bool* damaged, b
                     why += QStringLiteral("\r\nサーバーのレイアウトDBを別のフォルダーに残すことができないため、このパソコンのレイアウトDBはサーバーへ保存しません。");
                     if (notKept) *notKept = why;
                 }
+                break;
+            case CopyHolds::Empty: replaceable = true; break;
+            case CopyHolds::Unknown: notRead = true; break;
             }
         }
     } else if (r == ZAVE_SERVER_DAMAGED || r == ZAVE_STORAGE_ERROR) {
-        why = QStringLiteral("サーバーのレイアウトDB(%1)を読み込めないため、使用できません。").arg(name);
+        why = r == ZAVE_SERVER_DAMAGED ? QStringLiteral("サーバーのレイアウトDB(%1)が壊れているため、使用できません。").arg(name)
+                                       : QStringLiteral("サーバーのレイアウトDB(%1)を読み込めないため、使用できません。").arg(name);
+        notRead = true;
     } else if (r == ZAVE_LOCAL_FILE_ERROR) {
         why = QStringLiteral("サーバーのレイアウトDB(%1)をこのパソコンのフォルダー「%2」へ写せないため、使用できません。")
                   .arg(name, QDir::toNativeSeparators(QFileInfo(target).absolutePath()));
     }
+    // What a copy that could not be read holds is known here only where the local library came
+    // from that very copy (or was sent as it): then it goes back over it, as a sound one would.
+    QString wait;
+    if (notRead) {
+        if (!seen.isEmpty() && base && *base == seen) {
+            replaceable = true;
+        } else if (unread) {
+            *unread = why;
+            wait = QStringLiteral("\r\nサーバーのレイアウトDBには他のユーザーが保存した内容があるかもしれないため、読み込めるようになるまで、"
+                                  "このパソコンからレイアウトDBを変更することはできません。");
+        }
+    }
     if (!why.isEmpty()) {
         qCWarning(lcLayout).noquote() << "the server's" << name << "cannot be used (" << r << "); the local copy is kept";
-        if (damaged && r == ZAVE_SERVER_DAMAGED) *damaged = true;
+        if (damaged && replaceable) *damaged = true;
         if (!*told) {
             *told = true;
             const bool local = QFileInfo(target).isFile();
             MessageBoxEx(why + (local ? QStringLiteral("\r\nこのパソコンのレイアウトDB(%1)をそのまま使います。").arg(QFileInfo(target).fileName())
-                                      : QString()),
+                                      : QString()) + wait,
                          MB_OK | MB_ICONWARNING, kStartTitle);
         }
     }
@@ -540,21 +575,37 @@ void setUnsent(bool unsent)
 // Which server copy of the library the local file came from or was last sent as (ZaVEFileStamp;
 // empty: the server held none). nullopt when it is not known.
 QString baseMark() { return userFile(kName + QStringLiteral(".base")); }
+// What this program last wrote or read at the mark, by its path: something put at the mark's name
+// since that is no file (a link, a pipe, a folder) does not change which copy the library came
+// from, and the next write moves it aside.
+QHash<QString, QString>& knownBases()
+{
+    static QHash<QString, QString> known;
+    return known;
+}
 std::optional<QString> serverBase()
 {
     QByteArray text;
-    if (!ReadLibraryFile(baseMark(), &text)) return std::nullopt;
-    return QString::fromUtf8(text).trimmed();
+    const QString mark = baseMark();
+    if (!ReadLibraryFile(mark, &text)) {
+        const QFileInfo at(mark);
+        if ((at.exists() || at.isSymLink()) && knownBases().contains(mark)) return knownBases().value(mark);
+        return std::nullopt;
+    }
+    const QString base = QString::fromUtf8(text).trimmed();
+    knownBases().insert(mark, base);
+    return base;
 }
 void setServerBase(const std::optional<QString>& stamp)
 {
+    knownBases().remove(baseMark());
     if (!stamp) {
         MoveAsideNonFile(baseMark());
         QFile::remove(baseMark());
         return;
     }
-    if (!WriteLibraryFile(baseMark(), stamp->toUtf8() + "\n", userFile(kName)))
-        qCWarning(lcLayout).noquote() << "cannot note which server copy the library came from:" << LastWriteFailure();
+    if (WriteLibraryFile(baseMark(), stamp->toUtf8() + "\n", userFile(kName))) knownBases().insert(baseMark(), *stamp);
+    else qCWarning(lcLayout).noquote() << "cannot note which server copy the library came from:" << LastWriteFailure();
 }
 // The stamp of the server's library as the open change set sees it: empty when there is none,
 // nullopt when it cannot be read.
@@ -648,6 +699,7 @@ bool Layout::OpenLayoutDB()
         qCWarning(lcLayout).noquote() << "the layout library is in use by process" << m_otherProgram.pid << "; not downloaded";
         m_lockTried = false;
         m_serverCopyDamaged = false;
+        m_serverCopyUnread.clear();
         m_refusal = {};
         // Read from a private copy: a read of the file itself held for the whole run would keep
         // the other program from committing its saves.
@@ -668,6 +720,7 @@ bool Layout::OpenLayoutDB()
     if (!openLibrary()) return false;
     m_open = true;
     tellKeptAside();
+    tellKeptLeft();
     // Sets kept aside with nothing left to offer go, while the window comes up.
     sweepKept();
     return true;
@@ -741,6 +794,7 @@ bool Layout::catchUpWithServer()
     if (!openLibrary()) return false;
     m_open = true;
     tellKeptAside();
+    tellKeptLeft();
     sweepKept();
     return true;
 }
@@ -850,6 +904,7 @@ void Layout::DownLoadLayoutFile()
     m_serverCopyDamaged = false;
     m_refusal = {};
     m_serverCopyRefusal.clear();
+    m_serverCopyUnread.clear();
     const char* title = "DownLoadLayoutFile";
     const int opened = ZaVEOpen(kDb);
     const bool connected = opened == ZAVE_OK;
@@ -893,11 +948,11 @@ void Layout::DownLoadLayoutFile()
         if (connected) {
             QString stamp;
             bool damaged = false;
-            const int r = downloadChecked(kName, local, &damaged, &told, &stamp, &m_serverCopyRefusal);
+            const int r = downloadChecked(kName, local, &damaged, &told, &stamp, &m_serverCopyRefusal, serverBase(), &m_serverCopyUnread);
             m_serverCopyDamaged = m_serverCopyDamaged || damaged;
             // The copy the local file now is, or was kept over (a damaged one goes when the lock
-            // allows). A copy that could not be brought here is not the one the local file came
-            // from: the lock is then refused as after another user's save, unless it is.
+            // allows). A copy that could not be read, or not brought here, is not the one the
+            // local file came from: the lock is then refused, unless it is.
             if (r == ZAVE_OK || r == ZAVE_NOT_ON_SERVER || damaged) setServerBase(stamp);
             if (r == ZAVE_OK) downloadEntryIds();
         }
@@ -907,11 +962,18 @@ void Layout::DownLoadLayoutFile()
             return;
         }
     } else if (QFileInfo::exists(oldLocal)) {
-        // The server still keeps the file under its old name: from now on only the new name.
-        if (downloadChecked(kName, local, nullptr, &told) != ZAVE_OK) replaceFile(oldLocal, local);
-        ZaVEDeleteTblData(kDb, ZAVE_TABLE_FILES);
-        ZaVEFileUpLoad(kDb, ZAVE_TABLE_FILES, kName, local);
-        if (ZaVECommit(kDb) == ZAVE_OK) setServerBase(serverStamp());
+        // The server still keeps the file under its old name: from now on only the new name. A
+        // copy under the new name that could not be read is never replaced.
+        QString unread;
+        const int r = downloadChecked(kName, local, nullptr, &told, nullptr, nullptr, std::nullopt, &unread);
+        if (r != ZAVE_OK && unread.isEmpty()) replaceFile(oldLocal, local);
+        if (unread.isEmpty()) {
+            ZaVEDeleteTblData(kDb, ZAVE_TABLE_FILES);
+            ZaVEFileUpLoad(kDb, ZAVE_TABLE_FILES, kName, local);
+            if (ZaVECommit(kDb) == ZAVE_OK) setServerBase(serverStamp());
+        } else {
+            m_serverCopyUnread = unread;
+        }
     }
     m_notPictures.clear();
     const bool pictured = !connected || downLoadPictures();
@@ -1089,6 +1151,25 @@ bool Layout::SetLayoutDBLock()
                     m_refusal = {QStringLiteral("起動したときにサーバーに接続できなかったため、このパソコンのレイアウトDBはサーバーの最新の状態ではありません。") +
                                      QLatin1Char('\r') + QStringLiteral("レイアウトを作成する場合には、最新の状態に更新するために、") + restart,
                                  MB_OK | MB_ICONINFORMATION, title};
+                // The server's copy could not be read: it may hold another user's save, which this
+                // computer's library never goes over.
+                else if (!m_serverCopyUnread.isEmpty())
+                    m_refusal = {QStringLiteral("レイアウト作成機能を使用できません。") + QLatin1Char('\r') +
+                                     QString(m_serverCopyUnread).replace(QStringLiteral("\r\n"), QStringLiteral("\r")) + QLatin1Char('\r') +
+                                     QStringLiteral("サーバーのレイアウトDBには他のユーザーが保存した内容があるかもしれないため、このパソコンのレイアウトDBで置き換えることはしません。") +
+                                     QLatin1Char('\r') +
+                                     QStringLiteral("（そのレイアウトDBを最後に読み込んだか保存したパソコンでは、レイアウト作成を行うと、そのパソコンのレイアウトDBをサーバーへ保存し直します。）") +
+                                     QLatin1Char('\r') + QStringLiteral("サーバーのレイアウトDBが読み込めるようになってから、") + restart,
+                                 MB_OK | MB_ICONWARNING, title};
+                // Not known which copy the library came from (its mark could not be read or
+                // written): said as it is, never blamed on another user.
+                else if (!serverBase())
+                    m_refusal = {QStringLiteral("このパソコンのレイアウトDBが、サーバーのどのレイアウトDBから作られたか分からないため、レイアウト作成機能を使用できません。") +
+                                     (notAFile(baseMark()) ? QLatin1Char('\r') + QStringLiteral("このパソコンの「%1」がファイルではありません（リンクかフォルダーなど）。")
+                                                                                   .arg(QDir::toNativeSeparators(baseMark()))
+                                                           : QString()) +
+                                     QLatin1Char('\r') + QStringLiteral("このパソコンのフォルダー「%1」を確かめた上で、").arg(QDir::toNativeSeparators(userFolder())) + restart,
+                                 MB_OK | MB_ICONWARNING, title};
             }
             // Held by a program of this computer: that program is named, not another user. Held
             // elsewhere: the user and the computer are named, so that someone can be asked.

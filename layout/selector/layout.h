@@ -126,7 +126,9 @@ public:
         QByteArray print;  // what the layout or header is, apart from its key
         // What another user did to it on the server since the set was kept: a take-back never
         // goes over it (a changed one stays beside what comes back).
-        enum Since { NotSince, ChangedSince, DeletedSince };
+        // A deletion's: ChangedSince, or RemadeSince (deleted and made again), says it was not
+        // applied; yes then deletes the entry as it is now.
+        enum Since { NotSince, ChangedSince, DeletedSince, RemadeSince };
         Since since = NotSince;
         // The set notes no answer (kept by an earlier build): this computer may have taken it back
         // once and deleted it since, which nothing left tells.
@@ -134,8 +136,11 @@ public:
         // A picture the library holds another of under its name: taken back, it comes beside it
         // under a name of its own where it may be another user's.
         bool libraryHasIt = false;
-        // A deletion's: the identity the entry had when it was deleted here (empty: not known).
+        // A deletion's: the identity of the entry it deletes (empty: not known).
         QString id;
+        // A deletion's: the pictures of the entry another user replaced or deleted since it was
+        // kept (file names).
+        QStringList picturesSince;
         QString answerKey() const;
     };
     // A change once taken back or refused is not offered again from its set (the set notes it,
@@ -361,6 +366,9 @@ private:
     // Says why this start kept the unsent save aside, and where: its folder only where the set
     // holds something the library read since lacks.
     void tellKeptAside();
+    // Names, at every start, what the sets kept aside before this one still hold that is not in
+    // the library (and why), until the user takes it back or lets it go.
+    void tellKeptLeft();
     // Removes, off the window thread, the kept sets with nothing left to offer (a start's sweep).
     void sweepKept();
     void waitForKeptSweep();
@@ -397,6 +405,9 @@ private:
     QString m_keptAsideText;  // why it was kept aside, said by tellKeptAside
     // Why the lock is refused: the server's copy could neither be used nor kept aside (this start).
     QString m_serverCopyRefusal;
+    // Why the server's copy could not be read at the start (empty: it was, or it is this computer's
+    // own): nothing goes over it, and the lock is refused saying so.
+    QString m_serverCopyUnread;
     // While the library is open: held, so that a second program started from the same folder
     // neither replaces nor converts the files under this one.
     std::unique_ptr<QLockFile> m_folderGuard;

@@ -114,6 +114,9 @@ struct FileEntries {
     // The set notes what was answered (a set of an earlier build that kept a copy of the library
     // noted no take-back: one may have been taken back, and deleted since).
     bool answersKnown = true;
+    // Of a set's origin: the pictures the entries deleted here name (case folded), each as its
+    // file was when the set was kept (its digest, "-" for no file there).
+    QMap<QString, QString> deletedPictures;
 };
 }  // namespace layoutkept
 
@@ -253,6 +256,7 @@ QString originNote(const QString& library) { return library + QStringLiteral(".p
 bool writeOriginNote(const FileEntries& e, const std::optional<PictureStates>& pictures, const QString& path)
 {
     PictureStates lines;
+    for (auto it = e.deletedPictures.cbegin(); it != e.deletedPictures.cend(); ++it) lines.insert(QStringLiteral("G ") + it.key(), it.value());
     if (pictures) {
         lines.insert(QStringLiteral("V"), QStringLiteral("2"));
         for (auto it = pictures->cbegin(); it != pictures->cend(); ++it) lines.insert(QStringLiteral("P ") + it.key(), it.value());
@@ -279,6 +283,10 @@ std::optional<FileEntries> readOrigin(const QString& library, const std::atomic<
             const QString kind = it.key().section(QLatin1Char(' '), 0, 0);
             if (kind == QLatin1String("P") && e.pictures) {
                 e.pictures->insert(it.key().section(QLatin1Char(' '), 1), it.value());
+                continue;
+            }
+            if (kind == QLatin1String("G")) {
+                e.deletedPictures.insert(it.key().section(QLatin1Char(' '), 1), it.value());
                 continue;
             }
             bool number = false;
@@ -375,6 +383,25 @@ void noteAnswered(const QString& library, const QString& key)
 bool copyPicture(const QString& from, const QString& to) { return CopyPictureFile(from, to); }
 bool sameFile(const QString& a, const QString& b) { return SamePictureFile(a, b); }
 
+// The digest of the picture of a folder whose name folds to `folded` ("-" when no regular file
+// has that name).
+QString pictureDigest(const QString& folder, const QString& folded)
+{
+    for (const QFileInfo& f : QDir(folder).entryInfoList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot))
+        if (f.fileName().toCaseFolded() == folded) {
+            const QByteArray digest = LibraryFileDigest(f.filePath());
+            return digest.isEmpty() ? QStringLiteral("-") : QString::fromLatin1(digest);
+        }
+    return QStringLiteral("-");
+}
+// The name the folder's file of a folded picture name has (the folded name when there is none).
+QString pictureFileName(const QString& folder, const QString& folded)
+{
+    for (const QFileInfo& f : QDir(folder).entryInfoList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot))
+        if (f.fileName().toCaseFolded() == folded) return f.fileName();
+    return folded;
+}
+
 // The ordinary files of a kept set's picture folder (a link is no file of ours).
 QStringList keptPictureFiles(const QString& folder)
 {
@@ -419,7 +446,7 @@ struct NotApplied {
 // `notApplied`, when given.
 std::vector<Layout::KeptLayout> judgeKept(const QString& folder, const QString& libraryPath, const QString& pictures,
                                           const QString& pictureBase, bool sweep, KeptSetCache* cache, const std::atomic<bool>* stop,
-                                          std::vector<NotApplied>* notApplied = nullptr)
+                                          std::vector<NotApplied>* notApplied = nullptr, bool notedOnly = false)
 {
     using Kept = Layout::KeptLayout;
     std::vector<Kept> out;
@@ -461,6 +488,8 @@ std::vector<Layout::KeptLayout> judgeKept(const QString& folder, const QString& 
             if (known == cache->sets.end()) {
                 const QByteArray digest = fileDigest(path);
                 std::optional<FileEntries> entries = readEntriesNote(path, digest);
+                // A set not noted yet is read beside the window (and named from the next start).
+                if (!entries && notedOnly) continue;
                 if (!entries) {
                     if (const auto& hook = layoutkept::testing::setReadHook(); hook && stop) hook(*stop);
                     db::Database file;
@@ -514,17 +543,27 @@ std::vector<Layout::KeptLayout> judgeKept(const QString& folder, const QString& 
                         if (mine.contains(it.key()) || answered.contains(answerKey(deletion, QString::number(it.key()))) || !now.contains(it.key()))
                             continue;
                         const QString nowId = ids ? (headers ? ids->headers : ids->layouts).value(it.key()) : QString();
-                        const bool changed = now.value(it.key()).print != it->print;
+                        const Entry& current = now.value(it.key());
+                        const bool changed = current.print != it->print;
+                        // The entry's pictures another user replaced or deleted since: named with it.
+                        QStringList picturesSince;
+                        for (const QString& p : current.pictures)
+                            if (origin->deletedPictures.contains(p) && origin->deletedPictures.value(p) != pictureDigest(pictures, p))
+                                picturesSince << pictureFileName(pictures, p);
+                        picturesSince.sort();
                         if (changed || (!it->id.isEmpty() && !nowId.isEmpty() && nowId != it->id)) {
-                            // Another user's entry now: it stays, and the start says so.
+                            // Another user's entry now: it stays, and the start says so; offered
+                            // until the user deletes it as it is now or lets the deletion go.
                             if (notApplied)
                                 notApplied->push_back({path, deletion, it->name,
                                                        changed ? QStringLiteral("その後に他のユーザーが変更したため、削除しませんでした")
                                                                : QStringLiteral("その後に他のユーザーが削除して作り直したため、削除しませんでした")});
+                            offered.push_back({path, set, it.key(), it->name, !origin->answersKnown, {}, deletion, current.print,
+                                               changed ? Kept::ChangedSince : Kept::RemadeSince, false, false, nowId, picturesSince});
                             continue;
                         }
                         offered.push_back(
-                            {path, set, it.key(), it->name, !origin->answersKnown, {}, deletion, it->print, Kept::NotSince, false, false, it->id});
+                            {path, set, it.key(), it->name, !origin->answersKnown, {}, deletion, it->print, Kept::NotSince, false, false, it->id, picturesSince});
                     }
             }
             // A picture changed here (the set keeps no other) that no changed entry brings back.
@@ -684,6 +723,28 @@ bool Layout::NoteKeptOrigin(const QString& origin, const QString& set, const std
             for (auto it = entries.layouts.begin(); it != entries.layouts.end(); ++it) it->id = ids->layouts.value(it.key());
             for (auto it = entries.headers.begin(); it != entries.headers.end(); ++it) it->id = ids->headers.value(it.key());
         }
+        // The pictures of the entries deleted here, as their files are now: a picture another user
+        // replaces later is named with the deletion.
+        db::Database kept;
+        kept.open(set + QStringLiteral("/Layout2.pho"), db::Database::ReadOnly);
+        const QString stpic = LayoutQuorlan().GetUserFolder() + QStringLiteral("/STPIC");
+        // A picture this computer changed is kept in the set and judged on its own.
+        QSet<QString> changedHere;
+        if (pictures)
+            for (auto it = pictures->cbegin(); it != pictures->cend(); ++it) changedHere.insert(it.key().toCaseFolded());
+        for (const bool headers : {false, true}) {
+            const QString table = kept.findTable(headers ? kHeaderLibrary : kLayouts);
+            QSet<qint32> left;
+            if (!table.isEmpty()) {
+                auto rs = kept.openRecordset(QStringLiteral("SELECT [%1] FROM [%2]").arg(headers ? kGroup : kCode, table), db::RecordsetType::Snapshot);
+                for (; !rs->isEOF(); rs->moveNext()) left.insert(rs->value(0).toInt());
+            }
+            const QMap<qint32, Entry>& before = headers ? entries.headers : entries.layouts;
+            for (auto it = before.cbegin(); it != before.cend(); ++it)
+                if (!left.contains(it.key()))
+                    for (const QString& p : it->pictures)
+                        if (!changedHere.contains(p)) entries.deletedPictures.insert(p, pictureDigest(stpic, p));
+        }
         return writeOriginNote(entries, pictures, originNote(set + QStringLiteral("/Layout2.pho")));
     } catch (const db::DbError& e) {
         qCWarning(lcLayout).noquote() << "the library before the unsent save" << origin << "cannot be read:" << e.message();
@@ -800,6 +861,42 @@ void Layout::tellKeptAside()
     else if (notOnServer.isEmpty())
         what = QStringLiteral("\r\n前回保存した内容は、すべてサーバーのレイアウトDBにあります。");
     MessageBoxEx(text + what + QStringLiteral("\r\nサーバーのレイアウトDBを読み込みました。"), MB_OK | MB_ICONWARNING, QStringLiteral("レイアウトDBの読み込み"));
+}
+
+void Layout::tellKeptLeft()
+{
+    const std::shared_ptr<db::Database> library = LayoutQuorlan().database(layoutdb::UserDatabase);
+    // Judged only against what the server holds (a library with a save not yet sent keeps every set).
+    if (!library || m_otherProgram.pid != 0 || unsentLibrary() || !QFileInfo(keptFolder()).isDir()) return;
+    const QString folder = keptFolder(), path = library->path(), pictures = LayoutQuorlan().GetUserFolder() + QStringLiteral("/STPIC");
+    // The set this start kept was named with why it was kept.
+    const QString keptNow = m_keptAsideNow.isEmpty() ? QString() : folder + QLatin1Char('/') + m_keptAsideNow + QStringLiteral("/Layout2.pho");
+    KeptSetCache cache;
+    std::vector<KeptLayout> kept;
+    // From the sets' notes: a set not noted yet is read beside the window and named from the next start.
+    offTheWindowThread([&] { kept = judgeKept(folder, path, pictures, path + QStringLiteral(".pictures"), true, &cache, nullptr, nullptr, true); });
+    QStringList lines;
+    for (const KeptLayout& k : kept) {
+        if (!keptNow.isEmpty() && k.library == keptNow) continue;
+        const bool header = k.kind == KeptLayout::Header || k.kind == KeptLayout::HeaderDeletion;
+        const QString what = k.kind == KeptLayout::Picture ? QStringLiteral("固定画像") : header ? QStringLiteral("ヘッダー") : QStringLiteral("レイアウト");
+        const bool deletion = k.kind == KeptLayout::LayoutDeletion || k.kind == KeptLayout::HeaderDeletion;
+        QString line = QStringLiteral("・%1「%2」%3").arg(what, k.name, deletion ? QStringLiteral("の削除") : QString());
+        QStringList why;
+        if (deletion && k.since == KeptLayout::ChangedSince) why << QStringLiteral("その後に他のユーザーが変更したため、削除していません");
+        else if (deletion && k.since == KeptLayout::RemadeSince) why << QStringLiteral("その後に他のユーザーが削除して作り直したため、削除していません");
+        else if (k.since == KeptLayout::ChangedSince) why << QStringLiteral("その後に他のユーザーが変更しています");
+        else if (k.since == KeptLayout::DeletedSince) why << QStringLiteral("その後に他のユーザーが削除しています");
+        if (!k.picturesSince.isEmpty())
+            why << QStringLiteral("固定画像「%1」は、その後に他のユーザーが変更しています").arg(k.picturesSince.join(QStringLiteral("」「")));
+        if (!why.isEmpty()) line += QStringLiteral("（%1）").arg(why.join(QStringLiteral("。")));
+        lines << line + QStringLiteral("　［%1］").arg(k.set);
+    }
+    if (lines.isEmpty()) return;
+    MessageBoxEx(QStringLiteral("サーバーへ保存できなかった次の変更を、「未送信」フォルダー「%1」に残しています（レイアウトDBにはありません）。").arg(QDir::toNativeSeparators(folder)) +
+                     QStringLiteral("\r\n") + lines.join(QStringLiteral("\r\n")) +
+                     QStringLiteral("\r\n「未送信から戻す」で、レイアウトDBへ戻すか、戻さないかを選んで下さい。"),
+                 MB_OK | MB_ICONINFORMATION, QStringLiteral("レイアウトDBの読み込み"));
 }
 
 std::vector<Layout::KeptLayout> Layout::KeptLayouts()

@@ -6,6 +6,7 @@
 #include "zaveserver.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTextStream>
@@ -134,7 +135,9 @@ TEST_F(LayoutRun, NoDatabaseAnywhereIsReportedAndRefused)
 // A server copy that is no whole layout database (junk, cut short, pages overwritten, a sound file
 // another program dropped a table of the local library from) never replaces the sound local file:
 // the start says so naming the file (and the missing table), opens the local library, so does the
-// next start, and the sound file goes back to the server once the lock is held.
+// next start. A copy read whole that holds no layout or header goes, the sound file back to the
+// server once the lock is held; one whose entries could not be read (this computer never had it)
+// may be another user's save: the lock is refused, saying so, and it stays.
 TEST_F(LayoutRun, ADamagedServerCopyNeverReplacesTheLocalFile)
 {
     const QByteArray sound = readFile(userFile());
@@ -143,6 +146,7 @@ TEST_F(LayoutRun, ADamagedServerCopyNeverReplacesTheLocalFile)
         const char* what;
         QByteArray copy;
         QString reason;
+        bool unread = false;
     };
     // The sound file with one table dropped by the sqlite3 shell, as another program would.
     const auto dropped = [&](const QString& table) {
@@ -156,9 +160,10 @@ TEST_F(LayoutRun, ADamagedServerCopyNeverReplacesTheLocalFile)
     overwritten.replace(overwritten.size() / 2, overwritten.size() - overwritten.size() / 2,
                         QByteArray(overwritten.size() - overwritten.size() / 2, 'x'));
     const Case cases[] = {
-        {"junk", QByteArray(4096, 'x')},
-        {"cut short", sound.left(sound.size() / 2)},
-        {"pages overwritten", overwritten},
+        {"junk", QByteArray(4096, 'x'), {}, true},
+        {"empty", QByteArray(), {}, true},
+        {"cut short", sound.left(sound.size() / 2), {}, true},
+        {"pages overwritten", overwritten, {}, true},
         {"fixed pictures dropped", dropped(QStringLiteral("固定画像")), QStringLiteral("テーブル「固定画像」がありません。")},
         {"headers dropped", dropped(QStringLiteral("ヘッダー")), QStringLiteral("テーブル「ヘッダー」がありません。")},
         {"header library dropped", dropped(QStringLiteral("ヘッダーライブラリ")), QStringLiteral("テーブル「ヘッダーライブラリ」がありません。")},
@@ -180,21 +185,31 @@ TEST_F(LayoutRun, ADamagedServerCopyNeverReplacesTheLocalFile)
         EXPECT_TRUE(told.contains(QStringLiteral("サーバーのレイアウトDB(Layout2.pho)が壊れているため、使用できません。"))) << told.toStdString();
         EXPECT_FALSE(told.contains(QStringLiteral("オープンに失敗しました"))) << told.toStdString();
         EXPECT_TRUE(told.contains(c.reason)) << told.toStdString();
+        EXPECT_EQ(told.contains(QStringLiteral("読み込めるようになるまで")), c.unread) << told.toStdString();
 
         Layout again;
         ASSERT_TRUE(again.OpenLayoutDB()) << "the next start opens the library too";
         EXPECT_EQ(readFile(userFile()), sound);
-        ASSERT_TRUE(again.SetLayoutDBLock());
-        EXPECT_EQ(serverFile(QStringLiteral("Layout2.pho")), readFile(userFile())) << "the sound file went back";
+        MessageBoxScript::clearShown();
+        if (c.unread) {
+            EXPECT_FALSE(again.SetLayoutDBLock());
+            const QString refused = shownTexts().join(QLatin1Char('|'));
+            EXPECT_TRUE(refused.contains(QStringLiteral("他のユーザーが保存した内容があるかもしれない"))) << refused.toStdString();
+            EXPECT_FALSE(refused.contains(QStringLiteral("他のユーザーがレイアウト作成中"))) << refused.toStdString();
+            EXPECT_EQ(serverFile(QStringLiteral("Layout2.pho")), c.copy) << "the copy that could not be read stays";
+        } else {
+            ASSERT_TRUE(again.SetLayoutDBLock());
+            EXPECT_EQ(serverFile(QStringLiteral("Layout2.pho")), readFile(userFile())) << "the sound file went back";
+        }
         again.CloseLayoutDB();
     }
 }
 
-// A server copy whose stored file is a folder, cannot be read or is gone: the start says once that
-// the server's copy cannot be used and goes on with the local library. A damaged copy (a folder,
-// gone) is replaced by the local file once the lock is held; one that only failed to be read may be
-// another user's later save: the lock is refused and the copy stays.
-TEST_F(LayoutRun, AnUnusableServerCopyIsToldOnceAndTheLocalFileGoesBack)
+// A server copy whose stored file is a folder, a pipe, empty, cannot be read or is gone: the start
+// says once that the server's copy cannot be used and goes on with the local library. Where the
+// local library came from that very copy, it goes back over it once the lock is held; a copy this
+// computer never read may be another user's save: the lock is refused, saying so, and it stays.
+TEST_F(LayoutRun, AnUnusableServerCopyIsToldOnceAndOnlyItsOwnLibraryGoesBack)
 {
     const QByteArray sound = readFile(userFile());
     const QString copy = TestEnv::root() + QStringLiteral("/copy.pho");
@@ -202,41 +217,80 @@ TEST_F(LayoutRun, AnUnusableServerCopyIsToldOnceAndTheLocalFileGoesBack)
         const char* what;
         std::function<void(const QString& stored)> spoil;
         bool skipAsRoot;
-        bool damaged;
+        const char* told;
     };
+    const char* const damaged = "サーバーのレイアウトDB(Layout2.pho)が壊れているため、使用できません。";
     const Case cases[] = {
         {"a folder", [](const QString& stored) {
              QFile::remove(stored);
              QDir().mkpath(stored + QStringLiteral("/x"));
-         }, false, true},
-        {"gone", [](const QString& stored) { QFile::remove(stored); }, false, true},
-        {"unreadable", [](const QString& stored) { QFile::setPermissions(stored, QFileDevice::WriteOwner); }, true, false},
+         }, false, damaged},
+        {"a pipe", [](const QString& stored) {
+             QFile::remove(stored);
+             ASSERT_EQ(QProcess::execute(QStringLiteral("mkfifo"), {stored}), 0);
+         }, false, damaged},
+        {"empty", [](const QString& stored) { writeFile(stored, QByteArray()); }, false, damaged},
+        {"gone", [](const QString& stored) { QFile::remove(stored); }, false, damaged},
+        {"unreadable", [](const QString& stored) { QFile::setPermissions(stored, QFileDevice::WriteOwner); }, true,
+         "サーバーのレイアウトDB(Layout2.pho)を読み込めないため、使用できません。"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
         if (c.skipAsRoot && ::geteuid() == 0) continue;  // root reads any file
-        writeFile(userFile(), sound);
-        writeFile(copy, sound);
-        ASSERT_NO_FATAL_FAILURE(putOnServer(QStringLiteral("Layout2.pho"), copy));
-        // The stored file, as the server's own folder holds it.
-        ZaVEServer server;
-        ASSERT_EQ(server.open(TestEnv::serverFolder()), ZaVEServer::OpenResult::Ok);
-        const auto book = server.bookByName(QStringLiteral("Book"));
-        ASSERT_TRUE(book);
-        const auto blob = server.commonFileBlob(book->id, ZAVE_TABLE_FILES, QStringLiteral("Layout2.pho"));
-        ASSERT_TRUE(blob);
-        c.spoil(server.commonFolder(*book) + QLatin1Char('/') + *blob);
-        server.close();
+        for (const bool own : {true, false}) {
+            SCOPED_TRACE(std::string(c.what) + (own ? " (read here)" : " (never read here)"));
+            writeFile(userFile(), sound);
+            writeFile(copy, sound);
+            ASSERT_NO_FATAL_FAILURE(putOnServer(QStringLiteral("Layout2.pho"), copy));
+            if (own) {
+                Layout read;
+                ASSERT_TRUE(read.OpenLayoutDB());
+                read.CloseLayoutDB();
+            }
+            // The stored file, as the server's own folder holds it.
+            ZaVEServer server;
+            ASSERT_EQ(server.open(TestEnv::serverFolder()), ZaVEServer::OpenResult::Ok);
+            const auto book = server.bookByName(QStringLiteral("Book"));
+            ASSERT_TRUE(book);
+            const auto blob = server.commonFileBlob(book->id, ZAVE_TABLE_FILES, QStringLiteral("Layout2.pho"));
+            ASSERT_TRUE(blob);
+            ASSERT_NO_FATAL_FAILURE(c.spoil(server.commonFolder(*book) + QLatin1Char('/') + *blob));
+            server.close();
 
-        MessageBoxScript::clearShown();
-        Layout l;
-        ASSERT_TRUE(l.OpenLayoutDB()) << shownTexts().join(QLatin1Char('|')).toStdString();
-        EXPECT_EQ(shownTexts(), QStringList{QStringLiteral("サーバーのレイアウトDB(Layout2.pho)を読み込めないため、使用できません。\r\n"
-                                                           "このパソコンのレイアウトDB(Layout2.pho)をそのまま使います。")});
-        EXPECT_EQ(readFile(userFile()), sound);
-        EXPECT_EQ(l.SetLayoutDBLock(), c.damaged);
-        if (c.damaged) EXPECT_EQ(serverFile(QStringLiteral("Layout2.pho")), sound) << "the local file went back";
-        l.CloseLayoutDB();
+            MessageBoxScript::clearShown();
+            Layout l;
+            ASSERT_TRUE(l.OpenLayoutDB()) << shownTexts().join(QLatin1Char('|')).toStdString();
+            QString told = QString::fromUtf8(c.told) + QStringLiteral("\r\nこのパソコンのレイアウトDB(Layout2.pho)をそのまま使います。");
+            if (!own)
+                told += QStringLiteral("\r\nサーバーのレイアウトDBには他のユーザーが保存した内容があるかもしれないため、読み込めるようになるまで、"
+                                       "このパソコンからレイアウトDBを変更することはできません。");
+            EXPECT_EQ(shownTexts(), QStringList{told});
+            EXPECT_EQ(readFile(userFile()), sound);
+            MessageBoxScript::clearShown();
+            EXPECT_EQ(l.SetLayoutDBLock(), own);
+            if (own) {
+                EXPECT_EQ(serverFile(QStringLiteral("Layout2.pho")), sound) << "the local file went back";
+            } else {
+                const QString refused = shownTexts().join(QLatin1Char('|'));
+                EXPECT_TRUE(refused.startsWith(QStringLiteral("レイアウト作成機能を使用できません。\r") + QString::fromUtf8(c.told))) << refused.toStdString();
+                EXPECT_FALSE(refused.contains(QStringLiteral("他のユーザーがレイアウト作成中"))) << refused.toStdString();
+                const QString db = QString::fromLatin1(kZaVEUserCommonDb);
+                QString stamp;
+                ZaVEOpen(db);
+                ZaVETblOpen(db, ZAVE_TABLE_FILES);
+                ZaVEFileStamp(db, ZAVE_TABLE_FILES, QStringLiteral("Layout2.pho"), stamp);
+                ZaVEClose(db, ZAVE_CLOSE_ROLLBACK);
+                EXPECT_EQ(stamp, *blob) << "nothing went over the copy that could not be read";
+            }
+            l.CloseLayoutDB();
+            // The next case's copy replaces this one.
+            const QString stored = TestEnv::serverFolder();
+            QDirIterator it(stored, QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+            while (it.hasNext()) {
+                const QFileInfo f(it.next());
+                if (f.fileName() == *blob && !f.isFile()) QProcess::execute(QStringLiteral("rm"), {QStringLiteral("-rf"), f.filePath()});
+                else if (f.fileName() == *blob) QFile::setPermissions(f.filePath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+            }
+        }
     }
 }
 

@@ -178,6 +178,27 @@ protected:
         return QString::fromLatin1(readFile(UserDataFilePath(QStringLiteral("LayoutSelect.ini")))).trimmed();
     }
 
+    // The built layout program started on the test's own program folder as a user starts it, on
+    // an X server of its own under a window manager, its chooser up: the entry captioned `entry`
+    // pressed and the menu command `menu` carried out, each message answered as its default button
+    // does, then cancelled. What it said, in order.
+    QString plexorRun(const QString& menu, const QString& entry = QString())
+    {
+        QProcess plexor;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("RZ_PROGRAM_DIR"), TestEnv::programFolder());
+        env.insert(QStringLiteral("RZ_QUIT_AFTER_START"), QStringLiteral("1"));
+        env.insert(QStringLiteral("RZ_LAYOUT_MENU"), menu);
+        if (!entry.isEmpty()) env.insert(QStringLiteral("RZ_LAYOUT_ENTRY"), entry);
+        plexor.setProcessEnvironment(env);
+        plexor.start(QStringLiteral("bash"), {QStringLiteral(RUN_ON_OPENBOX), QStringLiteral("1366x768"), QStringLiteral(PLEXOR_PROGRAM),
+                                              QStringLiteral("0,0,") + launchPath});
+        if (!plexor.waitForFinished(60000)) return QStringLiteral("(no end)");
+        const QString out = QString::fromUtf8(plexor.readAllStandardOutput());
+        EXPECT_TRUE(out.contains(QStringLiteral("Plexor: chooser shown"))) << out.toStdString();
+        return QString::fromUtf8(plexor.readAllStandardError());
+    }
+
     // A second program folder: the shipped databases as the test's own folder has them.
     static QString secondFolder()
     {
@@ -257,6 +278,8 @@ protected:
         ASSERT_EQ(b->ask(QStringLiteral("save %1 %2").arg(code, name).toUtf8()), QStringLiteral("saved"));
         ASSERT_TRUE(b->close());
     }
+    // What the start of the last takeBack said.
+    QStringList startTold;
     // The chooser's 未送信から戻す in this process, each question answered by `answer`: the texts shown.
     QStringList takeBack(int answer = IDYES)
     {
@@ -266,8 +289,12 @@ protected:
     QStringList takeBackAnswering(const std::function<int(const QString&)>& answer)
     {
         SetCmdLine(QStringLiteral(" 0,0,") + launchPath);
+        // What the start says is answered OK (and not counted here).
+        MessageBoxScript::set([](const ShownMessage&) { return IDOK; });
+        MessageBoxScript::clearShown();
         Layout l;
         if (!l.OpenLayoutDB()) return {QStringLiteral("(not open)")};
+        startTold = shownTexts();
         QStringList told;
         {
             frmLayout form(l);
@@ -1729,7 +1756,11 @@ TEST_F(LayoutPrograms, APicturesTakeBackKilledLeavesNothingThatReachesTheServer)
     }
     {
         auto a = start();
-        ASSERT_EQ(a->ask("open"), QStringLiteral("open"));
+        // What is kept is named at every start until it is answered.
+        const QString told = a->ask("open");
+        EXPECT_TRUE(told.startsWith(QStringLiteral("open サーバーへ保存できなかった次の変更を"))) << told.toStdString();
+        EXPECT_TRUE(told.contains(QStringLiteral("・レイアウト「Ａの保存」"))) << told.toStdString();
+        EXPECT_TRUE(told.contains(QStringLiteral("・固定画像「SPH55001.png」"))) << told.toStdString();
         ASSERT_EQ(a->ask("lock"), QStringLiteral("locked"));
         // The layout kept with it is taken back first; the picture's save is the second.
         ASSERT_EQ(a->ask("kill-at layout-library-committed@2"), QStringLiteral("done"));
@@ -1881,7 +1912,9 @@ TEST_F(LayoutPrograms, ACommandChosenOnAnUnsentLayoutNeverActsOnAnotherUsersOfIt
         writeBytes(bad, "x");
         {
             auto a = start();
-            ASSERT_EQ(a->ask("open"), QStringLiteral("open"));
+            // The layouts of the cases before are still kept aside, and named.
+            const QString told = a->ask("open");
+            ASSERT_TRUE(told == QStringLiteral("open") || told.startsWith(QStringLiteral("open サーバーへ保存できなかった次の変更を"))) << told.toStdString();
             ASSERT_EQ(a->ask("lock"), QStringLiteral("locked"));
             ASSERT_TRUE(a->ask(QStringLiteral("save %1 %2").arg(c.code).arg(mine).toUtf8()).startsWith(QStringLiteral("not-saved")));
             ASSERT_TRUE(a->close());
@@ -2123,8 +2156,10 @@ TEST_F(LayoutPrograms, AKeptDeletionNeverDeletesAnEntryMadeAgainUnderItsNumber)
             EXPECT_TRUE(told.contains(QString::fromUtf8(line))) << told.toStdString();
         ASSERT_TRUE(a->close());
     }
-    const QStringList asked = takeBack(IDYES);
-    EXPECT_TRUE(asked.filter(QStringLiteral("戻しますか")).isEmpty()) << asked.join(u'|').toStdString();
+    // Asked about with why, never deleted unasked; いいえ lets the deletions go.
+    const QStringList asked = takeBack(IDNO);
+    EXPECT_EQ(asked.filter(QStringLiteral("その後に他のユーザーが削除して作り直したため、削除していません。")).size(), 2) << asked.join(u'|').toStdString();
+    EXPECT_EQ(takeBack(IDYES), QStringList{QStringLiteral("「未送信」フォルダーに、レイアウトDBへ戻すレイアウトはありません。")});
     EXPECT_EQ(serverLayouts(), QStringList{QStringLiteral("同じ")});
     const QString library = TestEnv::root() + QStringLiteral("/server-headers.pho");
     QFile::remove(library);
@@ -2312,8 +2347,9 @@ TEST_F(LayoutPrograms, AStartNamesAKeptDeletionAnotherUsersChangeKeptFromTheServ
     EXPECT_EQ(serverLayouts(), QStringList{QStringLiteral("変えた")});
 }
 
-// A pipe, a link or a folder at any name the library keeps beside it never holds or redirects a
-// save: the save goes to the server whole, nothing outside is written, and nothing outside is sent.
+// A pipe, a link or a folder at any name the library keeps beside it, at the start or put there
+// while the program runs, never holds, refuses or redirects a save: the lock is given, the save
+// goes to the server whole, nothing outside is written, and nothing outside is sent.
 TEST_F(LayoutPrograms, NoPipeLinkOrFolderAtALibrarySideFileHoldsOrRedirectsASave)
 {
     secondFolder();
@@ -2326,14 +2362,20 @@ TEST_F(LayoutPrograms, NoPipeLinkOrFolderAtALibrarySideFileHoldsOrRedirectsASave
         for (const char* kind : {"pipe", "link", "folder"}) {
             SCOPED_TRACE((name + QLatin1Char(' ') + QLatin1String(kind)).toStdString());
             const QString path = user + name;
-            QProcess::execute(QStringLiteral("rm"), {QStringLiteral("-rf"), path});
-            if (kind == std::string("pipe")) ASSERT_EQ(QProcess::execute(QStringLiteral("mkfifo"), {path}), 0);
-            else if (kind == std::string("link")) ASSERT_TRUE(QFile::link(outside, path));
-            else ASSERT_TRUE(QDir().mkpath(path + QStringLiteral("/inside")));
+            const auto place = [&] {
+                QProcess::execute(QStringLiteral("rm"), {QStringLiteral("-rf"), path});
+                if (kind == std::string("pipe")) ASSERT_EQ(QProcess::execute(QStringLiteral("mkfifo"), {path}), 0);
+                else if (kind == std::string("link")) ASSERT_TRUE(QFile::link(outside, path));
+                else ASSERT_TRUE(QDir().mkpath(path + QStringLiteral("/inside")));
+            };
+            ASSERT_NO_FATAL_FAILURE(place());
             const QString layout = QStringLiteral("保存%1").arg(code);
             {
                 auto b = start(QStringLiteral("programB"));
                 ASSERT_EQ(b->ask("open"), QStringLiteral("open"));
+                // Put there again while the program runs, over what its start wrote: the lock
+                // is still given (nobody else is at work) and the save goes up.
+                ASSERT_NO_FATAL_FAILURE(place());
                 ASSERT_EQ(b->ask("lock"), QStringLiteral("locked"));
                 const QString answer = b->ask(QStringLiteral("save %1 %2").arg(code).arg(layout).toUtf8());
                 EXPECT_EQ(answer, QStringLiteral("saved"));
@@ -2413,4 +2455,199 @@ TEST_F(LayoutPrograms, ASendThatCannotWriteItsIdentityNoteSaysSoAndTheNextKeepsT
     auto id = [](const QByteArray& text) { return ParsePictureStates(text).value(QStringLiteral("L 740")).section(u' ', 0, 0); };
     ASSERT_FALSE(id(before).isEmpty());
     EXPECT_EQ(id(serverFile(QStringLiteral("Layout2.ids"))), id(before));
+}
+
+// A deletion kept aside is named at the start that keeps it and offered; another user then changes
+// that layout and that header, and replaces the header picture of another layout it deleted: every
+// start names each with why (the real program's too), and the real program's 未送信から戻す asks
+// about each with why until the user answers (はい deletes the entry as it now is). Only then is
+// the set named no more and removed.
+TEST_F(LayoutPrograms, AKeptDeletionIsNamedAtEveryStartUntilTheUserAnswersIt)
+{
+    secondFolder();
+    thirdFolder();
+    {
+        auto b = start(QStringLiteral("programB"));
+        ASSERT_EQ(b->ask("open"), QStringLiteral("open"));
+        ASSERT_EQ(b->ask("lock"), QStringLiteral("locked"));
+        ASSERT_EQ(b->ask("picture SPL76301.png old"), QStringLiteral("done"));
+        for (const char* command : {"save 760 消す", "save 763 絵のある", "fixed 763 SPL76301.png", "header 26 消すヘッダー"})
+            ASSERT_EQ(b->ask(command), QStringLiteral("saved")) << command;
+        ASSERT_TRUE(b->close());
+    }
+    ASSERT_NO_FATAL_FAILURE(startAndEnd());
+    const QString bad = userFile(QStringLiteral("STPIC/bad\x01name.png"));
+    {
+        auto a = start();
+        ASSERT_EQ(a->ask("open"), QStringLiteral("open"));
+        ASSERT_EQ(a->ask("lock"), QStringLiteral("locked"));
+        writeBytes(bad, "x");
+        for (const char* command : {"drop 760", "drop 763", "drop-header 26"})
+            EXPECT_TRUE(a->ask(command).startsWith(QStringLiteral("not-saved"))) << command;
+        ASSERT_TRUE(a->close());
+    }
+    ASSERT_TRUE(QFile::remove(bad));
+    ASSERT_NO_FATAL_FAILURE(saveFromB(QStringLiteral("761"), QStringLiteral("Ｂの別")));
+    {
+        auto a = start();
+        const QString told = a->ask("open");
+        EXPECT_TRUE(told.contains(QStringLiteral("次のフォルダーに残しています（「未送信から戻す」でレイアウトDBへ戻せます）"))) << told.toStdString();
+        ASSERT_TRUE(a->close());
+    }
+    {
+        auto c = start(QStringLiteral("programC"));
+        ASSERT_EQ(c->ask("open"), QStringLiteral("open"));
+        ASSERT_EQ(c->ask("lock"), QStringLiteral("locked"));
+        ASSERT_EQ(c->ask("picture SPL76301.png replaced"), QStringLiteral("done"));
+        for (const char* command : {"drop 760", "save 760 変えた", "drop-header 26", "header 26 変えたヘッダー", "save 764 Ｃの保存"})
+            ASSERT_EQ(c->ask(command), QStringLiteral("saved")) << command;
+        ASSERT_TRUE(c->close());
+    }
+    const QStringList lines{QStringLiteral("・レイアウト「消す」の削除（その後に他のユーザーが変更したため、削除していません）"),
+                            QStringLiteral("・レイアウト「絵のある」の削除（固定画像「SPL76301.png」は、その後に他のユーザーが変更しています）"),
+                            QStringLiteral("・ヘッダー「消すヘッダー」の削除（その後に他のユーザーが変更したため、削除していません）")};
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        auto a = start();
+        const QString told = a->ask("open");
+        for (const QString& line : lines) EXPECT_TRUE(told.contains(line)) << told.toStdString();
+        EXPECT_TRUE(told.contains(QStringLiteral("「未送信から戻す」で、レイアウトDBへ戻すか、戻さないかを選んで下さい。"))) << told.toStdString();
+        ASSERT_TRUE(a->close());
+    }
+    // The real program's 未送信から戻す asks about each with why; はい (each question's default)
+    // deletes each as it now is.
+    const QString asked = plexorRun(QStringLiteral("未送信から戻す(&R)..."));
+    for (const QString& line : lines) EXPECT_TRUE(asked.contains(line)) << asked.toStdString();
+    EXPECT_EQ(asked.count(QStringLiteral("戻しますか？")), 3) << asked.toStdString();
+    for (const char* why : {"（レイアウト「消す」は、その後に他のユーザーが変更したため、削除していません。「はい」を選ぶと、変更後のレイアウトを削除します。",
+                            "（レイアウト「絵のある」の固定画像「SPL76301.png」は、その後に他のユーザーが変更しています。）",
+                            "（ヘッダー「消すヘッダー」は、その後に他のユーザーが変更したため、削除していません。「はい」を選ぶと、変更後のヘッダーを削除します。"})
+        EXPECT_EQ(asked.count(QString::fromUtf8(why)), 1) << why;
+    EXPECT_EQ(serverLayouts(), (QStringList{QStringLiteral("Ｂの別"), QStringLiteral("Ｃの保存")}));
+    {
+        db::Database file;
+        openServerLibrary(file);
+        EXPECT_EQ(file.scalar(QStringLiteral("SELECT COUNT(*) FROM [ヘッダーライブラリ] WHERE [グループ№] = 26")).toInt(), 0);
+    }
+    // Answered: named no more, and the set goes.
+    {
+        auto a = start();
+        EXPECT_EQ(a->ask("open"), QStringLiteral("open"));
+        ASSERT_TRUE(a->close());
+    }
+    EXPECT_TRUE(QDir(userFile(QStringLiteral("未送信"))).entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty());
+}
+
+// The server's copy another computer saved cannot be read (its stored file emptied, as a copy cut
+// short on a full disk leaves it, removed, a folder or a pipe at its name): a computer whose library
+// is older says so at its start and is refused the lock, saying why, on every road that would send
+// its library (a third computer that never read it too); nothing goes over the copy. The computer
+// whose library that copy is takes the lock and puts it back, and the others read it again: no
+// layout or header another computer saved is lost.
+TEST_F(LayoutPrograms, AServerCopyThatCannotBeReadIsNeverReplacedByAnOlderLibrary)
+{
+    secondFolder();
+    thirdFolder();
+    {
+        auto a = start();
+        ASSERT_EQ(a->ask("open"), QStringLiteral("open"));
+        ASSERT_EQ(a->ask("lock"), QStringLiteral("locked"));
+        ASSERT_EQ(a->ask("save 805 Ａの保存"), QStringLiteral("saved"));
+        ASSERT_TRUE(a->close());
+    }
+    struct Case {
+        const char* what;
+        std::function<void(const QString&)> spoil;
+    };
+    const Case cases[] = {
+        {"emptied", [](const QString& stored) { writeBytes(stored, QByteArray()); }},
+        {"removed", [](const QString& stored) { ASSERT_TRUE(QFile::remove(stored)); }},
+        {"a folder", [](const QString& stored) {
+             ASSERT_TRUE(QFile::remove(stored));
+             ASSERT_TRUE(QDir().mkpath(stored + QStringLiteral("/inside")));
+         }},
+        {"a pipe", [](const QString& stored) {
+             ASSERT_TRUE(QFile::remove(stored));
+             ASSERT_EQ(QProcess::execute(QStringLiteral("mkfifo"), {stored}), 0);
+         }},
+    };
+    // Which stored version of the library the server holds.
+    const auto storedStamp = [] {
+        const QString db = QString::fromLatin1(kZaVEUserCommonDb);
+        QString stamp;
+        ZaVEOpen(db);
+        ZaVETblOpen(db, ZAVE_TABLE_FILES);
+        ZaVEFileStamp(db, ZAVE_TABLE_FILES, QStringLiteral("Layout2.pho"), stamp);
+        ZaVEClose(db, ZAVE_CLOSE_ROLLBACK);
+        return stamp;
+    };
+    int code = 810;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString layout = QStringLiteral("Ｂの保存%1").arg(code), header = QStringLiteral("Ｂのヘッダー%1").arg(code);
+        {
+            auto b = start(QStringLiteral("programB"));
+            ASSERT_EQ(b->ask("open"), QStringLiteral("open"));
+            ASSERT_EQ(b->ask("lock"), QStringLiteral("locked"));
+            ASSERT_EQ(b->ask(QStringLiteral("save %1 %2").arg(code).arg(layout).toUtf8()), QStringLiteral("saved"));
+            ASSERT_EQ(b->ask(QStringLiteral("header %1 %2").arg(code - 800).arg(header).toUtf8()), QStringLiteral("saved"));
+            ASSERT_TRUE(b->close());
+        }
+        QString blob;
+        {
+            ZaVEServer server;
+            ASSERT_EQ(server.open(TestEnv::serverFolder()), ZaVEServer::OpenResult::Ok);
+            const auto book = server.bookByName(QStringLiteral("Book"));
+            ASSERT_TRUE(book);
+            const auto stored = server.commonFileBlob(book->id, ZAVE_TABLE_FILES, QStringLiteral("Layout2.pho"));
+            ASSERT_TRUE(stored);
+            blob = *stored;
+            ASSERT_NO_FATAL_FAILURE(c.spoil(server.commonFolder(*book) + QLatin1Char('/') + blob));
+            server.close();
+        }
+        for (const QString& folder : {QStringLiteral("program"), QStringLiteral("programC")}) {
+            SCOPED_TRACE(folder.toStdString());
+            auto a = start(folder);
+            const QString told = a->ask("open");
+            EXPECT_TRUE(told.startsWith(QStringLiteral("open サーバーのレイアウトDB(Layout2.pho)が壊れているため、使用できません。  "
+                                                       "このパソコンのレイアウトDB(Layout2.pho)をそのまま使います。")))
+                << told.toStdString();
+            EXPECT_TRUE(told.contains(QStringLiteral("読み込めるようになるまで、このパソコンからレイアウトDBを変更することはできません。"))) << told.toStdString();
+            for (int ask = 0; ask < 2; ++ask) {
+                const QString refused = a->ask("lock");
+                EXPECT_TRUE(refused.startsWith(QStringLiteral("refused レイアウト作成機能を使用できません。 サーバーのレイアウトDB(Layout2.pho)が壊れているため")))
+                    << refused.toStdString();
+                EXPECT_FALSE(refused.contains(QStringLiteral("他のユーザーがレイアウト作成中"))) << refused.toStdString();
+            }
+            ASSERT_TRUE(a->close());
+            EXPECT_EQ(storedStamp(), blob) << "nothing went over the copy that could not be read";
+        }
+        {
+            // The real program's 削除 on this computer's own layout: refused, saying why, unasked.
+            const QString told = plexorRun(QStringLiteral("削除(&D)"), QStringLiteral("Ａの保存"));
+            EXPECT_TRUE(told.contains(QStringLiteral("Plexor: message: レイアウト作成機能を使用できません。\rサーバーのレイアウトDB(Layout2.pho)が壊れているため")))
+                << told.toStdString();
+            EXPECT_FALSE(told.contains(QStringLiteral("レイアウトデータを削除します。"))) << told.toStdString();
+            EXPECT_EQ(storedStamp(), blob) << "nothing went over the copy that could not be read";
+        }
+        {
+            auto b = start(QStringLiteral("programB"));
+            EXPECT_TRUE(b->ask("open").startsWith(QStringLiteral("open サーバーのレイアウトDB(Layout2.pho)が壊れているため")));
+            ASSERT_EQ(b->ask("lock"), QStringLiteral("locked"));
+            ASSERT_TRUE(b->close());
+        }
+        EXPECT_TRUE(serverLayouts().contains(layout)) << serverLayouts().join(u'|').toStdString();
+        {
+            db::Database file;
+            openServerLibrary(file);
+            EXPECT_EQ(file.scalar(QStringLiteral("SELECT COUNT(*) FROM [ヘッダーライブラリ] WHERE [ヘッダー名] = ?"), {header}).toInt(), 1);
+        }
+        for (const QString& folder : {QStringLiteral("program"), QStringLiteral("programC"), QStringLiteral("programB")}) {
+            auto a = start(folder);
+            EXPECT_EQ(a->ask("open"), QStringLiteral("open"));
+            ASSERT_TRUE(a->close());
+            EXPECT_TRUE(layoutNames(TestEnv::root() + QLatin1Char('/') + folder + QStringLiteral("/User/Layout2.pho")).contains(layout)) << folder.toStdString();
+        }
+        ++code;
+    }
 }
