@@ -198,4 +198,4 @@ set(RZ_SUITE_COSTS
   Workspace.TooManyFilesIsAClearError 1
   Workspace.WithoutItsAnchorFolderItAnchorsInTheRunsOwnDataFolder 1 XmlLinkItems 1 XmlLinkLines 1
   ZaVELocalBook 2 ZaVEServerClock 1 ZoomPagesDialog 1 source_chained_arg 1 source_file_layer_open 1
-  scripts_run_entries 14 source_readme_paragraphs 1)
+  scripts_run_entries 14 source_readme_paragraphs 1 source_screen_loaders 1)

@@ -82,8 +82,13 @@ void CPageOleMap::ClearSharedCache() { sharedCache().clear(); }
 QImage CPageOleMap::DecodeForSlot(const QString& path, QSize target, bool trim)
 {
     QImage image;
-    if (!LoadPictureFile(path, image, target, trim, true, true)) return {};
+    if (!LoadPictureForScreen(path, image, target, trim, true, true)) return {};
     return image;
+}
+
+OutputPicture CPageOleMap::DecodeForPaper(const QString& path, QSize target, bool trim)
+{
+    return LoadPictureForOutput(path, target, trim, true, true);
 }
 
 bool CPageOleMap::jobFor(const CVidavuView& view, const QPaintDevice* device, bool mirror, CVidavuDoc& doc, qint32 layout,
@@ -103,6 +108,7 @@ bool CPageOleMap::jobFor(const CVidavuView& view, const QPaintDevice* device, bo
     job.path = QDir(doc.GetAlbumFolder()).filePath(file.trimmed());
     job.target = target;
     job.trim = view.GetPictureTrim() != 0;
+    job.output = CVidavuView::IsPrinterDevice(device);
     return true;
 }
 
@@ -113,7 +119,10 @@ QList<int> CPageOleMap::fromSharedCache(const QList<Job>& jobs)
         const Job& j = jobs[i];
         Entry& e = m_entries[j.entry];
         e.path = j.path;
-        if (const QImage* hit = sharedCache().object(keyOf(j.path, j.target, j.trim))) {
+        // The screen's pictures may be stand-ins: paper is always decoded afresh.
+        if (j.output) {
+            missing.append(i);
+        } else if (const QImage* hit = sharedCache().object(keyOf(j.path, j.target, j.trim))) {
             e.image = *hit;
             e.state = State::Loaded;
         } else {
@@ -128,16 +137,18 @@ void CPageOleMap::run(QList<Job>& jobs)
     // The cache answers first; what it lacks is decoded in the pool.
     const QList<int> pending = fromSharedCache(jobs);
     if (pending.isEmpty()) return;
-    QList<QImage> results(pending.size());
-    QList<QString> whys(pending.size());
+    QList<OutputPicture> results(pending.size());
     std::latch done(pending.size());
     for (int i = 0; i < pending.size(); ++i) {
         const Job job = jobs[pending[i]];
-        QImage* out = &results[i];
-        QString* why = &whys[i];
-        QThreadPool::globalInstance()->start([job, out, why, &done] {
-            *out = DecodeForSlot(job.path, job.target, job.trim);
-            if (out->isNull()) *why = PictureFailureText(job.path);
+        OutputPicture* out = &results[i];
+        QThreadPool::globalInstance()->start([job, out, &done] {
+            if (job.output) {
+                *out = DecodeForPaper(job.path, job.target, job.trim);
+            } else {
+                out->image = DecodeForSlot(job.path, job.target, job.trim);
+                if (out->image.isNull()) out->why = PictureFailureText(job.path);
+            }
             done.count_down();
         });
     }
@@ -145,10 +156,11 @@ void CPageOleMap::run(QList<Job>& jobs)
     for (int i = 0; i < pending.size(); ++i) {
         const int k = pending[i];
         Entry& e = m_entries[jobs[k].entry];
-        e.image = results[i];
-        e.why = whys[i];
+        e.image = results[i].image;
+        e.why = results[i].why;
+        e.noRoom = results[i].noRoom;
         e.state = e.image.isNull() ? State::Failed : State::Loaded;
-        if (e.state == State::Loaded) KeepDecoded(jobs[k].path, jobs[k].target, jobs[k].trim, e.image);
+        if (e.state == State::Loaded && !jobs[k].output) KeepDecoded(jobs[k].path, jobs[k].target, jobs[k].trim, e.image);
     }
 }
 

@@ -12,9 +12,12 @@
 // so a page that comes back into view (or the next zoom step back) is not decoded again.
 //
 // An entry is one of: empty (the slot names no file), pending (being decoded), a picture, or a failure (the slot names a
-// file that cannot be read, and its small image cannot either); the drawing shows a failure as a
-// placeholder, a pending one as a plain grey field. An embedded object's slot is drawn from the picture file the object was rendered
+// file that cannot be read, and on the screen its small image cannot either; on paper the small
+// image never stands in); the drawing shows a failure as a placeholder with why on paper, a
+// pending one as a plain grey field. An embedded object's slot is drawn from the picture file the object was rendered
 // into, like a photo.
+#include "picturefile.h"
+
 #include <QImage>
 #include <QList>
 #include <QSize>
@@ -33,7 +36,8 @@ public:
         State state = State::Empty;
         QImage image;
         QString path;
-        QString why;  // Failed on a printed page: why the file is no picture (PictureFailureText)
+        QString why;  // Failed: why the file is not read (on paper: why it is not printed as itself)
+        bool noRoom = false;  // Failed on paper for the room the memory limit leaves now
     };
 
     CPageOleMap();
@@ -73,6 +77,8 @@ public:
     // One decode as the workers do it: the file (or its small image) trimmed and shrunk for the
     // target. Any thread.
     static QImage DecodeForSlot(const QString& path, QSize target, bool trim);
+    // The same for paper (a printer, a PDF): the picture itself or why not, never its small image.
+    static OutputPicture DecodeForPaper(const QString& path, QSize target, bool trim);
 
 private:
     struct Job {
@@ -80,6 +86,7 @@ private:
         QString path;
         QSize target;
         bool trim = false;
+        bool output = false;  // for paper: decoded by DecodeForPaper, never from the shared cache
     };
     bool jobFor(const CVidavuView& view, const QPaintDevice* device, bool mirror, CVidavuDoc& doc, qint32 layout, qint32 frameItem,
                 int slot, Job& job) const;
