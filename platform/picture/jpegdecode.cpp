@@ -283,9 +283,10 @@ bool decodeRows(DecodeState* s, QSize scaledSize, QImage* image, bool* tooLarge,
     const int pixelBytes = format == QImage::Format_Grayscale8 ? 1 : 4;
     const qint64 imageBytes = qint64(outSize.width()) * outSize.height() * pixelBytes;
     // A caller that holds pictures within the budget (maxImageBytes) and asks for less than the
-    // scale gives, of a picture past the readers' limit at that scale: rows averaged into the
-    // size asked for as they come, so the decode holds the result and a row, not the picture.
-    if (maxImageBytes > 0 && scaledSize.isValid() && !scaledSize.isEmpty() && imageBytes > kJpegReaderLimit &&
+    // scale gives, of a picture past the readers' limit at that scale or one that holds its
+    // coefficients besides (progressive): rows averaged into the size asked for as they come, so
+    // the decode holds the result and a row, not the picture.
+    if (maxImageBytes > 0 && scaledSize.isValid() && !scaledSize.isEmpty() && (buffered > 0 || imageBytes > kJpegReaderLimit) &&
         (scaledSize.width() < outSize.width() || scaledSize.height() < outSize.height()))
         return decodeAveraged(s, scaledSize.boundedTo(outSize), format, cmyk, buffered, image, tooLarge, maxImageBytes, share);
     // The image and the coefficients together within the process's budget, waiting for other

@@ -36,9 +36,10 @@ QImage objectPicture(const QString& file, QSize target, QString* why)
         svg.render(&p);
         return image;
     }
-    if (source.IsReadable() || source.IsUnreadKind()) {
-        if (source.IsUnreadKind()) {
-            *why = source.Why();
+    // A picture by its content (also one refused before its decode, or of a kind not read).
+    if (source.IsReadable() || source.IsUnreadKind() || !source.Format().isEmpty()) {
+        if (!source.IsReadable()) {
+            *why = source.Why().isEmpty() ? QStringLiteral("画像を読み込めません") : source.Why();
             return {};
         }
         OutputPicture picture = ReadPictureForOutput(file, target);

@@ -3,6 +3,7 @@
 // pages, margins, the centre mark, a missing photo and the job's trace.
 #include "appcontext.h"
 #include "drawalbum.h"
+#include "decodebudget.h"
 #include "jpegdecode.h"
 #include "largejpeg.h"
 #include "memorygroup.h"
@@ -547,11 +548,15 @@ TEST_F(PrintAlbum, CameraSizedPhotosPrintAsThemselvesAtEveryResolution)
         {"48 MP baseline 4:2:0 at 1200 dpi", {8000, 6000}, false, 0, 1200},
         {"48 MP baseline 4:2:0 at 150 dpi", {8000, 6000}, false, 0, 150},
         {"64 MP progressive 4:4:4 turned (6) at 1200 dpi", {9248, 6936}, true, 6, 1200},
+        // Its coefficients alone hold 648 MB: the frame's pixels beside them, not the picture's.
+        {"108 MP progressive 4:4:4 at 1200 dpi", {12000, 9000}, true, 0, 1200},
     };
     double l = 0, t = 0, r = 0, b = 0;
     ASSERT_TRUE(cache->GetPictureSlotRect(layout, 1, l, t, r, b, false));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        // Read in full colour while the decode budget is its most (a machine of 3 GB or more).
+        if (c.size.width() == 12000 && CDecodeBudget::Process().Total() < 704LL * 1024 * 1024) continue;
         const QString photo = pictureOf(2);
         ASSERT_NO_FATAL_FAILURE(writeLargeJpegApart(photo, c.size.width(), c.size.height(), c.progressive444));
         if (c.orientation) ASSERT_NO_FATAL_FAILURE(tagOrientation(photo, c.orientation));
@@ -666,4 +671,33 @@ TEST_F(PrintAlbum, ADrawingPrintsAtTheResolutionOfThePaper)
         EXPECT_GE(drawn.width(), needed.width() - 2) << drawn.width() << " x " << drawn.height();
         EXPECT_GE(drawn.height(), needed.height() - 2);
     }
+}
+
+// An embedded object that is a picture no decode may read prints no placeholder sheet in its
+// place: its frame names why, and the job names it with its page.
+TEST_F(PrintAlbum, AnEmbeddedObjectWhosePictureCannotBeReadIsNamed)
+{
+    const QString object = store->GetItemFileWithExt(store->GetItem(1), 1, QStringLiteral(".OLE"));
+    ASSERT_FALSE(object.isEmpty());
+    QFile f(object);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_GT(f.write(progressiveJpegDeclaring(20000)), 0);
+    f.close();
+    QString log;
+    QTextStream out(&log);
+    PrintRunOptions o;
+    o.albumFolder = folder;
+    o.pdfPath = TestEnv::root() + QStringLiteral("/object.pdf");
+    o.dpi = kDpi;
+    o.toPage = 1;
+    const PrintRunResult r = RunPrintAlbum(o, out);
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_EQ(r.unprinted.size(), 1) << r.error.toStdString();
+    if (!r.unprinted.isEmpty()) EXPECT_EQ(r.unprinted[0].page, 1);
+    EXPECT_EQ(r.pages, 0);
+    EXPECT_TRUE(r.error.contains(QStringLiteral("1ページ: ") + QFileInfo(object).fileName())) << r.error.toStdString();
+    const QString text = runPoppler(QStringLiteral("pdftotext"), {o.pdfPath, QStringLiteral("-")}).simplified().remove(u' ');
+    EXPECT_TRUE(text.contains(QStringLiteral("埋め込みオブジェクトの画像を読み込めません"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QString(JpegTooLargeText(QSize(20000, 20000))).remove(u' '))) << text.toStdString();
+    EXPECT_GT(printedPhotoShare(renderPage(o.pdfPath, 1), slotOnPaper(1)), 0.6);
 }
