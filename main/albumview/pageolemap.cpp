@@ -24,15 +24,16 @@ struct DecodedKey {
     qint64 size = 0;
     QSize target;
     bool trim = false;
+    bool paper = false;  // read for paper: the picture itself (a screen's may be a stand-in)
     bool operator==(const DecodedKey& o) const
     {
-        return path == o.path && modified == o.modified && size == o.size && target == o.target && trim == o.trim;
+        return path == o.path && modified == o.modified && size == o.size && target == o.target && trim == o.trim && paper == o.paper;
     }
 };
 
 size_t qHash(const DecodedKey& k, size_t seed = 0)
 {
-    return qHashMulti(seed, k.path, k.modified, k.size, k.target.width(), k.target.height(), k.trim);
+    return qHashMulti(seed, k.path, k.modified, k.size, k.target.width(), k.target.height(), k.trim, k.paper);
 }
 
 // UI thread only: the workers never touch it.
@@ -42,10 +43,10 @@ QCache<DecodedKey, QImage>& sharedCache()
     return cache;
 }
 
-DecodedKey keyOf(const QString& path, QSize target, bool trim)
+DecodedKey keyOf(const QString& path, QSize target, bool trim, bool paper = false)
 {
     const QFileInfo fi(path);
-    return {path, fi.exists() ? fi.lastModified().toMSecsSinceEpoch() : -1, fi.exists() ? fi.size() : -1, target, trim};
+    return {path, fi.exists() ? fi.lastModified().toMSecsSinceEpoch() : -1, fi.exists() ? fi.size() : -1, target, trim, paper};
 }
 
 }  // namespace
@@ -119,10 +120,8 @@ QList<int> CPageOleMap::fromSharedCache(const QList<Job>& jobs)
         const Job& j = jobs[i];
         Entry& e = m_entries[j.entry];
         e.path = j.path;
-        // The screen's pictures may be stand-ins: paper is always decoded afresh.
-        if (j.output) {
-            missing.append(i);
-        } else if (const QImage* hit = sharedCache().object(keyOf(j.path, j.target, j.trim))) {
+        // The screen's pictures may be stand-ins: paper takes only what was read for paper.
+        if (const QImage* hit = sharedCache().object(keyOf(j.path, j.target, j.trim, j.output))) {
             e.image = *hit;
             e.state = State::Loaded;
         } else {
@@ -160,7 +159,9 @@ void CPageOleMap::run(QList<Job>& jobs)
         e.why = results[i].why;
         e.noRoom = results[i].noRoom;
         e.state = e.image.isNull() ? State::Failed : State::Loaded;
-        if (e.state == State::Loaded && !jobs[k].output) KeepDecoded(jobs[k].path, jobs[k].target, jobs[k].trim, e.image);
+        if (e.state == State::Loaded)
+            sharedCache().insert(keyOf(jobs[k].path, jobs[k].target, jobs[k].trim, jobs[k].output), new QImage(e.image),
+                                 std::max<qsizetype>(1, e.image.sizeInBytes()));
     }
 }
 

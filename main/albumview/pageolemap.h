@@ -8,7 +8,8 @@
 // picture of the call is done (printing and the page image need them all). Request is the
 // screen's way: it reads the same, but hands what the shared cache lacks to the view's decode
 // queue and returns at once; those entries wait as pending until Deliver fills them. Decoded pictures are also kept in a process-wide cache bounded by
-// its cost in bytes and keyed by path, modification time, file size, target size and trimming,
+// its cost in bytes and keyed by path, modification time, file size, target size, trimming and
+// whether it was read for paper (the screen's may be a stand-in, paper's never),
 // so a page that comes back into view (or the next zoom step back) is not decoded again.
 //
 // An entry is one of: empty (the slot names no file), pending (being decoded), a picture, or a failure (the slot names a
@@ -86,7 +87,7 @@ private:
         QString path;
         QSize target;
         bool trim = false;
-        bool output = false;  // for paper: decoded by DecodeForPaper, never from the shared cache
+        bool output = false;  // for paper: decoded by DecodeForPaper, cached apart from the screen's
     };
     bool jobFor(const CVidavuView& view, const QPaintDevice* device, bool mirror, CVidavuDoc& doc, qint32 layout, qint32 frameItem,
                 int slot, Job& job) const;
