@@ -389,18 +389,32 @@ double pictureDifference(const QImage& a, const QImage& b)
 }
 }  // namespace
 
-// 印刷 into a file (the road offered without a printer) of page 1, whose first photo is a 48 MP
-// phone's: its frame in the PDF is the photo itself at the file's resolution, not its small
-// image, and nothing is said. A photo no decode may read is named in the frame and, after the
+// 印刷 to the PDF printer's queue and into a file (the road offered without a printer), page 1's
+// first photo a 48 MP phone's: its frame in what the queue received and in the file is the photo
+// itself, not its small image, and nothing is said. A photo no decode may read is named in the frame and, after the
 // job, with its page in Japanese.
 TEST_F(PrintRoad, ACameraSizedPhotoPrintsAsItselfAndOneNotReadIsNamed)
 {
-    cupsSetServer((TestEnv::root() + QStringLiteral("/no-print-server.sock")).toLocal8Bit().constData());
     const qint32 item = doc()->GetPageIndex()->GetPageItem(1, 0);
     QString name;
     ASSERT_TRUE(doc()->GetPageStore()->GetPictureFile(item, 1, name));
     const QString photo = QDir(doc()->GetAlbumFolder()).filePath(name);
     ASSERT_NO_FATAL_FAILURE(writeLargeJpegApart(photo, 8000, 6000));
+    QImageReader reader(photo);
+    reader.setScaledSize(QSize(1000, 750));
+    const QImage own = reader.read();
+    ASSERT_FALSE(own.isNull());
+    // The PDF printer's queue: what it received holds the photo itself.
+    if (server->running()) {
+        ASSERT_TRUE(print([&](QPrintDialog& d) { return choosePrinter(d, QStringLiteral("pdfq")); }));
+        EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+        messages.clear();
+        const QImage queued = largestPdfImage(output);
+        EXPECT_GT(queued.width(), 1000) << queued.width() << " x " << queued.height() << ": the small image is 400 wide";
+        EXPECT_LT(pictureDifference(queued, own), 6.0);
+    }
+    // Without a printer, into a file.
+    cupsSetServer((TestEnv::root() + QStringLiteral("/no-print-server.sock")).toLocal8Bit().constData());
     const QString file = TestEnv::root() + QStringLiteral("/large.pdf");
     const auto printPageOne = [&] {
         return print([&](QPrintDialog& d) {
@@ -416,10 +430,6 @@ TEST_F(PrintRoad, ACameraSizedPhotoPrintsAsItselfAndOneNotReadIsNamed)
     messages.clear();
     ASSERT_TRUE(QFileInfo::exists(file));
     const QImage printed = largestPdfImage(file);
-    QImageReader reader(photo);
-    reader.setScaledSize(QSize(1000, 750));
-    const QImage own = reader.read();
-    ASSERT_FALSE(own.isNull());
     EXPECT_GT(printed.width(), 2000) << printed.width() << " x " << printed.height() << ": the small image is 400 wide";
     EXPECT_LT(pictureDifference(printed, own), 6.0);
 
