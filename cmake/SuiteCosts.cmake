@@ -17,7 +17,7 @@ set(RZ_SUITE_COSTS
   SessionEnd 178 SessionEnd@xcb 166 SampleAlbum 121 MagnifierSession@xcb 87 HeldWorkFiles 85
   HeldWorkFiles@xcb 85 MagnifierSession 69 DeliveryPictures 130 LargePicture 53 LargeBmp 2
   Sets/SetHostileRuns 53 PaneFixture 49 WorkFilesLeadOut 45 PictureFileCheck 44 LayoutRoad@xcb 40
-  LayoutRoad 38 DeliveryKill 36 PrintAlbum 35 TypedEntries 33 TypedEntries@xcb 33
+  LayoutRoad 38 DeliveryKill 36 PrintAlbum 90 TypedEntries 33 TypedEntries@xcb 33
   HeaderEditing@xcb 32 LayoutPrograms 37 AlbumRoad 31 AlbumRoad@xcb 30 HeaderEditing 30
   RealInputMethodRoad 135 InputMethodRoad@xcb 105 InputMethodRoad 90
   SessionEndDuringImport@xcb 30
@@ -27,7 +27,7 @@ set(RZ_SUITE_COSTS
   Shares/EarlierBuildsWork 4 Shares/EarlierBuildsWork@xcb 5 Shares/KilledHolder 5 Shares/KilledHolder@xcb 5
   Sets/SetChecks 30 OleItemFiles 28 RoadDataLink 28 SmallImageRule 27 WorkFilesLeadOut@xcb 27
   DeliveryFailures 26 SessionEndAsClose@xcb 24 SetFullDisk 23 PastedPhotos 22 PastedPhotos@xcb 22 SetImportRoad 22
-  PhotoDetailDlg 21 PrintRoad 21 PrintRoad@xcb 21 ProviderFiles 21 SetKill 21 SetMedia 21
+  PhotoDetailDlg 21 PrintRoad 32 PrintRoad@xcb 32 ProviderFiles 21 SetKill 21 SetMedia 21
   NewWorkRoad 20 WorkDayRoad@xcb 20 BatchCreation 19 FolderImportMemory 34 SetImportRoad@xcb 19
   AlbumJoins 18 SetHostile 18 AlbumLink 17 BuildingWorks 17 DrawingPhotoRoad 17
   ImportOnAFillingDisk 17 ImportOnAFillingDisk@xcb 17 NewWorkRoad@xcb 17
@@ -55,7 +55,7 @@ set(RZ_SUITE_COSTS
   PhotoChecks 9 PortraitPhotosRoad@xcb 9 ProgramTexts 9 RoadTools 9
   TextEditing 9 TreePanes 9 WindowManagerRoad@openbox-1366x768 9 AsBuiltPasteRoad@xcb 8
   Cases/RegisterIndex 8 Editing@xcb 8 Editor@xcb 8 EmbeddedObjects 8 HeaderDialogs 8
-  HeaderTableDialog 8 NewcomerRoad 8 OldDataTakeover 8 PaneTest 8 PartialZoom 8 PhotoDrop@xcb 8
+  HeaderTableDialog 8 NewcomerRoad 8 OldDataTakeover 8 PaneTest 8 PartialZoom 12 PhotoDrop@xcb 8
   PictureDecoding 8 ProgramTexts@xcb 8 ProviderPictures 8 RoadTakeover 8 SessionEndOnABigWork 8
   SharedWork 11 SharedWork@xcb 11 StartOnABusyDisk 8 UprightOutputsRoad@xcb 8 WorkFileRoad@xcb 8
   AlbumNotYetCreated 7 AlbumNotYetCreated@xcb 7 AsBuiltPasteScreen 7 AutoSaveAlbum 7
@@ -200,4 +200,4 @@ set(RZ_SUITE_COSTS
   Workspace.TooManyFilesIsAClearError 1
   Workspace.WithoutItsAnchorFolderItAnchorsInTheRunsOwnDataFolder 1 XmlLinkItems 1 XmlLinkLines 1
   ZaVELocalBook 2 ZaVEServerClock 1 ZoomPagesDialog 1 source_chained_arg 1 source_file_layer_open 1
-  scripts_run_entries 14 source_readme_paragraphs 1)
+  scripts_run_entries 14 source_readme_paragraphs 1 source_screen_loaders 1)

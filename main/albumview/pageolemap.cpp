@@ -24,15 +24,16 @@ struct DecodedKey {
     qint64 size = 0;
     QSize target;
     bool trim = false;
+    bool paper = false;  // read for paper: the picture itself (a screen's may be a stand-in)
     bool operator==(const DecodedKey& o) const
     {
-        return path == o.path && modified == o.modified && size == o.size && target == o.target && trim == o.trim;
+        return path == o.path && modified == o.modified && size == o.size && target == o.target && trim == o.trim && paper == o.paper;
     }
 };
 
 size_t qHash(const DecodedKey& k, size_t seed = 0)
 {
-    return qHashMulti(seed, k.path, k.modified, k.size, k.target.width(), k.target.height(), k.trim);
+    return qHashMulti(seed, k.path, k.modified, k.size, k.target.width(), k.target.height(), k.trim, k.paper);
 }
 
 // UI thread only: the workers never touch it.
@@ -42,10 +43,10 @@ QCache<DecodedKey, QImage>& sharedCache()
     return cache;
 }
 
-DecodedKey keyOf(const QString& path, QSize target, bool trim)
+DecodedKey keyOf(const QString& path, QSize target, bool trim, bool paper = false)
 {
     const QFileInfo fi(path);
-    return {path, fi.exists() ? fi.lastModified().toMSecsSinceEpoch() : -1, fi.exists() ? fi.size() : -1, target, trim};
+    return {path, fi.exists() ? fi.lastModified().toMSecsSinceEpoch() : -1, fi.exists() ? fi.size() : -1, target, trim, paper};
 }
 
 }  // namespace
@@ -82,8 +83,13 @@ void CPageOleMap::ClearSharedCache() { sharedCache().clear(); }
 QImage CPageOleMap::DecodeForSlot(const QString& path, QSize target, bool trim)
 {
     QImage image;
-    if (!LoadPictureFile(path, image, target, trim, true, true)) return {};
+    if (!LoadPictureForScreen(path, image, target, trim, true, true)) return {};
     return image;
+}
+
+OutputPicture CPageOleMap::DecodeForPaper(const QString& path, QSize target, bool trim)
+{
+    return LoadPictureForOutput(path, target, trim, true, true);
 }
 
 bool CPageOleMap::jobFor(const CVidavuView& view, const QPaintDevice* device, bool mirror, CVidavuDoc& doc, qint32 layout,
@@ -103,6 +109,7 @@ bool CPageOleMap::jobFor(const CVidavuView& view, const QPaintDevice* device, bo
     job.path = QDir(doc.GetAlbumFolder()).filePath(file.trimmed());
     job.target = target;
     job.trim = view.GetPictureTrim() != 0;
+    job.output = CVidavuView::IsPrinterDevice(device);
     return true;
 }
 
@@ -113,7 +120,8 @@ QList<int> CPageOleMap::fromSharedCache(const QList<Job>& jobs)
         const Job& j = jobs[i];
         Entry& e = m_entries[j.entry];
         e.path = j.path;
-        if (const QImage* hit = sharedCache().object(keyOf(j.path, j.target, j.trim))) {
+        // The screen's pictures may be stand-ins: paper takes only what was read for paper.
+        if (const QImage* hit = sharedCache().object(keyOf(j.path, j.target, j.trim, j.output))) {
             e.image = *hit;
             e.state = State::Loaded;
         } else {
@@ -128,16 +136,18 @@ void CPageOleMap::run(QList<Job>& jobs)
     // The cache answers first; what it lacks is decoded in the pool.
     const QList<int> pending = fromSharedCache(jobs);
     if (pending.isEmpty()) return;
-    QList<QImage> results(pending.size());
-    QList<QString> whys(pending.size());
+    QList<OutputPicture> results(pending.size());
     std::latch done(pending.size());
     for (int i = 0; i < pending.size(); ++i) {
         const Job job = jobs[pending[i]];
-        QImage* out = &results[i];
-        QString* why = &whys[i];
-        QThreadPool::globalInstance()->start([job, out, why, &done] {
-            *out = DecodeForSlot(job.path, job.target, job.trim);
-            if (out->isNull()) *why = PictureFailureText(job.path);
+        OutputPicture* out = &results[i];
+        QThreadPool::globalInstance()->start([job, out, &done] {
+            if (job.output) {
+                *out = DecodeForPaper(job.path, job.target, job.trim);
+            } else {
+                out->image = DecodeForSlot(job.path, job.target, job.trim);
+                if (out->image.isNull()) out->why = PictureFailureText(job.path);
+            }
             done.count_down();
         });
     }
@@ -145,10 +155,13 @@ void CPageOleMap::run(QList<Job>& jobs)
     for (int i = 0; i < pending.size(); ++i) {
         const int k = pending[i];
         Entry& e = m_entries[jobs[k].entry];
-        e.image = results[i];
-        e.why = whys[i];
+        e.image = results[i].image;
+        e.why = results[i].why;
+        e.noRoom = results[i].noRoom;
         e.state = e.image.isNull() ? State::Failed : State::Loaded;
-        if (e.state == State::Loaded) KeepDecoded(jobs[k].path, jobs[k].target, jobs[k].trim, e.image);
+        if (e.state == State::Loaded)
+            sharedCache().insert(keyOf(jobs[k].path, jobs[k].target, jobs[k].trim, jobs[k].output), new QImage(e.image),
+                                 std::max<qsizetype>(1, e.image.sizeInBytes()));
     }
 }
 

@@ -8,13 +8,17 @@
 // picture of the call is done (printing and the page image need them all). Request is the
 // screen's way: it reads the same, but hands what the shared cache lacks to the view's decode
 // queue and returns at once; those entries wait as pending until Deliver fills them. Decoded pictures are also kept in a process-wide cache bounded by
-// its cost in bytes and keyed by path, modification time, file size, target size and trimming,
+// its cost in bytes and keyed by path, modification time, file size, target size, trimming and
+// whether it was read for paper (the screen's may be a stand-in, paper's never),
 // so a page that comes back into view (or the next zoom step back) is not decoded again.
 //
 // An entry is one of: empty (the slot names no file), pending (being decoded), a picture, or a failure (the slot names a
-// file that cannot be read, and its small image cannot either); the drawing shows a failure as a
-// placeholder, a pending one as a plain grey field. An embedded object's slot is drawn from the picture file the object was rendered
+// file that cannot be read, and on the screen its small image cannot either; on paper the small
+// image never stands in); the drawing shows a failure as a placeholder with why on paper, a
+// pending one as a plain grey field. An embedded object's slot is drawn from the picture file the object was rendered
 // into, like a photo.
+#include "picturefile.h"
+
 #include <QImage>
 #include <QList>
 #include <QSize>
@@ -33,7 +37,8 @@ public:
         State state = State::Empty;
         QImage image;
         QString path;
-        QString why;  // Failed on a printed page: why the file is no picture (PictureFailureText)
+        QString why;  // Failed: why the file is not read (on paper: why it is not printed as itself)
+        bool noRoom = false;  // Failed on paper for the room the memory limit leaves now
     };
 
     CPageOleMap();
@@ -73,6 +78,8 @@ public:
     // One decode as the workers do it: the file (or its small image) trimmed and shrunk for the
     // target. Any thread.
     static QImage DecodeForSlot(const QString& path, QSize target, bool trim);
+    // The same for paper (a printer, a PDF): the picture itself or why not, never its small image.
+    static OutputPicture DecodeForPaper(const QString& path, QSize target, bool trim);
 
 private:
     struct Job {
@@ -80,6 +87,7 @@ private:
         QString path;
         QSize target;
         bool trim = false;
+        bool output = false;  // for paper: decoded by DecodeForPaper, cached apart from the screen's
     };
     bool jobFor(const CVidavuView& view, const QPaintDevice* device, bool mirror, CVidavuDoc& doc, qint32 layout, qint32 frameItem,
                 int slot, Job& job) const;

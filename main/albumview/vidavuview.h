@@ -373,6 +373,17 @@ public:
     // for copies); numbers outside the album are left out. Each page takes its layout's paper
     // in that paper's own direction, whatever direction the device was set to.
     bool PrintPages(QPagedPaintDevice& device, const QList<int>& printedPages, bool duplex, const PrintProgress& progress = {});
+    // The pictures the last job did not print as themselves (their frames name why): the printed
+    // page number, the file and why, in the order printed. Such a page is not counted as printed.
+    struct UnprintedPicture {
+        int page = 0;
+        QString file;
+        QString why;
+        bool noRoom = false;  // for the room the memory limit left: printed again once there is room
+    };
+    const QList<UnprintedPicture>& UnprintedPictures() const { return m_unprinted; }
+    // The words that tell them, one line a picture ("3ページ: P0003.JPG（why）").
+    static QString UnprintedText(const QList<UnprintedPicture>& pictures);
     // What a print dialog was asked about the pages, read from the dialog itself: the toolkit
     // keeps no page list for a text it cannot read ("10-") and counts 奇数/偶数 on the job's
     // sheets rather than on the album's pages.
@@ -697,6 +708,8 @@ private:
     int m_printFirstPage = 1;
     int m_printPage = 0;  // album page being printed
     int m_printSheet = -1;  // its place in the job, from 0
+    QList<UnprintedPicture> m_unprinted;  // of the job running or the last one
+    void noteUnprinted(const QString& file, const QString& why, bool noRoom);
     PrintSettings m_printSettings;
     std::unique_ptr<QFile> m_printLog;
     QPixmap m_printSnapshot;  // the view as it stood when a job began, shown while it runs

@@ -54,22 +54,13 @@ void outline(QPainter& p, const QPen& pen, int l, int t, int r, int b)
 }
 
 // A slot whose picture cannot be read: grey with a cross, so the page shows what is missing.
-void drawPlaceholder(QPainter& p, const QRect& r)
-{
-    if (r.width() <= 0 || r.height() <= 0) return;
-    p.save();
-    p.fillRect(r, QColor(224, 224, 224));
-    p.setPen(QPen(QColor(160, 160, 160), 0));
-    p.drawLine(r.topLeft(), r.bottomRight());
-    p.drawLine(r.topRight(), r.bottomLeft());
-    p.restore();
-}
+void drawPlaceholder(QPainter& p, const QRect& r) { DrawUnreadPicture(p, r, QString()); }
 
 // Joining: the embedded-object item (main/album/oleclientitem) draws an object slot on paper;
 // until it joins, the object's file is drawn through its picture.
-int DrawEmbeddedObject(QPainter& painter, const QString& objectFile, const QRect& slot)
+int DrawEmbeddedObject(QPainter& painter, const QString& objectFile, const QRect& slot, QString* unread)
 {
-    return DrawOleObjectFile(&painter, objectFile, slot, slot);
+    return DrawOleObjectFile(&painter, objectFile, slot, slot, unread);
 }
 
 
@@ -293,10 +284,22 @@ void CVidavuView::DrawHeaderArea(qint32 layout, int page, QPainter& painter)
         if (!cache->GetHeaderPictureRect(layout, n, l, t, r, b, mirror) || !cache->GetHeaderPictureFile(layout, n, file)) continue;
         const QRect rect = MmToDeviceRect(painter, l, t, r, b);
         if (file.trimmed().isEmpty()) continue;
-        const QImage image = CPageOleMap::DecodeForSlot(QDir(m_doc->GetAlbumFolder()).filePath(file.trimmed()),
-                                                        QSize(rect.width() + 1, rect.height() + 1), false);
+        const QString path = QDir(m_doc->GetAlbumFolder()).filePath(file.trimmed());
+        const QSize target(rect.width() + 1, rect.height() + 1);
+        if (printer) {
+            // On paper the picture itself, or its place names why.
+            const OutputPicture picture = CPageOleMap::DecodeForPaper(path, target, false);
+            if (picture.IsRead()) {
+                painter.drawImage(QRect(rect.topLeft(), target), picture.image);
+            } else {
+                DrawUnreadPicture(painter, rect, QStringLiteral("写真を読み込めません: ") + picture.why);
+                noteUnprinted(path, picture.why, picture.noRoom);
+            }
+            continue;
+        }
+        const QImage image = CPageOleMap::DecodeForSlot(path, target, false);
         if (image.isNull()) drawPlaceholder(painter, rect);
-        else painter.drawImage(QRect(rect.topLeft(), QSize(rect.width() + 1, rect.height() + 1)), image);
+        else painter.drawImage(QRect(rect.topLeft(), target), image);
     }
 
     const int labels = cache->GetHeaderLabelCount(layout);
@@ -342,18 +345,10 @@ void CVidavuView::drawSlotPicture(QPainter& painter, const CPageOleMap* cache, i
         return;
     }
     if (e->state == CPageOleMap::State::Failed) {
-        drawPlaceholder(painter, rect);
-        // On paper the frame says why its picture is missing.
-        if (!e->why.isEmpty() && rect.width() > 0 && rect.height() > 0) {
-            painter.save();
-            QFont font = painter.font();
-            font.setPixelSize(std::max(6, rect.height() / 12));
-            painter.setFont(font);
-            painter.setPen(Qt::black);
-            const QRect inside = rect.adjusted(rect.width() / 16, rect.height() / 16, -rect.width() / 16, -rect.height() / 16);
-            painter.drawText(inside, Qt::AlignCenter | Qt::TextWordWrap, QStringLiteral("写真を読み込めません: ") + e->why);
-            painter.restore();
-        }
+        // On paper the frame says why its picture is missing, and the job names it.
+        const bool paper = IsPrinterDevice(painter.device());
+        DrawUnreadPicture(painter, rect, paper && !e->why.isEmpty() ? QStringLiteral("写真を読み込めません: ") + e->why : QString());
+        if (paper) noteUnprinted(e->path, e->why, e->noRoom);
         return;
     }
     // Scaled by the smaller factor into the slot (one pixel more each way), centred when asked.
@@ -453,8 +448,13 @@ void CVidavuView::DrawFrameItems(qint32 layout, int page, QPainter& painter)
             if (!cache->GetPictureSlotRect(layout, c, l, t, r, b, mirror)) continue;
             const QRect rect = MmToDeviceRect(painter, l, t, r, b).translated(origin);
             const QString object = store->GetItemFileWithExt(item, c, QStringLiteral(".OLE"));
-            if (printer && QFileInfo(object).isFile()) DrawEmbeddedObject(painter, object, rect);
-            else drawSlotPicture(painter, pictures, i * slotCount + c - 1, rect);
+            if (printer && QFileInfo(object).isFile()) {
+                QString unread;
+                DrawEmbeddedObject(painter, object, rect, &unread);
+                if (!unread.isEmpty()) noteUnprinted(object, unread, false);
+            } else {
+                drawSlotPicture(painter, pictures, i * slotCount + c - 1, rect);
+            }
             qint32 line = 0;
             cache->GetPictureSlotBorder(layout, c, line);
             const int right = rect.left() + rect.width(), bottom = rect.top() + rect.height();

@@ -146,6 +146,20 @@ void CVidavuView::DrawCenterMark(qint32 layout, QPainter& painter)
     WritePrintLog("CenterMark E\n", painter.device());
 }
 
+void CVidavuView::noteUnprinted(const QString& file, const QString& why, bool noRoom)
+{
+    if (!m_printing) return;
+    m_unprinted.append({m_printPage + m_pageNumberOffset, file, why.isEmpty() ? QStringLiteral("画像を読み込めません") : why, noRoom});
+}
+
+QString CVidavuView::UnprintedText(const QList<UnprintedPicture>& pictures)
+{
+    QStringList lines;
+    for (const UnprintedPicture& p : pictures)
+        lines << QStringLiteral("%1ページ: %2（%3）").arg(rz::argText(p.page), QFileInfo(p.file).fileName(), p.why);
+    return lines.join(u'\n');
+}
+
 bool CVidavuView::PrintPages(QPagedPaintDevice& device, int fromPage, int toPage, bool duplex, const PrintProgress& progress)
 {
     if (!m_doc) return false;
@@ -170,6 +184,7 @@ bool CVidavuView::PrintPages(QPagedPaintDevice& device, const QList<int>& printe
     const auto [lowest, highest] = std::minmax_element(pages.cbegin(), pages.cend());
     WritePrintLog(QStringLiteral("start %1 - %2\n").arg(rz::argText(*lowest), rz::argText(*highest)).toLatin1().constData());
 
+    m_unprinted.clear();
     WritePrintLog("BeginPrinting S\n");
     // The window stays drawn while the job runs (its progress is shown over it).
     if (isVisible()) m_printSnapshot = viewport()->grab();
@@ -384,6 +399,10 @@ void CVidavuView::OnFilePrint()
     const QString refusal = printed && toPrinter ? printSystemRefusal() : QString();
     const bool placed = printed && refusal.isEmpty() && (!beside || PlacePrintedPdf(*beside));
     progress.DestroyProgress();
+    // Printed, but not every photo as itself: which ones, on which pages, and why.
+    if (placed && !m_unprinted.isEmpty())
+        MessageBoxEx(QStringLiteral("次の写真は写真そのものを印刷できませんでした（枠に理由を印刷しました）。\n") + UnprintedText(m_unprinted),
+                     MB_OK | MB_ICONEXCLAMATION, {}, this);
     if (!refusal.isEmpty())
         MessageBoxEx(kPrintFailed + QStringLiteral("\nプリンター: %1\n%2").arg(printerName, refusal), MB_OK | MB_ICONERROR, {}, this);
     else if (!placed && !stopped)

@@ -159,8 +159,9 @@ void CVidavuView::registerZoomCommands()
 int CVidavuView::FitPictureInBox(const QString& path, int& width, int& height, double& scale) const
 {
     if (width <= 0 || height <= 0) return 0;
-    QImage picture;
-    if (!LoadPictureFile(path, picture, QSize(width, height), m_trimPhotos != 0, false, true)) return 0;
+    // The picture's own size (its header's): the enlarged copy is cut from the picture itself.
+    const QSize picture = OutputPictureSize(path, QSize(width, height), m_trimPhotos != 0);
+    if (!picture.isValid()) return 0;
     const double W = picture.width(), H = picture.height(), w = width, h = height;
     if (W <= 0 || H <= 0) return 0;
     if (w / W >= h / H) {
@@ -279,8 +280,11 @@ bool CVidavuView::partialZoomRelease(const QPoint& documentPoint)
     const qint32 targetFrame = target->GetItem();
     const int targetSlot = target->GetSlot();
     ViewCopyTarget album(*this, *m_doc);
-    CEnlargedCopy().CopyRegion(album, source, QFileInfo(recorded).fileName(), area.size(), x, y, cw, ch, targetFrame, targetSlot);
+    QString why;
+    CEnlargedCopy().CopyRegion(album, source, QFileInfo(recorded).fileName(), area.size(), x, y, cw, ch, targetFrame, targetSlot, &why);
     if (album.placed) RefreshSlotPicture(targetFrame, targetSlot);
+    else if (!why.isEmpty())
+        MessageBoxEx(QStringLiteral("部分拡大できませんでした。\n%1: %2").arg(QFileInfo(source).fileName(), why), MB_OK | MB_ICONERROR, {}, this);
     ClearOwnClipboard();
     ResetSelection(false);
     return true;

@@ -20,7 +20,7 @@ QLabel* pictureLabel(const QString& path)
     label->setFixedSize(120, 135);
     label->setAlignment(Qt::AlignCenter);
     QImage image;
-    if (LoadPictureFile(path, image, QSize(120, 135), false, true, true) == 1) label->setPixmap(QPixmap::fromImage(image));
+    if (LoadPictureForScreen(path, image, QSize(120, 135), false, true, true) == 1) label->setPixmap(QPixmap::fromImage(image));
     return label;
 }
 }  // namespace

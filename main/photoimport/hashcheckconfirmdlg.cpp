@@ -34,7 +34,7 @@ void CHashCheckConfirmDlg::build()
     m_picture->setFixedSize(123, 145);
     m_picture->setAlignment(Qt::AlignCenter);
     QImage image;
-    if (LoadPictureFile(m_path, image, m_picture->size(), false, true, true) == 1) m_picture->setPixmap(QPixmap::fromImage(image));
+    if (LoadPictureForScreen(m_path, image, m_picture->size(), false, true, true) == 1) m_picture->setPixmap(QPixmap::fromImage(image));
     top->addWidget(m_picture, 0, Qt::AlignTop);
     auto* right = new QVBoxLayout;
     for (const char* text : {"この画像には、デジタル工事写真の信憑性チェックの為のデータが含まれ", "ていますが、チェックの結果、NGと判定されました。",

@@ -106,7 +106,7 @@ void CPhotoInfoImportConfirmDlg::Build()
     picture->setFixedSize(123, 145);
     picture->setAlignment(Qt::AlignCenter);
     QImage image;
-    if (!m_path.isEmpty() && LoadPictureFile(m_path, image, picture->size(), false, true, true) == 1) picture->setPixmap(QPixmap::fromImage(image));
+    if (!m_path.isEmpty() && LoadPictureForScreen(m_path, image, picture->size(), false, true, true) == 1) picture->setPixmap(QPixmap::fromImage(image));
     body->addWidget(picture, 0, Qt::AlignTop);
     auto* right = new QVBoxLayout;
     auto* text = new QLabel(QStringLiteral("この画像には%1情報が含まれています。\n以下の情報を、写真情報として取り込みますか？").arg(word));

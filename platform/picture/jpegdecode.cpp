@@ -160,6 +160,96 @@ qint64 bufferedBytes(const JpegHeader& header)
     return blocks * qint64(sizeof(JBLOCK));
 }
 
+// The readers' allocation limit (QImageReader's default), which a picture decoded whole keeps within.
+constexpr qint64 kJpegReaderLimit = 128LL * 1024 * 1024;
+
+// decodeRows' road for a picture past the readers' limit at its scale, shrunk to size: every
+// output row of libjpeg is added into the result row it falls into (a box average, so nothing
+// is skipped). Called after jpeg_calc_output_dimensions, between the same jumps as decodeRows:
+// what it keeps besides the result comes from libjpeg's pool, freed with the decompressor.
+bool decodeAveraged(DecodeState* s, QSize size, QImage::Format format, bool cmyk, qint64 buffered, QImage* image, bool* tooLarge,
+                    qint64 maxImageBytes, CDecodeShare* share)
+{
+    j_decompress_ptr info = &s->info;
+    auto* pool = reinterpret_cast<j_common_ptr>(info);
+    const int grey = format == QImage::Format_Grayscale8;
+    const int channels = grey ? 1 : 3;
+    const qint64 sourceWidth = info->output_width, sourceHeight = info->output_height;
+    const qint64 resultBytes = qint64(size.width()) * size.height() * (grey ? 1 : 4);
+    const qint64 rowBytes = sourceWidth * (grey ? 1 : 4);
+    const qint64 keptBytes = sourceWidth * qint64(sizeof(int)) + size.width() * qint64(sizeof(int) + channels * sizeof(quint64));
+    if (resultBytes > maxImageBytes) {
+        *tooLarge = true;
+        return false;
+    }
+    if (!share->Take(buffered + resultBytes + rowBytes + keptBytes)) {
+        *tooLarge = share->TooLarge();
+        s->progress.stopped = !*tooLarge;
+        return false;
+    }
+    s->progress.share = share;
+    if ((*image = QImage(size, format)).isNull()) {
+        *tooLarge = true;
+        return false;
+    }
+    auto* column = static_cast<int*>((info->mem->alloc_large)(pool, JPOOL_IMAGE, size_t(sourceWidth) * sizeof(int)));
+    auto* perColumn = static_cast<int*>((info->mem->alloc_large)(pool, JPOOL_IMAGE, size_t(size.width()) * sizeof(int)));
+    auto* sums = static_cast<quint64*>((info->mem->alloc_large)(pool, JPOOL_IMAGE, size_t(size.width()) * channels * sizeof(quint64)));
+    std::memset(perColumn, 0, size_t(size.width()) * sizeof(int));
+    std::memset(sums, 0, size_t(size.width()) * channels * sizeof(quint64));
+    for (qint64 x = 0; x < sourceWidth; ++x) {
+        column[x] = int(x * size.width() / sourceWidth);
+        ++perColumn[column[x]];
+    }
+    JSAMPARRAY row = (info->mem->alloc_sarray)(pool, JPOOL_IMAGE, JDIMENSION(cmyk ? sourceWidth * 4 : rowBytes), 1);
+    int outY = 0, rows = 0;
+    const auto flush = [&] {
+        uchar* line = image->scanLine(outY);
+        for (int x = 0; x < size.width(); ++x) {
+            const quint64 n = quint64(perColumn[x]) * quint64(rows);
+            const quint64* sum = sums + size_t(x) * channels;
+            const auto avg = [n](quint64 v) { return int(n ? (v + n / 2) / n : 0); };
+            if (grey) line[x] = uchar(avg(sum[0]));
+            else reinterpret_cast<QRgb*>(line)[x] = qRgb(avg(sum[0]), avg(sum[1]), avg(sum[2]));
+        }
+        std::memset(sums, 0, size_t(size.width()) * channels * sizeof(quint64));
+        rows = 0;
+    };
+    jpeg_start_decompress(info);
+    while (info->output_scanline < info->output_height) {
+        const int y = int(info->output_scanline);
+        jpeg_read_scanlines(info, row, 1);
+        const int target = int(qint64(y) * size.height() / sourceHeight);
+        if (target != outY) {
+            flush();
+            outY = target;
+        }
+        const uchar* in = row[0];
+        for (qint64 x = 0; x < sourceWidth; ++x) {
+            quint64* sum = sums + size_t(column[x]) * channels;
+            if (grey) {
+                sum[0] += in[x];
+            } else if (cmyk) {
+                // Qt's reader takes CMYK as Adobe writes it, inverted.
+                const uchar* p = in + x * 4;
+                const int k = p[3];
+                sum[0] += uint(k * p[0] / 255);
+                sum[1] += uint(k * p[1] / 255);
+                sum[2] += uint(k * p[2] / 255);
+            } else {
+                const QRgb p = reinterpret_cast<const QRgb*>(in)[x];
+                sum[0] += uint(qRed(p));
+                sum[1] += uint(qGreen(p));
+                sum[2] += uint(qBlue(p));
+            }
+        }
+        ++rows;
+    }
+    flush();
+    jpeg_finish_decompress(info);
+    return true;
+}
+
 // The decode proper, between libjpeg's jumps: only plain data here and in what it calls back.
 // share: taken here for what the decode holds, given back by the caller (after any jump).
 bool decodeRows(DecodeState* s, QSize scaledSize, QImage* image, bool* tooLarge, qint64 maxImageBytes, CDecodeShare* share)
@@ -190,7 +280,15 @@ bool decodeRows(DecodeState* s, QSize scaledSize, QImage* image, bool* tooLarge,
     if (format == QImage::Format_Invalid) return false;
     // Within the readers' allocation limit, as Qt's reader allocates.
     const QSize outSize(int(info->output_width), int(info->output_height));
-    const qint64 imageBytes = qint64(outSize.width()) * outSize.height() * (format == QImage::Format_Grayscale8 ? 1 : 4);
+    const int pixelBytes = format == QImage::Format_Grayscale8 ? 1 : 4;
+    const qint64 imageBytes = qint64(outSize.width()) * outSize.height() * pixelBytes;
+    // A caller that holds pictures within the budget (maxImageBytes) and asks for less than the
+    // scale gives, of a picture past the readers' limit at that scale or one that holds its
+    // coefficients besides (progressive): rows averaged into the size asked for as they come, so
+    // the decode holds the result and a row, not the picture.
+    if (maxImageBytes > 0 && scaledSize.isValid() && !scaledSize.isEmpty() && (buffered > 0 || imageBytes > kJpegReaderLimit) &&
+        (scaledSize.width() < outSize.width() || scaledSize.height() < outSize.height()))
+        return decodeAveraged(s, scaledSize.boundedTo(outSize), format, cmyk, buffered, image, tooLarge, maxImageBytes, share);
     // The image and the coefficients together within the process's budget, waiting for other
     // large decodes to give theirs back.
     if (maxImageBytes > 0 && imageBytes > maxImageBytes) {

@@ -42,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QImage image = ReadPictureFile(path, QSize(4, 4));
     FUZZ_CHECK(image.isNull() || (image.width() > 0 && image.height() > 0));
     QImage loaded;
-    const int rc = LoadPictureFile(path, loaded, QSize(8, 8), true, true, true);
+    const int rc = LoadPictureForScreen(path, loaded, QSize(8, 8), true, true, true);
     FUZZ_CHECK((rc == 1) == !loaded.isNull());
     if (rc == 1) FUZZ_CHECK(loaded.width() <= 8 && loaded.height() <= 8);
     return 0;

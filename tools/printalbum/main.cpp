@@ -1,6 +1,8 @@
 // printalbum: prints an album's pages to a PDF file through the album view's print job, with no
 // window (for benchmarks and checks); the margins, mirroring and centre mark of "PrintSetting":
 //   build/tools/bin/printalbum [--from n] [--to n] [--dpi n] <album data folder> <pdf file>
+// Exit 0 when every photo printed as itself; 3 when the file was made but some were not (named
+// on stderr with their pages); 1 when no file was made.
 #include "killpoint.h"
 #include "printrun.h"
 
@@ -36,6 +38,7 @@ int main(int argc, char* argv[])
     QTextStream out(stdout);
     QTextStream err(stderr);
     const PrintRunResult r = RunPrintAlbum(o, out);
-    if (!r.ok) err << r.error << '\n';
-    return r.ok ? 0 : 1;
+    if (!r.error.isEmpty()) err << r.error << '\n';
+    // A file with photos not printed as themselves is made, but the print is not whole.
+    return !r.ok ? 1 : r.unprinted.isEmpty() ? 0 : 3;
 }

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QPdfWriter>
+#include <QSet>
 #include <QStorageInfo>
 
 #include <algorithm>
@@ -96,6 +97,16 @@ PrintRunResult RunPrintAlbum(const PrintRunOptions& o, QTextStream& out)
             }
         }
         r.pages = r.ok ? std::min(last, doc.GetPageCount()) - o.fromPage + 1 : 0;
+        // A page with a photo not printed as itself is not counted as printed.
+        if (r.ok) {
+            r.unprinted = view.UnprintedPictures();
+            QSet<int> pages;
+            for (const CVidavuView::UnprintedPicture& u : r.unprinted) pages.insert(u.page);
+            r.pages -= int(pages.size());
+            if (!r.unprinted.isEmpty())
+                r.error = QStringLiteral("次の写真は写真そのものを印刷できませんでした（枠に理由を印刷しました）。\n") +
+                          CVidavuView::UnprintedText(r.unprinted);
+        }
     }
     // A count only for a file that was made.
     if (r.ok) out << "printed " << r.pages << " pages to " << o.pdfPath << '\n';

@@ -19,7 +19,7 @@ int CDibPicture::Load(const QString& path, QSize target, int keepAspect)
         RenderDrawing(path, m_image, target);
         return 1;
     }
-    if (!LoadPictureFile(path, m_image, target, GetPictureViewOptions().trim != 0, true, keepAspect != 0)) {
+    if (!LoadPictureForScreen(path, m_image, target, GetPictureViewOptions().trim != 0, true, keepAspect != 0)) {
         Free();
         return 0;
     }

@@ -26,8 +26,9 @@ public:
     virtual ~CDibPicture();
 
     // Frees the current picture and loads path for target. A ".fkz" path (any case) is rendered
-    // at target size; any other file goes through LoadPictureFile with the album view's trim
-    // option, shrinking on and keepAspect. 1 on success; 0 leaves the picture empty (no path).
+    // at target size; any other file goes through LoadPictureForScreen (a dialog's picture: the
+    // small image may stand in) with the album view's trim option, shrinking on and keepAspect.
+    // 1 on success; 0 leaves the picture empty (no path).
     int Load(const QString& path, QSize target, int keepAspect);
     void Free();
     // Draws into rect (width right - left + 1): with keepAspect scaled by the smaller of the two

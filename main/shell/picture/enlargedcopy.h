@@ -1,6 +1,6 @@
 #pragma once
 // CEnlargedCopy: puts an enlarged copy of a region of a picture into a frame of the album. The
-// region is cut from the picture as loaded for its displayed size, saved as "EnlargedCopy.jpg"
+// region is cut from the picture itself (never its small image), saved as "EnlargedCopy.jpg"
 // in the album folder, placed into the frame slot and deleted again. The album belongs to the
 // layers above; it takes part through CEnlargedCopyTarget, which the album view implements.
 // UI thread.
@@ -27,11 +27,12 @@ public:
     CEnlargedCopy() = default;
     virtual ~CEnlargedCopy() = default;
 
-    // x, y, width, height in pixels of the picture as loaded for displayedSize (with the album
-    // view's trim option, not shrunk). 1 when placed; 0 when the picture could not be read, the
-    // region lies outside it or the copy could not be written (nothing is placed then).
+    // x, y, width, height in pixels of the picture itself as read for displayedSize (with the
+    // album view's trim option, not shrunk: OutputPictureSize). 1 when placed; 0 when the picture
+    // could not be read (*why says why), the region lies outside it or the copy could not be
+    // written (nothing is placed then).
     int CopyRegion(CEnlargedCopyTarget& album, const QString& sourcePath, const QString& japaneseName, QSize displayedSize,
-                   int x, int y, int width, int height, int frame, int slot);
+                   int x, int y, int width, int height, int frame, int slot, QString* why = nullptr);
 
     static QString CopyFileName() { return QStringLiteral("EnlargedCopy.jpg"); }
 };

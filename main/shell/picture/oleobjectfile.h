@@ -19,5 +19,10 @@ QPoint PrintingOffset(const QPaintDevice* device);
 // otherwise fitted into it (centred with the centre option on). target is measured from the
 // paper's corner: on a printer it is moved by the printing offset. position is where the object
 // stands on the page (kept for the callers; the picture needs only the target). 1 on success; 0
-// when the file cannot be read, after message 62593 (error icon).
-int DrawOleObjectFile(QPainter* painter, const QString& file, const QRect& target, const QRect& position);
+// when the file cannot be read, after message 62593 (error icon). An object that is a picture
+// is drawn as itself or not at all: one that cannot be read (damaged, too large, no room for
+// its decode) is named in target with why, *unread is set to why and the result is 1.
+int DrawOleObjectFile(QPainter* painter, const QString& file, const QRect& target, const QRect& position, QString* unread = nullptr);
+
+// A slot whose picture is not drawn as itself: grey with a cross, and text (why) in it.
+void DrawUnreadPicture(QPainter& painter, const QRect& rect, const QString& text);

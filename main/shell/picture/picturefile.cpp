@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace {
 QImage applyTransformation(QImage image, QImageIOHandler::Transformations t, bool* noRoom = nullptr)
@@ -236,64 +237,154 @@ QString PictureFailureText(const QString& path)
     return unreadable;
 }
 
-int LoadPictureFile(const QString& path, QImage& image, QSize target, bool trim, bool shrink, bool keepAspect)
+namespace {
+// The steps of both loaders: the header tells the full size, from which trim and shrink are
+// worked out exactly; read(file, need) then decodes, maybe at a reduced scale (need: at least
+// these pixels in viewing orientation; invalid for the whole picture).
+// The size file is read at for target before trimming, from its header (invalid when it tells
+// none): a picture's own in viewing orientation; a drawing's fitted to target (covering it when
+// trimmed), so that its lines are drawn at the resolution of the screen or the paper.
+QSize sizeForTarget(const QString& file, QSize target, bool trim, bool* drawing)
 {
-    image = QImage();
-    // The header alone tells the full size, from which trim and shrink are worked out exactly;
-    // the decode itself may then run at a reduced scale.
-    auto load = [&](const QString& file) -> bool {
-        QSize full;
-        {
-            CPictureSource probe(file, QFileInfo(file).absolutePath());
-            // A header may claim a side of 0 (WBMP, TGA): such a size is no size.
-            if (probe.IsReadable()) full = oriented(probe.Reader().size(), probe.Reader().transformation());
+    QSize full;
+    CPictureSource probe(file, QFileInfo(file).absolutePath());
+    // A header may claim a side of 0 (WBMP, TGA): such a size is no size.
+    if (probe.IsReadable()) full = oriented(probe.Reader().size(), probe.Reader().transformation());
+    *drawing = probe.IsReadable() && probe.IsDrawing();
+    if (full.isEmpty()) return {};
+    if (*drawing && target.width() > 0 && target.height() > 0)
+        full = BoundedDrawingSize(QSizeF(full).scaled(QSizeF(target), trim ? Qt::KeepAspectRatioByExpanding : Qt::KeepAspectRatio));
+    return full;
+}
+
+QImage loadForTarget(const QString& file, QSize target, bool trim, bool shrink, bool keepAspect,
+                     const std::function<QImage(const QString&, QSize)>& read)
+{
+    bool drawing = false;
+    QSize full = sizeForTarget(file, target, trim, &drawing);
+    QSize need;
+    QRect keep;
+    QSize finalSize;
+    if (full.isValid()) {
+        keep = trim ? TrimRectForTarget(full, target) : QRect(QPoint(0, 0), full);
+        finalSize = shrink ? ShrinkSizeForTarget(keep.size(), target, keepAspect) : keep.size();
+        // Scaled decoding only pays when the picture is shrunk; it must keep at least the
+        // final pixels across the trimmed part.
+        if (finalSize != keep.size()) {
+            const double fx = double(finalSize.width()) / keep.width();
+            const double fy = double(finalSize.height()) / keep.height();
+            const double f = std::max(fx, fy);
+            need = QSize(int(std::ceil(full.width() * f)), int(std::ceil(full.height() * f)));
+        } else if (drawing) {
+            need = full;
         }
-        if (full.isEmpty()) full = QSize();
-        QSize need;
-        QRect keep;
-        QSize finalSize;
-        if (full.isValid()) {
-            keep = trim ? TrimRectForTarget(full, target) : QRect(QPoint(0, 0), full);
-            finalSize = shrink ? ShrinkSizeForTarget(keep.size(), target, keepAspect) : keep.size();
-            // Scaled decoding only pays when the picture is shrunk; it must keep at least the
-            // final pixels across the trimmed part.
-            if (finalSize != keep.size()) {
-                const double fx = double(finalSize.width()) / keep.width();
-                const double fy = double(finalSize.height()) / keep.height();
-                const double f = std::max(fx, fy);
-                need = QSize(int(std::ceil(full.width() * f)), int(std::ceil(full.height() * f)));
-            }
-        }
-        QImage read = ReadPictureFile(file, need);
-        if (read.isNull() || read.width() <= 0 || read.height() <= 0) return false;
-        if (!full.isValid() || read.size() == full) {
-            // Full decode (or a reader that gave no size up front): the steps on real pixels.
-            full = read.size();
-            keep = trim ? TrimRectForTarget(full, target) : QRect(QPoint(0, 0), full);
-            finalSize = shrink ? ShrinkSizeForTarget(keep.size(), target, keepAspect) : keep.size();
-            if (keep != read.rect()) read = read.copy(keep);
-        } else {
-            const double sx = double(read.width()) / full.width();
-            const double sy = double(read.height()) / full.height();
-            QRect scaled(int(keep.x() * sx), int(keep.y() * sy), std::max(1, int(std::lround(keep.width() * sx))),
-                         std::max(1, int(std::lround(keep.height() * sy))));
-            scaled = scaled.intersected(read.rect());
-            if (scaled != read.rect()) read = read.copy(scaled);
-        }
-        if (read.isNull()) return false;
-        if (read.size() != finalSize) {
-            read = read.scaled(finalSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-            if (read.isNull()) return false;
-        }
-        image = std::move(read);
-        return true;
-    };
-    if (load(path)) return 1;
+    }
+    QImage image = read(file, need);
+    if (image.isNull() || image.width() <= 0 || image.height() <= 0) return {};
+    if (!full.isValid() || image.size() == full) {
+        // Full decode (or a reader that gave no size up front): the steps on real pixels.
+        full = image.size();
+        keep = trim ? TrimRectForTarget(full, target) : QRect(QPoint(0, 0), full);
+        finalSize = shrink ? ShrinkSizeForTarget(keep.size(), target, keepAspect) : keep.size();
+        if (keep != image.rect()) image = image.copy(keep);
+    } else {
+        const double sx = double(image.width()) / full.width();
+        const double sy = double(image.height()) / full.height();
+        QRect scaled(int(keep.x() * sx), int(keep.y() * sy), std::max(1, int(std::lround(keep.width() * sx))),
+                     std::max(1, int(std::lround(keep.height() * sy))));
+        scaled = scaled.intersected(image.rect());
+        if (scaled != image.rect()) image = image.copy(scaled);
+    }
+    if (image.isNull()) return {};
+    if (image.size() != finalSize) image = image.scaled(finalSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return image;
+}
+}  // namespace
+
+int LoadPictureForScreen(const QString& path, QImage& image, QSize target, bool trim, bool shrink, bool keepAspect, bool* standIn)
+{
+    if (standIn) *standIn = false;
+    const auto read = [](const QString& file, QSize need) { return ReadPictureFile(file, need); };
+    image = loadForTarget(path, target, trim, shrink, keepAspect, read);
+    if (!image.isNull()) return 1;
     const QString small = SmallImagePathOf(path);
     if (!QFileInfo(small).isFile()) return 0;
-    if (load(small)) return 1;
-    image = QImage();
-    return 0;
+    image = loadForTarget(small, target, trim, shrink, keepAspect, read);
+    if (image.isNull()) return 0;
+    if (standIn) *standIn = true;
+    return 1;
+}
+
+OutputPicture ReadPictureForOutput(const QString& path, QSize minimumSize)
+{
+    OutputPicture out;
+    const auto unread = [&](const QString& why) {
+        out.image = QImage();
+        out.why = why.isEmpty() ? QStringLiteral("画像を読み込めません") : why;
+        return out;
+    };
+    CPictureSource source(path, QFileInfo(path).absolutePath());
+    if (!source.IsReadable()) return unread(source.Why());
+    if (source.Format() != "jpeg" || !source.File()) {
+        // Other kinds through their own readers (a PNG or TIFF past the readers' limit in bands).
+        out.image = ReadPictureFile(path, minimumSize);
+        if (out.image.isNull()) out.image = ReadLargePictureWhole(path, &out.noRoom);
+        if (!out.image.isNull()) return out;
+        return unread(out.noRoom ? CDecodeBudget::RefusalText() : PictureFailureText(path));
+    }
+    QImageReader& reader = source.Reader();
+    reader.setAutoTransform(false);
+    const QImageIOHandler::Transformations t = reader.transformation();
+    const QSize stored = reader.size();
+    if (IsTruncatedJpeg(*source.File())) return unread(PictureDamagedText());
+    if (stored.isValid() && !stored.isEmpty())
+        if (const QString refusal = PictureSizeRefusal(stored, source.FileSize()); !refusal.isEmpty()) return unread(refusal);
+    // The decode's size: libjpeg's 1/2, 1/4 or 1/8 where that keeps minimumSize and the readers'
+    // limit holds it (the same pixels as every other road); past that limit straight to the
+    // pixels needed; the whole picture when nothing smaller keeps them.
+    QSize want;
+    if (minimumSize.isValid() && !minimumSize.isEmpty() && stored.isValid() && !stored.isEmpty()) {
+        const QSize shown = oriented(stored, t);
+        int n = 8;
+        while (n > 1 && (shown.width() / n < minimumSize.width() || shown.height() / n < minimumSize.height())) n /= 2;
+        const QSize scaled((stored.width() + n - 1) / n, (stored.height() + n - 1) / n);
+        const double f = std::max(double(minimumSize.width()) / shown.width(), double(minimumSize.height()) / shown.height());
+        if (!IsLargePicture(scaled)) want = n > 1 ? scaled : QSize();
+        else if (f < 1) want = QSize(std::max(1, int(std::ceil(stored.width() * f))), std::max(1, int(std::ceil(stored.height() * f))));
+    }
+    QImage image;
+    switch (DecodeJpeg(*source.File(), want, &image, CDecodeBudget::Process().Total())) {
+    case JpegDecode::Decoded: break;
+    case JpegDecode::Damaged: return unread(PictureDamagedText());
+    case JpegDecode::TooLarge: return unread(JpegTooLargeText(stored));
+    case JpegDecode::NoRoom: out.noRoom = true; return unread(CDecodeBudget::RefusalText());
+    case JpegDecode::Failed: return unread(PictureFailureText(path));
+    }
+    out.image = applyTransformation(std::move(image), t, &out.noRoom);
+    if (out.image.isNull()) return unread(out.noRoom ? CDecodeBudget::RefusalText() : QString());
+    return out;
+}
+
+QSize OutputPictureSize(const QString& path, QSize target, bool trim)
+{
+    bool drawing = false;
+    const QSize full = sizeForTarget(path, target, trim, &drawing);
+    if (!full.isValid()) return {};
+    return trim ? TrimRectForTarget(full, target).size() : full;
+}
+
+OutputPicture LoadPictureForOutput(const QString& path, QSize target, bool trim, bool shrink, bool keepAspect)
+{
+    OutputPicture out;
+    out.image = loadForTarget(path, target, trim, shrink, keepAspect, [&out](const QString& file, QSize need) {
+        OutputPicture read = ReadPictureForOutput(file, need);
+        out.why = read.why;
+        out.noRoom = read.noRoom;
+        return read.image;
+    });
+    if (out.image.isNull() && out.why.isEmpty()) out.why = QStringLiteral("画像を読み込めません");
+    if (!out.image.isNull()) out.why.clear();
+    return out;
 }
 
 QImage ReadLargePictureWhole(const QString& path, bool* noRoom)

@@ -20,13 +20,36 @@
 #include <QSize>
 #include <QString>
 
-// Loads path into image; 1 on success, 0 on failure (image is then null). When the file itself
-// cannot be read, its small image (the folder's "small/S_<title>.jpg") is read instead.
+// Two loaders, one for each kind of use; both take the same steps:
 //   trim: cut to the largest centred rectangle of target's aspect ratio.
 //   shrink: when target is smaller than the (trimmed) picture in either direction, resize it:
 //           with keepAspect to fit inside target, without it to exactly target. Never enlarges.
-// A target with a side of 0 or less trims nothing and shrinks nothing.
-int LoadPictureFile(const QString& path, QImage& image, QSize target, bool trim, bool shrink, bool keepAspect);
+// A target with a side of 0 or less trims nothing and shrinks nothing. A drawing is drawn at the
+// target's size (it has no pixels of its own to keep).
+
+// For screen drawing only (a list, a dialog, a page on the screen): loads path into image; 1 on
+// success, 0 on failure (image is then null). When the file itself cannot be read, its small
+// image (the folder's "small/S_<title>.jpg") stands in and *standIn is set.
+int LoadPictureForScreen(const QString& path, QImage& image, QSize target, bool trim, bool shrink, bool keepAspect,
+                         bool* standIn = nullptr);
+
+// A picture read for an output (a print, a PDF, an enlarged copy, a converted file): the picture
+// itself at the size and turn the output needs, never a stand-in; or, with no image, why not.
+// A JPEG past the readers' allocation limit is decoded within the one decode budget (straight to
+// the size needed, a row at a time, when that is smaller).
+struct OutputPicture {
+    QImage image;
+    QString why;          // empty when read
+    bool noRoom = false;  // refused for the room the memory limit leaves now: it may be read later
+    bool IsRead() const { return !image.isNull(); }
+};
+OutputPicture LoadPictureForOutput(const QString& path, QSize target, bool trim, bool shrink, bool keepAspect);
+// The size LoadPictureForOutput gives without shrinking, told from the header alone (nothing
+// decoded); invalid when the header tells none.
+QSize OutputPictureSize(const QString& path, QSize target, bool trim);
+// The same without the steps: the picture in viewing orientation, at least minimumSize when
+// that is valid (a JPEG may be decoded reduced to it), else whole.
+OutputPicture ReadPictureForOutput(const QString& path, QSize minimumSize = {});
 
 // Why path is not read as a picture, in the words of messages and summaries, for a road whose
 // read of it failed: what the picture door says of the file (a refused file, no picture, a JPEG

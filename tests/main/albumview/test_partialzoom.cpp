@@ -4,6 +4,8 @@
 #include "albumviewfixture.h"
 
 #include "cmdui.h"
+#include "largejpeg.h"
+#include "picturefile.h"
 
 #include <QAction>
 #include <QDir>
@@ -319,4 +321,40 @@ TEST_F(PartialZoom, EscapeWhileMarkingLeavesNoRectangle)
     release(from + QPoint(80, 70));
     EXPECT_TRUE(view->partialZoomRectangle().isEmpty());
     EXPECT_TRUE(partialZoom) << "the mode stays on";
+}
+
+// A camera-sized photo (48 MP, past the readers' allocation limit when decoded whole): the
+// enlarged copy is cut from the photo itself at its own resolution, never from its small image.
+TEST_F(PartialZoom, TheCopyOfALargePhotoIsCutFromThePhotoItself)
+{
+    openAlbum();
+    attachPhotoStore();
+    const QString path = QDir(doc->GetAlbumFolder()).filePath(QStringLiteral("../phone48.jpg"));
+    ASSERT_NO_FATAL_FAILURE(writeLargeJpegApart(path, 8000, 6000));
+    const qint32 source = frameEntry(1, 0).item, target = frameEntry(1, 1).item;
+    ASSERT_TRUE(view->PlaceFileInFrame(source, 1, path, {})) << shownTexts().join(u'|').toStdString();
+    view->RefreshSlotPicture(source, 1);
+    ASSERT_TRUE(QFileInfo::exists(SmallImagePathOf(pictureOf(source)))) << "the small image that must not stand in";
+    const QRect area = picture(0).rect();
+    press(area.center());
+    release(area.center());
+    view->runCommand(32780);
+    ASSERT_TRUE(partialZoom);
+    int w = area.width(), h = area.height();
+    double scale = 0;
+    ASSERT_EQ(view->FitPictureInBox(pictureOf(source), w, h, scale), 1);
+    EXPECT_NEAR(scale, std::max(8000.0 / area.width(), 6000.0 / area.height()), 0.05);
+    const QRect shown(area.topLeft(), QSize(w, h));
+    drag(shown.topLeft() + QPoint(w / 4, h / 4), shown.topLeft() + QPoint(w * 3 / 4, h * 3 / 4));
+    const QRect marked = view->partialZoomRectangle().translated(view->scrollPosition());
+    ASSERT_FALSE(marked.isEmpty());
+    press(marked.center());
+    moveHeld(picture(1).rect().center());
+    release(picture(1).rect().center());
+    const QImage copy(pictureOf(target));
+    ASSERT_FALSE(copy.isNull()) << shownTexts().join(u'|').toStdString();
+    EXPECT_NEAR(copy.width(), marked.width() * scale, 3.0);
+    EXPECT_NEAR(copy.height(), marked.height() * scale, 3.0);
+    EXPECT_GT(copy.width(), 3000) << "about half the photo's width";
+    EXPECT_TRUE(shownTexts().isEmpty()) << shownTexts().join(u'|').toStdString();
 }

@@ -3,10 +3,13 @@
 // properties, 印刷部数, a file), and what the queue received read back page by page.
 #include "roadfixture.h"
 
+#include "largejpeg.h"
 #include "printqueue.h"
 
 #include <QCheckBox>
 #include <QImage>
+#include <QImageReader>
+#include <QTransform>
 #include <QInputMethodEvent>
 #include <QPrintDialog>
 #include <QRegularExpression>
@@ -351,6 +354,95 @@ TEST_F(PrintRoad, WithoutAPrinterTheUserIsToldFirstAndCopiesGoIntoTheFile)
     ASSERT_EQ(pictures.size(), 2 * count);
     for (int i = 0; i < count; ++i) EXPECT_LT(difference(pictures[i], pictures[count + i]), 0.5) << "page " << i + 1;
     EXPECT_GT(difference(pictures[0], pictures[1]), 0.5) << "the copies come one whole album after the other";
+}
+
+namespace {
+// The largest image on page 1 of a PDF, as pdfimages pulls it out.
+QImage largestPdfImage(const QString& pdf)
+{
+    const QString prefix = pdf + QStringLiteral(".img");
+    QString out;
+    if (!RunTool(QStringLiteral("pdfimages"), {QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"), QStringLiteral("-png"), pdf, prefix}, &out))
+        return {};
+    QImage largest;
+    const QDir dir = QFileInfo(pdf).dir();
+    for (const QString& name : dir.entryList({QFileInfo(prefix).fileName() + QStringLiteral("-*.png")}, QDir::Files)) {
+        const QImage image(dir.filePath(name));
+        QFile::remove(dir.filePath(name));
+        if (qint64(image.width()) * image.height() > qint64(largest.width()) * largest.height()) largest = image;
+    }
+    return largest.convertToFormat(QImage::Format_RGB32);
+}
+
+// The mean difference of two pictures' channels, both shrunk to 40 x 30.
+double pictureDifference(const QImage& a, const QImage& b)
+{
+    const QImage x = a.scaled(40, 30, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).convertToFormat(QImage::Format_RGB32);
+    const QImage y = b.scaled(40, 30, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).convertToFormat(QImage::Format_RGB32);
+    double sum = 0;
+    for (int j = 0; j < 30; ++j)
+        for (int i = 0; i < 40; ++i) {
+            const QRgb p = x.pixel(i, j), q = y.pixel(i, j);
+            sum += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q));
+        }
+    return sum / (40 * 30 * 3);
+}
+}  // namespace
+
+// 印刷 to the PDF printer's queue and into a file (the road offered without a printer), page 1's
+// first photo a 48 MP phone's: its frame in what the queue received and in the file is the photo
+// itself, not its small image, and nothing is said. A photo no decode may read is named in the frame and, after the
+// job, with its page in Japanese.
+TEST_F(PrintRoad, ACameraSizedPhotoPrintsAsItselfAndOneNotReadIsNamed)
+{
+    const qint32 item = doc()->GetPageIndex()->GetPageItem(1, 0);
+    QString name;
+    ASSERT_TRUE(doc()->GetPageStore()->GetPictureFile(item, 1, name));
+    const QString photo = QDir(doc()->GetAlbumFolder()).filePath(name);
+    ASSERT_NO_FATAL_FAILURE(writeLargeJpegApart(photo, 8000, 6000));
+    QImageReader reader(photo);
+    reader.setScaledSize(QSize(1000, 750));
+    const QImage own = reader.read();
+    ASSERT_FALSE(own.isNull());
+    // The PDF printer's queue: what it received holds the photo itself.
+    if (server->running()) {
+        ASSERT_TRUE(print([&](QPrintDialog& d) { return choosePrinter(d, QStringLiteral("pdfq")); }));
+        EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+        messages.clear();
+        const QImage queued = largestPdfImage(output);
+        EXPECT_GT(queued.width(), 1000) << queued.width() << " x " << queued.height() << ": the small image is 400 wide";
+        EXPECT_LT(pictureDifference(queued, own), 6.0);
+    }
+    // Without a printer, into a file.
+    cupsSetServer((TestEnv::root() + QStringLiteral("/no-print-server.sock")).toLocal8Bit().constData());
+    const QString file = TestEnv::root() + QStringLiteral("/large.pdf");
+    const auto printPageOne = [&] {
+        return print([&](QPrintDialog& d) {
+            auto* field = d.findChild<QLineEdit*>(QStringLiteral("filename"));
+            if (!field) return false;
+            field->setText(file);
+            return true;
+        });
+    };
+    ASSERT_TRUE(printPageOne());
+    ASSERT_EQ(messages.size(), 1) << messages.join(u'|').toStdString();
+    EXPECT_TRUE(messages[0].startsWith(QStringLiteral("使用できるプリンターがありません。")));
+    messages.clear();
+    ASSERT_TRUE(QFileInfo::exists(file));
+    const QImage printed = largestPdfImage(file);
+    EXPECT_GT(printed.width(), 2000) << printed.width() << " x " << printed.height() << ": the small image is 400 wide";
+    EXPECT_LT(pictureDifference(printed, own), 6.0);
+
+    // A photo whose decode no budget holds: named, not passed off.
+    QFile huge(photo);
+    ASSERT_TRUE(huge.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_GT(huge.write(progressiveJpegDeclaring(20000)), 0);
+    huge.close();
+    ASSERT_TRUE(printPageOne());
+    ASSERT_EQ(messages.size(), 2) << messages.join(u'|').toStdString();
+    EXPECT_TRUE(messages[1].startsWith(QStringLiteral("次の写真は写真そのものを印刷できませんでした"))) << messages[1].toStdString();
+    EXPECT_TRUE(messages[1].contains(QStringLiteral("1ページ: ") + QFileInfo(photo).fileName())) << messages[1].toStdString();
+    EXPECT_TRUE(QFileInfo::exists(file));
 }
 
 namespace {

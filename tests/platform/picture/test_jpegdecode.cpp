@@ -13,7 +13,10 @@
 #include <QtEndian>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <vector>
 #include <jpeglib.h>
 
 namespace {
@@ -43,7 +46,8 @@ QByteArray written(const QImage& image, bool progressive = false)
 }
 
 // An inverted CMYK JPEG, as Adobe's programs write them, through libjpeg.
-QByteArray cmykJpeg(QSize size)
+// smooth: gradients only (no detail finer than a pixel or two).
+QByteArray cmykJpeg(QSize size, bool progressive = false, bool smooth = false)
 {
     unsigned char* out = nullptr;
     unsigned long length = 0;
@@ -57,6 +61,7 @@ QByteArray cmykJpeg(QSize size)
     c.input_components = 4;
     c.in_color_space = JCS_CMYK;
     jpeg_set_defaults(&c);
+    if (progressive) jpeg_simple_progression(&c);
     jpeg_start_compress(&c, TRUE);
     std::vector<JSAMPLE> row(size_t(size.width()) * 4);
     for (int y = 0; y < size.height(); ++y) {
@@ -64,8 +69,8 @@ QByteArray cmykJpeg(QSize size)
             JSAMPLE* px = &row[size_t(x) * 4];
             px[0] = JSAMPLE(255 - x * 255 / size.width());
             px[1] = JSAMPLE(255 - y * 255 / size.height());
-            px[2] = JSAMPLE(128 + (x ^ y) % 100);
-            px[3] = JSAMPLE(200 + (x + y) % 50);
+            px[2] = JSAMPLE(smooth ? 180 : 128 + (x ^ y) % 100);
+            px[3] = JSAMPLE(smooth ? 230 : 200 + (x + y) % 50);
         }
         JSAMPROW r = row.data();
         jpeg_write_scanlines(&c, &r, 1);
@@ -215,4 +220,55 @@ TEST(JpegDecode, TellsAScanCutShortOrDamagedThatTheReaderTakesAsWhole)
     EXPECT_EQ(why, PictureDamagedText());
     EXPECT_TRUE(ReadPictureWithin(path, 40, {}, &why).isNull());
     EXPECT_EQ(why, PictureDamagedText());
+}
+
+// A decode held within the budget (a picture read for paper) of a progressive picture, asked for
+// less than its scale gives: rows averaged straight into the size asked for, which a smooth
+// scaling of Qt's own whole decode matches; a picture cut in its scan is still no picture.
+TEST(JpegDecode, WithinTheBudgetAProgressivePictureIsAveragedStraightToTheSizeAsked)
+{
+    // Gradients and an edge: no detail finer than the result keeps (scalings differ there).
+    QImage colour(403, 261, QImage::Format_RGB32);
+    for (int y = 0; y < colour.height(); ++y)
+        for (int x = 0; x < colour.width(); ++x) colour.setPixel(x, y, qRgb(x * 255 / colour.width(), y * 255 / colour.height(), 90));
+    {
+        QPainter p(&colour);
+        p.fillRect(QRect(100, 60, 180, 120), Qt::yellow);
+    }
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        QSize size;
+        QImage::Format format;
+    } cases[] = {
+        {"colour", written(colour, true), QSize(134, 87), QImage::Format_RGB32},
+        {"grey", written(colour.convertToFormat(QImage::Format_Grayscale8), true), QSize(100, 65), QImage::Format_Grayscale8},
+        {"cmyk", cmykJpeg(QSize(301, 187), true, true), QSize(75, 46), QImage::Format_RGB32},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = saved("averaged.jpg", c.bytes);
+        const QImage expected = QImageReader(path).read().scaled(c.size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).convertToFormat(QImage::Format_RGB32);
+        ASSERT_FALSE(expected.isNull());
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        QImage image;
+        ASSERT_EQ(DecodeJpeg(file, c.size, &image, 64LL * 1024 * 1024), JpegDecode::Decoded);
+        EXPECT_EQ(image.size(), c.size);
+        EXPECT_EQ(image.format(), c.format);
+        double sum = 0;
+        for (int y = 0; y < c.size.height(); ++y)
+            for (int x = 0; x < c.size.width(); ++x) {
+                const QRgb a = image.pixel(x, y), b = expected.pixel(x, y);
+                sum += std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b));
+            }
+        EXPECT_LT(sum / (3.0 * c.size.width() * c.size.height()), 6.0) << "the picture itself, averaged";
+        file.close();
+
+        const QString cut = saved("averaged-cut.jpg", cutInScan(c.bytes));
+        QFile damaged(cut);
+        ASSERT_TRUE(damaged.open(QIODevice::ReadOnly));
+        EXPECT_NE(DecodeJpeg(damaged, c.size, &image, 64LL * 1024 * 1024), JpegDecode::Decoded);
+        EXPECT_TRUE(image.isNull());
+    }
 }

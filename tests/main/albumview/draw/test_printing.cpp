@@ -3,8 +3,10 @@
 // pages, margins, the centre mark, a missing photo and the job's trace.
 #include "appcontext.h"
 #include "drawalbum.h"
+#include "decodebudget.h"
 #include "jpegdecode.h"
 #include "largejpeg.h"
+#include "memorygroup.h"
 #include "registry.h"
 #include "messagebox.h"
 #include "picturefile.h"
@@ -19,7 +21,9 @@
 #include <QLabel>
 #include <QPageLayout>
 #include <QPdfWriter>
+#include <QImageReader>
 #include <QProcess>
+#include <QTransform>
 
 #include <QDir>
 #include <sys/file.h>
@@ -461,4 +465,239 @@ TEST_F(PrintAlbum, DrawingPhotosAreDrawnFromTheirOwnTextOnly)
         }
     }
     EXPECT_FALSE(pipe.opened());
+}
+
+namespace {
+// An EXIF block with only the orientation tag, put after the JPEG's start marker.
+void tagOrientation(const QString& path, int orientation)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    QByteArray bytes = f.readAll();
+    QByteArray exif("Exif\0\0II*\0\x08\0\0\0\x01\0\x12\x01\x03\0\x01\0\0\0", 24);
+    exif += char(orientation);
+    exif += QByteArray(7, '\0');
+    const QByteArray segment = QByteArray("\xFF\xE1", 2) + char((exif.size() + 2) >> 8) + char((exif.size() + 2) & 0xFF) + exif;
+    bytes.insert(2, segment);
+    ASSERT_TRUE(f.seek(0));
+    ASSERT_EQ(f.write(bytes), bytes.size());
+}
+
+struct PdfImage {
+    QSize size;
+    QImage picture;  // the largest image of the page, as pdfimages writes it
+};
+
+// The largest image on page 1 of a PDF, pulled out of it.
+PdfImage largestImage(const QString& pdf)
+{
+    PdfImage found;
+    const QString prefix = pdf.chopped(4) + QStringLiteral("-img");
+    runPoppler(QStringLiteral("pdfimages"), {QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"),
+                                             QStringLiteral("-png"), pdf, prefix});
+    const QDir dir = QFileInfo(pdf).dir();
+    for (const QString& name : dir.entryList({QFileInfo(prefix).fileName() + QStringLiteral("-*.png")}, QDir::Files)) {
+        QImage image(dir.filePath(name));
+        QFile::remove(dir.filePath(name));
+        if (qint64(image.width()) * image.height() > qint64(found.size.width()) * found.size.height()) {
+            found.size = image.size();
+            found.picture = image.convertToFormat(QImage::Format_RGB32);
+        }
+    }
+    return found;
+}
+
+// How far two pictures differ, both shrunk to 40 x 30: the mean difference of their channels.
+double pictureDifference(const QImage& a, const QImage& b)
+{
+    const QImage x = a.scaled(40, 30, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).convertToFormat(QImage::Format_RGB32);
+    const QImage y = b.scaled(40, 30, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).convertToFormat(QImage::Format_RGB32);
+    double sum = 0;
+    for (int j = 0; j < 30; ++j)
+        for (int i = 0; i < 40; ++i) {
+            const QRgb p = x.pixel(i, j), q = y.pixel(i, j);
+            sum += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q));
+        }
+    return sum / (40 * 30 * 3);
+}
+
+// The photo as Qt's own reader decodes it, reduced and upright: what the frame must show.
+QImage uprightPhoto(const QString& path)
+{
+    QImageReader reader(path);
+    reader.setAutoTransform(true);
+    const QSize stored = reader.size();
+    reader.setScaledSize(stored / 8);
+    return reader.read();
+}
+}  // namespace
+
+// Camera-sized JPEGs in a frame printed by printalbum (the tool a user runs, its PDF read back):
+// the frame's picture in the PDF is the photo itself, upright, with at least the pixels the
+// frame has at that resolution (or the photo's own), never its 400 x 300 small image; the tool
+// says every page printed.
+TEST_F(PrintAlbum, CameraSizedPhotosPrintAsThemselvesAtEveryResolution)
+{
+    const struct {
+        const char* name;
+        QSize size;
+        bool progressive444;
+        int orientation;  // EXIF; 0 none
+        int dpi;
+    } cases[] = {
+        {"48 MP baseline 4:2:0 at 1200 dpi", {8000, 6000}, false, 0, 1200},
+        {"48 MP baseline 4:2:0 at 150 dpi", {8000, 6000}, false, 0, 150},
+        {"64 MP progressive 4:4:4 turned (6) at 1200 dpi", {9248, 6936}, true, 6, 1200},
+        // Its coefficients alone hold 648 MB: the frame's pixels beside them, not the picture's.
+        {"108 MP progressive 4:4:4 at 1200 dpi", {12000, 9000}, true, 0, 1200},
+    };
+    double l = 0, t = 0, r = 0, b = 0;
+    ASSERT_TRUE(cache->GetPictureSlotRect(layout, 1, l, t, r, b, false));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Read in full colour while the decode budget is its most (a machine of 3 GB or more).
+        if (c.size.width() == 12000 && CDecodeBudget::Process().Total() < 704LL * 1024 * 1024) continue;
+        const QString photo = pictureOf(2);
+        ASSERT_NO_FATAL_FAILURE(writeLargeJpegApart(photo, c.size.width(), c.size.height(), c.progressive444));
+        if (c.orientation) ASSERT_NO_FATAL_FAILURE(tagOrientation(photo, c.orientation));
+        // The small image the album keeps beside it, as the import makes it.
+        const QImage upright = uprightPhoto(photo);
+        ASSERT_FALSE(upright.isNull());
+        ASSERT_TRUE(upright.scaled(400, 400, Qt::KeepAspectRatio, Qt::SmoothTransformation).save(SmallImagePathOf(photo), "JPEG"));
+
+        const QString pdf = TestEnv::root() + QStringLiteral("/large-%1.pdf").arg(c.dpi);
+        QProcess p;
+        p.start(QStringLiteral(PRINTALBUM_EXE), {QStringLiteral("--dpi"), QString::number(c.dpi), QStringLiteral("--to"), QStringLiteral("1"), folder, pdf});
+        ASSERT_TRUE(p.waitForFinished(300000));
+        EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+        EXPECT_TRUE(QString::fromUtf8(p.readAllStandardOutput()).contains(QStringLiteral("printed 1 pages")));
+
+        const PdfImage printed = largestImage(pdf);
+        const QSize shown = c.orientation == 6 ? c.size.transposed() : c.size;
+        // The slot on paper, the photo fitted into it: what the frame needs at this resolution.
+        const QSize slot(int((r - l) * c.dpi / 25.4), int((b - t) * c.dpi / 25.4));
+        const QSize needed = shown.scaled(slot, Qt::KeepAspectRatio).boundedTo(shown);
+        EXPECT_GE(printed.size.width(), needed.width() - 2) << printed.size.width() << " x " << printed.size.height();
+        EXPECT_GE(printed.size.height(), needed.height() - 2);
+        EXPECT_LT(pictureDifference(printed.picture, upright), 6.0) << "the photo itself, upright";
+        EXPECT_GT(pictureDifference(printed.picture, upright.transformed(QTransform().rotate(90))), 12.0) << "a sideways picture differs";
+    }
+}
+
+// With no room for the photo's decode at that moment (the tool started in a memory group of
+// 640 MiB beside a neighbour holding 300 MiB, a 64 MP progressive photo in full colour whose
+// decode holds 385 MB), the frame names why in Japanese, the tool names the photo and its page,
+// and the page is not counted as printed; the small image is never put in the frame. Once the
+// neighbour has given its memory back, the photo itself.
+TEST_F(PrintAlbum, WithoutRoomThePhotoIsNamedAndItsPageNotCountedAsPrinted)
+{
+    MemoryGroup group(QStringLiteral("print-no-room"), 640LL * 1024 * 1024);
+    if (!group.Ready()) GTEST_SKIP() << "no memory group can be made here";
+    const QString photo = pictureOf(2);
+    ASSERT_NO_FATAL_FAILURE(writeLargeJpegApart(photo, 9248, 6936, true));
+    // A small image of a colour the photo does not have: found at once if it stands in.
+    QImage marker(400, 300, QImage::Format_RGB32);
+    marker.fill(qRgb(250, 0, 250));
+    ASSERT_TRUE(marker.save(SmallImagePathOf(photo), "JPEG"));
+    const QString pdf = TestEnv::root() + QStringLiteral("/no-room.pdf");
+    const QStringList args{QStringLiteral("--dpi"), QStringLiteral("300"), QStringLiteral("--to"), QStringLiteral("1"), folder, pdf};
+
+    QProcess neighbour;
+    group.Start(neighbour, QStringLiteral("python3"),
+                {QStringLiteral("-c"), QStringLiteral("import time; b = b'x' * (300 << 20); print('ready', flush=True); time.sleep(300)")});
+    ASSERT_TRUE(neighbour.waitForReadyRead(60000)) << neighbour.readAllStandardError().toStdString();
+    QProcess p;
+    group.Start(p, QStringLiteral(PRINTALBUM_EXE), args);
+    ASSERT_TRUE(p.waitForFinished(300000));
+    neighbour.kill();
+    neighbour.waitForFinished();
+    const QString err = QString::fromUtf8(p.readAllStandardError());
+    EXPECT_EQ(p.exitCode(), 3) << err.toStdString();
+    EXPECT_TRUE(QString::fromUtf8(p.readAllStandardOutput()).contains(QStringLiteral("printed 0 pages")));
+    EXPECT_TRUE(err.contains(QStringLiteral("1ページ: ") + QFileInfo(photo).fileName())) << err.toStdString();
+    EXPECT_TRUE(err.contains(QStringLiteral("メモリの上限"))) << err.toStdString();
+    const QString text = runPoppler(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}).simplified().remove(u' ');
+    EXPECT_TRUE(text.contains(QStringLiteral("写真を読み込めません"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("メモリの上限"))) << text.toStdString();
+    const QImage page = renderPage(pdf, 1);
+    EXPECT_FALSE(shot::HasColour(page, slotOnPaper(2), qRgb(250, 0, 250), 40, 0.05)) << "the small image stood in";
+    EXPECT_GT(printedPhotoShare(page, slotOnPaper(1)), 0.6);
+
+    // The room back: the photo itself, every page printed.
+    QProcess again;
+    group.Start(again, QStringLiteral(PRINTALBUM_EXE), args);
+    ASSERT_TRUE(again.waitForFinished(300000));
+    EXPECT_EQ(again.exitCode(), 0) << again.readAllStandardError().toStdString();
+    EXPECT_TRUE(QString::fromUtf8(again.readAllStandardOutput()).contains(QStringLiteral("printed 1 pages")));
+    EXPECT_LT(pictureDifference(largestImage(pdf).picture, uprightPhoto(photo)), 6.0);
+}
+
+// An SVG drawing declaring 80 x 60 in a frame is drawn for the paper: the frame's picture in the
+// PDF has the slot's pixels at the print's resolution, not the drawing's declared size.
+TEST_F(PrintAlbum, ADrawingPrintsAtTheResolutionOfThePaper)
+{
+    const QString photo = pictureOf(2);
+    QFile::remove(SmallImagePathOf(photo));
+    QFile f(photo);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"80\" height=\"60\" viewBox=\"0 0 80 60\">"
+            "<rect width=\"80\" height=\"60\" fill=\"#0000ff\"/><line x1=\"0\" y1=\"0\" x2=\"80\" y2=\"60\" stroke=\"#ffff00\" stroke-width=\"0.5\"/></svg>");
+    f.close();
+    double l = 0, t = 0, r = 0, b = 0;
+    ASSERT_TRUE(cache->GetPictureSlotRect(layout, 1, l, t, r, b, false));
+    for (int dpi : {300, 600}) {
+        SCOPED_TRACE(dpi);
+        QString log;
+        QTextStream out(&log);
+        PrintRunOptions o;
+        o.albumFolder = folder;
+        o.pdfPath = TestEnv::root() + QStringLiteral("/drawing-%1.pdf").arg(dpi);
+        o.dpi = dpi;
+        o.toPage = 1;
+        const PrintRunResult run = RunPrintAlbum(o, out);
+        ASSERT_TRUE(run.ok) << run.error.toStdString();
+        EXPECT_TRUE(run.unprinted.isEmpty()) << run.error.toStdString();
+        // The drawing's picture: the blue one.
+        const QString prefix = o.pdfPath.chopped(4) + QStringLiteral("-img");
+        runPoppler(QStringLiteral("pdfimages"), {QStringLiteral("-png"), o.pdfPath, prefix});
+        QSize drawn;
+        const QDir dir = QFileInfo(o.pdfPath).dir();
+        for (const QString& name : dir.entryList({QFileInfo(prefix).fileName() + QStringLiteral("-*.png")}, QDir::Files)) {
+            const QImage image(dir.filePath(name));
+            if (!image.isNull() && shot::distance(image.pixel(image.width() / 2, image.height() / 4), qRgb(0, 0, 255)) < 40) drawn = image.size();
+        }
+        const QSize slot(int((r - l) * dpi / 25.4), int((b - t) * dpi / 25.4));
+        const QSize needed = QSize(80, 60).scaled(slot, Qt::KeepAspectRatio);
+        EXPECT_GE(drawn.width(), needed.width() - 2) << drawn.width() << " x " << drawn.height();
+        EXPECT_GE(drawn.height(), needed.height() - 2);
+    }
+}
+
+// An embedded object that is a picture no decode may read prints no placeholder sheet in its
+// place: its frame names why, and the job names it with its page.
+TEST_F(PrintAlbum, AnEmbeddedObjectWhosePictureCannotBeReadIsNamed)
+{
+    const QString object = store->GetItemFileWithExt(store->GetItem(1), 1, QStringLiteral(".OLE"));
+    ASSERT_FALSE(object.isEmpty());
+    QFile f(object);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_GT(f.write(progressiveJpegDeclaring(20000)), 0);
+    f.close();
+    QString log;
+    QTextStream out(&log);
+    PrintRunOptions o;
+    o.albumFolder = folder;
+    o.pdfPath = TestEnv::root() + QStringLiteral("/object.pdf");
+    o.dpi = kDpi;
+    o.toPage = 1;
+    const PrintRunResult r = RunPrintAlbum(o, out);
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_EQ(r.unprinted.size(), 1) << r.error.toStdString();
+    if (!r.unprinted.isEmpty()) EXPECT_EQ(r.unprinted[0].page, 1);
+    EXPECT_EQ(r.pages, 0);
+    EXPECT_TRUE(r.error.contains(QStringLiteral("1ページ: ") + QFileInfo(object).fileName())) << r.error.toStdString();
+    const QString text = runPoppler(QStringLiteral("pdftotext"), {o.pdfPath, QStringLiteral("-")}).simplified().remove(u' ');
+    EXPECT_TRUE(text.contains(QStringLiteral("埋め込みオブジェクトの画像を読み込めません"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QString(JpegTooLargeText(QSize(20000, 20000))).remove(u' '))) << text.toStdString();
+    EXPECT_GT(printedPhotoShare(renderPage(o.pdfPath, 1), slotOnPaper(1)), 0.6);
 }

@@ -63,16 +63,16 @@ TEST(PictureFile, LandscapeTrimmedForASquareTargetIsItsCentredSquare)
     ASSERT_TRUE(saveJpeg(image, path));
 
     QImage out;
-    ASSERT_EQ(LoadPictureFile(path, out, {100, 100}, true, true, true), 1);
+    ASSERT_EQ(LoadPictureForScreen(path, out, {100, 100}, true, true, true), 1);
     EXPECT_EQ(out.size(), QSize(100, 100));
     EXPECT_TRUE(near(out.pixel(3, 50), Qt::gray));
     EXPECT_TRUE(near(out.pixel(96, 50), Qt::gray));
 
-    ASSERT_EQ(LoadPictureFile(path, out, {100, 100}, false, true, true), 1);
+    ASSERT_EQ(LoadPictureForScreen(path, out, {100, 100}, false, true, true), 1);
     EXPECT_EQ(out.size(), QSize(100, 50));
     EXPECT_TRUE(near(out.pixel(5, 25), Qt::green));
 
-    ASSERT_EQ(LoadPictureFile(path, out, {1000, 1000}, false, true, true), 1);
+    ASSERT_EQ(LoadPictureForScreen(path, out, {1000, 1000}, false, true, true), 1);
     EXPECT_EQ(out.size(), QSize(400, 200)) << "never enlarged";
 }
 
@@ -107,7 +107,7 @@ TEST(PictureFile, EveryOrientationTagGivesTheUprightPicture)
         ASSERT_TRUE(saveJpeg(storedFor(o, upright), path));
         tagExif(path, {{"Exif.Image.Orientation", std::to_string(o)}});
         QImage out;
-        ASSERT_EQ(LoadPictureFile(path, out, {1000, 1000}, false, true, true), 1) << o;
+        ASSERT_EQ(LoadPictureForScreen(path, out, {1000, 1000}, false, true, true), 1) << o;
         ASSERT_EQ(out.size(), QSize(64, 32)) << "orientation " << o;
         EXPECT_TRUE(near(out.pixel(16, 8), Qt::red)) << "orientation " << o;
         EXPECT_TRUE(near(out.pixel(48, 8), Qt::green)) << "orientation " << o;
@@ -124,18 +124,18 @@ TEST(PictureFile, SmallResultsDecodeAJpegScaledDown)
     EXPECT_EQ(ReadPictureFile(path).size(), QSize(1600, 1200));
 
     QImage out;
-    ASSERT_EQ(LoadPictureFile(path, out, {100, 100}, false, true, true), 1);
+    ASSERT_EQ(LoadPictureForScreen(path, out, {100, 100}, false, true, true), 1);
     EXPECT_EQ(out.size(), QSize(100, 75));
     EXPECT_TRUE(near(out.pixel(10, 10), Qt::red));
     EXPECT_TRUE(near(out.pixel(90, 65), Qt::yellow));
-    ASSERT_EQ(LoadPictureFile(path, out, {100, 100}, true, true, true), 1);
+    ASSERT_EQ(LoadPictureForScreen(path, out, {100, 100}, true, true, true), 1);
     EXPECT_EQ(out.size(), QSize(100, 100));
     EXPECT_TRUE(near(out.pixel(10, 10), Qt::red));
 
     // A rotated photo: the scaled sizes are worked out upright.
     const QString turned = makeJpeg(TestEnv::root() + "/turned.jpg", {1600, 1200}, {{"Exif.Image.Orientation", "6"}});
     EXPECT_EQ(ReadPictureFile(turned, {150, 200}).size(), QSize(150, 200));
-    ASSERT_EQ(LoadPictureFile(turned, out, {100, 100}, false, true, true), 1);
+    ASSERT_EQ(LoadPictureForScreen(turned, out, {100, 100}, false, true, true), 1);
     EXPECT_EQ(out.size(), QSize(75, 100));
 }
 
@@ -149,11 +149,11 @@ TEST(PictureFile, StoredDepthIsKept)
     makeJpeg(TestEnv::root() + "/colour.jpg", {40, 30});
 
     QImage out;
-    ASSERT_EQ(LoadPictureFile(TestEnv::root() + "/grey.jpg", out, {100, 100}, false, true, true), 1);
+    ASSERT_EQ(LoadPictureForScreen(TestEnv::root() + "/grey.jpg", out, {100, 100}, false, true, true), 1);
     EXPECT_EQ(StoredBitDepth(out), 8);
-    ASSERT_EQ(LoadPictureFile(TestEnv::root() + "/palette.png", out, {100, 100}, false, true, true), 1);
+    ASSERT_EQ(LoadPictureForScreen(TestEnv::root() + "/palette.png", out, {100, 100}, false, true, true), 1);
     EXPECT_EQ(StoredBitDepth(out), 8);
-    ASSERT_EQ(LoadPictureFile(TestEnv::root() + "/colour.jpg", out, {100, 100}, false, true, true), 1);
+    ASSERT_EQ(LoadPictureForScreen(TestEnv::root() + "/colour.jpg", out, {100, 100}, false, true, true), 1);
     EXPECT_EQ(StoredBitDepth(out), 24);
 }
 
@@ -162,16 +162,16 @@ TEST(PictureFile, AnUnreadablePhotoFallsBackToItsSmallImage)
     const QString folder = TestEnv::makeFolder("album");
     writeFile(folder + "P1_1.png", "not a picture");
     QImage out;
-    EXPECT_EQ(LoadPictureFile(folder + "P1_1.png", out, {100, 100}, false, true, true), 0) << "no small image";
+    EXPECT_EQ(LoadPictureForScreen(folder + "P1_1.png", out, {100, 100}, false, true, true), 0) << "no small image";
     EXPECT_TRUE(out.isNull());
 
     makeJpeg(folder + "small/S_P1_1.jpg", {80, 60});
     EXPECT_EQ(SmallImagePathOf(folder + "P1_1.png"), folder + "small/S_P1_1.jpg");
-    ASSERT_EQ(LoadPictureFile(folder + "P1_1.png", out, {40, 40}, false, true, true), 1);
+    ASSERT_EQ(LoadPictureForScreen(folder + "P1_1.png", out, {40, 40}, false, true, true), 1);
     EXPECT_EQ(out.size(), QSize(40, 30));
 
     writeFile(folder + "small/S_P1_1.jpg", "");
-    EXPECT_EQ(LoadPictureFile(folder + "P1_1.png", out, {40, 40}, false, true, true), 0) << "broken small image";
+    EXPECT_EQ(LoadPictureForScreen(folder + "P1_1.png", out, {40, 40}, false, true, true), 0) << "broken small image";
 }
 
 // --- Damaged files: each gives a failure (or, for damaged metadata, the picture without it) ---
@@ -231,7 +231,7 @@ TEST(PictureFile, DamagedFilesFailCleanly)
         const QString path = TestEnv::root() + "/" + c.name;
         ASSERT_TRUE(writeFile(path, c.make(cleanBytes))) << c.name;
         QImage out;
-        EXPECT_EQ(LoadPictureFile(path, out, {32, 32}, false, true, true), c.loadResult) << c.name;
+        EXPECT_EQ(LoadPictureForScreen(path, out, {32, 32}, false, true, true), c.loadResult) << c.name;
         EXPECT_EQ(out.isNull(), c.loadResult == 0) << c.name;
         EXPECT_EQ(!ReadShootingDateText(path).isEmpty(), c.dateReadable) << c.name;
         EXPECT_EQ(SetShootingDateComments(path, 2024, 5, 7), c.dateReadable ? 1 : 0) << c.name;
@@ -264,7 +264,7 @@ TEST(PictureFile, DamagedPngAndUnsupportedTiffFail)
 
     for (const QString& path : {png, tif}) {
         QImage out;
-        EXPECT_EQ(LoadPictureFile(path, out, {32, 32}, false, true, true), 0) << path.toStdString();
+        EXPECT_EQ(LoadPictureForScreen(path, out, {32, 32}, false, true, true), 0) << path.toStdString();
         EXPECT_TRUE(out.isNull());
     }
 }

@@ -73,7 +73,7 @@ void BM_SmallImageAgainstBareDecode(benchmark::State& state)
         auto t1 = Clock::now();
         const double c1 = threadSeconds();
         QImage small;
-        LoadPictureFile(path, small, QSize(400, 400), false, true, true);
+        LoadPictureForScreen(path, small, QSize(400, 400), false, true, true);
         auto t2 = Clock::now();
         const double c2 = threadSeconds();
         bareCpu += c1 - c0;
