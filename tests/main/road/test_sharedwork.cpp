@@ -867,6 +867,7 @@ TEST_P(EarlierBuildsWork, TheOwnersStartGivesTheGroupBackOnlyWhatTheProgramsMade
                            QStringLiteral("notes.xml"),
                            QStringLiteral("memo.mdb"),
                            QStringLiteral("memo.mdb-journal"),
+                           QStringLiteral("memo.ZAZOREDOZI"),
                            QStringLiteral("Photo copy.mdb"),
                            QStringLiteral("keep.pex"),
                            QStringLiteral("scan.PA001"),
