@@ -822,7 +822,8 @@ class EarlierBuildsWork : public SharedWork, public ::testing::WithParamInterfac
 // owner gave them whatever their names: one of every kind the programs' own names take (a
 // database, an album file or page, the settings copy, a picture, an object, a text, a journal, a
 // photo's item name with a number the photo table does not hold, a small image, a safety copy),
-// and a private folder.
+// and a private folder. The colleague, who may not read them, is not stopped by them (the photo
+// file store keeps the album's own database only).
 TEST_P(EarlierBuildsWork, TheOwnersStartGivesTheGroupBackOnlyWhatTheProgramsMade)
 {
     const ShareKind kind = GetParam();
