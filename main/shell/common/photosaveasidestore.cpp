@@ -416,10 +416,14 @@ int CPhotoSaveAsideStore::RestoreBackup()
         }
     }
 
-    // The database copies only: a kept copy of a database ends like one and goes back under its
-    // own name below.
+    // The album's database copy only (a kept copy of a database ends like one and goes back under
+    // its own name below). A copy an earlier version took of a user's own file of the kind is
+    // never put back over it: the user may have changed it since, or it may be another user's.
+    QStringList own = databaseNames();
+    if (own.isEmpty())
+        if (const QString kept = MainAlbumFile(m_backupFolder.text(), kDatabasePattern.mid(2)); !kept.isEmpty()) own << QFileInfo(kept).fileName();
     for (const QString& name : QDir(m_backupFolder.text()).entryList({kDatabasePattern}, QDir::Files | QDir::Hidden | QDir::System)) {
-        if (IsAsideName(name)) continue;
+        if (IsAsideName(name) || !own.contains(name)) continue;
         if (!QuietCopy(CombinePath(m_backupFolder, name), CombinePath(m_baseFolder, name))) return 0;
         // The work's own file is back under its name, whatever had replaced it.
         ForgetFileReplaced(CombinePath(m_baseFolder, name).text());

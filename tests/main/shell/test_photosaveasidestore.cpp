@@ -398,6 +398,34 @@ TEST_F(PhotoSaveAsideStoreTest, OnlyTheAlbumsOwnDatabaseIsKept)
     }
 }
 
+// A backup an earlier version left (it copied every file of the kind) puts back the album's
+// database and the photo files it kept, never its copy of a user's own file of that kind; also
+// where the album's database went missing meanwhile.
+TEST_F(PhotoSaveAsideStoreTest, ALeftoverCopyOfAUsersFileIsNeverPutBack)
+{
+    for (const bool albumThere : {true, false}) {
+        SCOPED_TRACE(albumThere ? "the album's database there" : "the album's database missing");
+        QDir(album).removeRecursively();
+        QDir(backup).removeRecursively();
+        SetUp();
+        writeFile(album + "/memo.ZAZOREDOZI", "mine v2");
+        writeFile(album + "/1.jpg", "one unsaved");
+        if (albumThere) writeFile(album + "/Album00.ZAZOREDOZI", "album unsaved");
+        else QFile::remove(album + "/Album00.ZAZOREDOZI");
+        writeFile(backup + "/Album00.ZAZOREDOZI", "album v1");
+        writeFile(backup + "/memo.ZAZOREDOZI", "mine v1");
+        writeFile(backup + "/$SV$1.jpg", "one");
+        CPhotoSaveAsideStore store;
+        ASSERT_EQ(store.CreateBackup(CFilePath(album)), 1);
+        EXPECT_TRUE(store.RestoredLeftover());
+        EXPECT_EQ(readFile(album + "/Album00.ZAZOREDOZI"), QByteArray("album v1"));
+        EXPECT_EQ(readFile(album + "/1.jpg"), QByteArray("one"));
+        EXPECT_EQ(readFile(album + "/memo.ZAZOREDOZI"), QByteArray("mine v2"));
+        EXPECT_EQ(backupEntries(), QStringList{"Album00.ZAZOREDOZI"});
+        store.ReleaseBackup();
+    }
+}
+
 TEST_F(PhotoSaveAsideStoreTest, DestroyBackupGetsPastALeftoverWorkFolder)
 {
     CPhotoSaveAsideStore store;
