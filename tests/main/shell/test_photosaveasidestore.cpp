@@ -379,21 +379,31 @@ TEST_F(PhotoSaveAsideStoreTest, OnlyTheAlbumsOwnDatabaseIsKept)
         SetUp();
         if (!c.album) QFile::remove(album + "/Album00.ZAZOREDOZI");
         const QString entry = album + "/" + c.entry;
-        if (c.link) ASSERT_TRUE(QFile::link(TestEnv::root() + "/nowhere", entry));
-        else ASSERT_TRUE(writeFile(entry, "mine v1"));
+        if (c.link) {
+            ASSERT_TRUE(QFile::link(TestEnv::root() + "/nowhere", entry));
+        } else {
+            ASSERT_TRUE(writeFile(entry, "mine v1"));
+        }
         CPhotoSaveAsideStore store;
         ASSERT_EQ(store.CreateBackup(CFilePath(album)), 1);
         EXPECT_EQ(backupEntries(), c.album ? QStringList{"Album00.ZAZOREDOZI"} : QStringList());
         change(store, "1.jpg", "one v2");
-        if (!c.link) ASSERT_TRUE(writeFile(entry, "mine v2"));
+        if (!c.link) {
+            ASSERT_TRUE(writeFile(entry, "mine v2"));
+        }
         ASSERT_EQ(store.InitializeBackup(), 1);
         EXPECT_EQ(backupEntries(), c.album ? QStringList{"Album00.ZAZOREDOZI"} : QStringList());
         change(store, "1.jpg", "one v3");
-        if (!c.link) ASSERT_TRUE(writeFile(entry, "mine v3"));
+        if (!c.link) {
+            ASSERT_TRUE(writeFile(entry, "mine v3"));
+        }
         ASSERT_EQ(store.RestoreBackup(), 1);
         EXPECT_EQ(readFile(album + "/1.jpg"), QByteArray("one v2"));
-        if (c.link) EXPECT_TRUE(QFileInfo(entry).isSymLink());
-        else EXPECT_EQ(readFile(entry), QByteArray("mine v3"));
+        if (c.link) {
+            EXPECT_TRUE(QFileInfo(entry).isSymLink());
+        } else {
+            EXPECT_EQ(readFile(entry), QByteArray("mine v3"));
+        }
         EXPECT_FALSE(exists(backup));
     }
 }
