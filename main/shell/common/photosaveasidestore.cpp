@@ -231,8 +231,6 @@ int CPhotoSaveAsideStore::makeBackupFolder()
     // copy only what the engine wrote to the file since.
     QHash<QString, CDatabaseWriteLog::Mark> marks;
     for (const QString& name : databaseNames()) marks.insert(name, CDatabaseWriteLog::Follow(CombinePath(m_albumFolder, name).text()));
-    // An album without a database file has nothing a backup could put back.
-    if (marks.isEmpty()) return 0;
     for (auto it = marks.cbegin(); it != marks.cend(); ++it)
         if (!QuietCopy(CombinePath(m_albumFolder, it.key()), CombinePath(m_backupWorkFolder, it.key()))) return 0;
     for (auto it = marks.cbegin(); it != marks.cend(); ++it)
@@ -242,10 +240,13 @@ int CPhotoSaveAsideStore::makeBackupFolder()
 
 QStringList CPhotoSaveAsideStore::databaseNames()
 {
-    // The names are looked at before any entry: the folder holds every photo.
-    return FolderFileNames(
-        m_albumFolder.text(),
-        [](const QString& name) { return name.endsWith(kDatabasePattern.mid(1), Qt::CaseInsensitive) && !IsAsideName(name); }, true, true);
+    // The album's database is the one the work names: its main album file, found as the document
+    // finds its album. Another file of the kind there (a user's own, private to its owner, or a
+    // copy) is no part of the album: never copied, never put back over what its owner wrote. A
+    // folder without an album (one the tools fill) keeps its photo files' states only.
+    const QString main = MainAlbumFile(m_albumFolder.text(), kDatabasePattern.mid(2));
+    if (main.isEmpty()) return {};
+    return {QFileInfo(main).fileName()};
 }
 
 int CPhotoSaveAsideStore::MarkChanged()
@@ -415,10 +416,14 @@ int CPhotoSaveAsideStore::RestoreBackup()
         }
     }
 
-    // The database copies only: a kept copy of a database ends like one and goes back under its
-    // own name below.
+    // The album's database copy only (a kept copy of a database ends like one and goes back under
+    // its own name below). A copy an earlier version took of a user's own file of the kind is
+    // never put back over it: the user may have changed it since, or it may be another user's.
+    QStringList own = databaseNames();
+    if (own.isEmpty())
+        if (const QString kept = MainAlbumFile(m_backupFolder.text(), kDatabasePattern.mid(2)); !kept.isEmpty()) own << QFileInfo(kept).fileName();
     for (const QString& name : QDir(m_backupFolder.text()).entryList({kDatabasePattern}, QDir::Files | QDir::Hidden | QDir::System)) {
-        if (IsAsideName(name)) continue;
+        if (IsAsideName(name) || !own.contains(name)) continue;
         if (!QuietCopy(CombinePath(m_backupFolder, name), CombinePath(m_baseFolder, name))) return 0;
         // The work's own file is back under its name, whatever had replaced it.
         ForgetFileReplaced(CombinePath(m_baseFolder, name).text());

@@ -2,7 +2,9 @@
 // CPhotoSaveAsideStore: makes the album folder behave like the album's databases, which stay in
 // one transaction until the user saves. From opening until saving, a sibling folder named like
 // the album folder with "$BA$" appended holds:
-//   - copies of the album's database files ("*.ZAZOREDOZI") as last saved;
+//   - a copy of the album's database (its main album file, "*00.ZAZOREDOZI", as the document
+//     finds its album; none in a folder without an album) as last saved, and of the databases
+//     added through the store since;
 //   - "$SV$" + name: the album file (or, for "S_" names, the small image in "small") as it was
 //     before its first change since the last save ("$SV_" + name while being written);
 //   - "$DE$" + name: an empty marker for a file that did not exist at the last save;
@@ -120,7 +122,7 @@ public:
 
 private:
     void SetBackupFolders();
-    QStringList databaseNames();  // the "*.ZAZOREDOZI" files of the album folder, listed
+    QStringList databaseNames();  // the album's database the folder holds: its main album file
     int SettleStrayAsideFiles();
     int MarkNewFile(const QString& name);
     int ListBackupFiles(const QString& pattern, const QString& prefix);

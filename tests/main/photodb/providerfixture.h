@@ -111,7 +111,7 @@ struct ProviderAlbum {
     void startFileStore()
     {
         // The store keeps the album's own database file beside the pictures' saved states.
-        QFile album(folder + QStringLiteral("album.ZAZOREDOZI"));
+        QFile album(folder + QStringLiteral("album00.ZAZOREDOZI"));
         EXPECT_TRUE(album.open(QIODevice::WriteOnly));
         album.close();
         EXPECT_EQ(store.CreateBackup(CFilePath(folder.chopped(1))), 1);
@@ -141,7 +141,7 @@ struct ProviderAlbum {
     {
         QStringList l = QDir(folder + sub).entryList(QDir::Files | QDir::Hidden, QDir::Name);
         l.removeAll(CPhotoTable::kFileName);
-        l.removeAll(QStringLiteral("album.ZAZOREDOZI"));
+        l.removeAll(QStringLiteral("album00.ZAZOREDOZI"));
         l.removeIf([](const QString& n) {
             return n.startsWith(QStringLiteral(".rzws")) || n.endsWith(QStringLiteral("-journal")) || n == QStringLiteral(".rzjournals");
         });

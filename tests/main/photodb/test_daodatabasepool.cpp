@@ -570,7 +570,7 @@ TEST_F(Pool, CommitAndSettleTiesTheFileStoreToTheCommit)
     const QString album = TestEnv::root();
     const QString common = TestEnv::makeFolder(QStringLiteral("common")) + QStringLiteral("Common.mdb");
     makeSampleFile(common, 1);
-    QFile(album + QStringLiteral("/album.ZAZOREDOZI")).open(QIODevice::WriteOnly);
+    QFile(album + QStringLiteral("/album00.ZAZOREDOZI")).open(QIODevice::WriteOnly);
     auto userVersion = [](const QString& file) {
         db::Database d;
         d.open(file);
@@ -604,7 +604,7 @@ TEST_F(Pool, CommitAndSettleTiesTheFileStoreToTheCommit)
     EXPECT_EQ(store.GetSaveNumber(), 2);
     for (const QString& f : kFiles) EXPECT_EQ(userVersion(path(f)), 2) << f.toStdString();
     EXPECT_EQ(userVersion(common), 1);  // another folder's file is no part of the album's count
-    EXPECT_EQ(QDir(backup).entryList(QDir::Files), QStringList{QStringLiteral("album.ZAZOREDOZI")});
+    EXPECT_EQ(QDir(backup).entryList(QDir::Files), QStringList{QStringLiteral("album00.ZAZOREDOZI")});
 
     addPhoto(store, QStringLiteral("P2_1.jpg"));
     writeAll(dbs, QStringLiteral("unsaved"));
@@ -612,7 +612,7 @@ TEST_F(Pool, CommitAndSettleTiesTheFileStoreToTheCommit)
     EXPECT_EQ(pool.CommitAndSettle(store), 1);
     EXPECT_EQ(pool.LastErrorNumber(), db::ErrDiskFull) << pool.LastError().toStdString();
     EXPECT_EQ(store.GetSaveNumber(), 2);
-    EXPECT_EQ(QDir(backup).entryList(QDir::Files), (QStringList{QStringLiteral("$DE$P2_1.jpg"), QStringLiteral("album.ZAZOREDOZI")}));
+    EXPECT_EQ(QDir(backup).entryList(QDir::Files), (QStringList{QStringLiteral("$DE$P2_1.jpg"), QStringLiteral("album00.ZAZOREDOZI")}));
     ASSERT_EQ(pool.CloseAll(), 0);
     expectFiles(QStringLiteral("saved"), 4);
     ASSERT_EQ(store.RestoreBackup(), 1);

@@ -88,7 +88,7 @@ TEST(PhotoEraser, APhotoGoesForGoodAndADiscardBringsItBack)
         const QMap<QString, QByteArray> files9 = addPhoto(a, 9);
         ASSERT_EQ(a.pool().CommitAll(), 0);
         CPhotoSaveAsideStore store;
-        writeFileBytes(a.folder() + "Album.ZAZOREDOZI", "album");  // the album's own database file
+        writeFileBytes(a.folder() + "Album00.ZAZOREDOZI", "album");  // the album's own database file
         ASSERT_EQ(store.CreateBackup(CFilePath(a.folder())), 1);
 
         CPhotoDataBase photos;
@@ -151,7 +151,7 @@ TEST(PhotoEraser, BadInputLosesNothing)
         addPhoto(a, 7);
         c.damage(a);
         CPhotoSaveAsideStore store;
-        writeFileBytes(a.folder() + "Album.ZAZOREDOZI", "album");  // the album's own database file
+        writeFileBytes(a.folder() + "Album00.ZAZOREDOZI", "album");  // the album's own database file
         ASSERT_EQ(store.CreateBackup(CFilePath(a.folder())), 1);
         CPhotoDataBase photos;
         a.attach(photos);

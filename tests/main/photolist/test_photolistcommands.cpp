@@ -121,7 +121,7 @@ TEST(PhotoListCommands, DeletingForGoodRemovesFilesAndRowsAndADiscardBringsThemB
     picturetest::saveJpeg(drawnPhoto(1), w.folder() + QStringLiteral("P1_2.JPG"));  // a second file of photo 1
     picturetest::writeFile(w.folder() + QStringLiteral("P11_1.JPG"), "photo 11's file stays");
     ASSERT_EQ(w.pool()->CommitAll(), 0);
-    picturetest::writeFile(w.folder() + QStringLiteral("Album.ZAZOREDOZI"), "album");  // the store keeps the album file
+    picturetest::writeFile(w.folder() + QStringLiteral("Album00.ZAZOREDOZI"), "album");  // the store keeps the album file
     CPhotoSaveAsideStore store;
     ASSERT_EQ(store.CreateBackup(CFilePath(w.folder())), 1);
     CPhotoDeleter::FileStoreProvider() = [&] { return &store; };

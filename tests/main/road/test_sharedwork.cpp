@@ -822,7 +822,8 @@ class EarlierBuildsWork : public SharedWork, public ::testing::WithParamInterfac
 // owner gave them whatever their names: one of every kind the programs' own names take (a
 // database, an album file or page, the settings copy, a picture, an object, a text, a journal, a
 // photo's item name with a number the photo table does not hold, a small image, a safety copy),
-// and a private folder.
+// and a private folder. The colleague, who may not read them, is not stopped by them (the photo
+// file store keeps the album's own database only).
 TEST_P(EarlierBuildsWork, TheOwnersStartGivesTheGroupBackOnlyWhatTheProgramsMade)
 {
     const ShareKind kind = GetParam();
@@ -867,6 +868,7 @@ TEST_P(EarlierBuildsWork, TheOwnersStartGivesTheGroupBackOnlyWhatTheProgramsMade
                            QStringLiteral("notes.xml"),
                            QStringLiteral("memo.mdb"),
                            QStringLiteral("memo.mdb-journal"),
+                           QStringLiteral("memo.ZAZOREDOZI"),
                            QStringLiteral("Photo copy.mdb"),
                            QStringLiteral("keep.pex"),
                            QStringLiteral("scan.PA001"),
@@ -976,6 +978,47 @@ TEST_F(SharedWork, AStartThatCannotWriteTheWorksDatabaseNamesItAndOpensForReadin
         EXPECT_FALSE(QFileInfo::exists(leftover));
     }));
     EXPECT_FALSE(QFileInfo::exists(leftover));
+}
+
+// A run of an earlier build that ended unsaved left its backup beside the work holding, as that
+// build kept every file named like the album's database, a copy of the owner's private file of
+// that kind: the colleague's start puts the work back and opens it, and the owner's file stays
+// as the owner left it since.
+TEST_F(SharedWork, AnEarlierBuildsCopyOfTheOwnersFileStopsNobody)
+{
+    ASSERT_NO_FATAL_FAILURE(shareTheWork([](const QString& holder) {
+        ASSERT_EQ(ExitCodeOf(QStringLiteral("chgrp"), {QStringLiteral("-R"), QString::fromLatin1(kGroup), holder}), 0);
+        ASSERT_EQ(ExitCodeOf(QStringLiteral("chmod"), {QStringLiteral("-R"), QStringLiteral("g+rwX,g-s"), holder}), 0);
+    }));
+    if (IsSkipped()) return;
+    ASSERT_NO_FATAL_FAILURE(letTheUsersKeepTheirSettings());
+    const QStringList albums = QDir(work).entryList({QStringLiteral("*00.ZAZOREDOZI")}, QDir::Files);
+    ASSERT_EQ(albums.size(), 1);
+    const QString leftover = QDir::cleanPath(work) + QStringLiteral("$BA$");
+    ASSERT_TRUE(QDir().mkdir(leftover));
+    ASSERT_TRUE(QFile::copy(work + albums[0], leftover + u'/' + albums[0]));
+    const QString mine = work + QStringLiteral("memo.ZAZOREDOZI");
+    for (const auto& [path, text] : {std::pair{leftover + QStringLiteral("/memo.ZAZOREDOZI"), "the owner's own\n"}, std::pair{mine, "the owner's own, changed since\n"}}) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+    }
+    const QString owner = QStringLiteral("%1:%2").arg(QLatin1String(kUsers[0]), QLatin1String(kGroup));
+    ASSERT_EQ(ExitCodeOf(QStringLiteral("chown"), {QStringLiteral("-R"), owner, leftover, mine}), 0);
+    ASSERT_EQ(ExitCodeOf(QStringLiteral("chmod"), {QStringLiteral("-R"), QStringLiteral("g+rwX"), leftover}), 0);
+    ASSERT_EQ(ExitCodeOf(QStringLiteral("chmod"), {QStringLiteral("600"), mine, leftover + QStringLiteral("/memo.ZAZOREDOZI")}), 0);
+    ASSERT_NO_FATAL_FAILURE(asUser(kUsers[1], 022, [&] {
+        EXPECT_EQ(doc()->IsReadOnly(), 0);
+        EXPECT_EQ(photoRows(), rows);
+    }));
+    EXPECT_FALSE(QFileInfo::exists(leftover));
+    QFile file(mine);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("the owner's own, changed since\n"));
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(mine).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    EXPECT_EQ(st.st_uid, ::getpwnam(kUsers[0])->pw_uid);
 }
 
 // A repair the colleague's start cannot make (the run left unsaved left its copies in a folder

@@ -22,8 +22,7 @@ protected:
         album = TestEnv::root() + QString::fromUtf8("/工事\xF0\x9F\x93\xB7アルバム");  // a name outside code page 932 too
         backup = album + "$BA$";
         work = album + "$BA_";
-        writeFile(album + "/Album.ZAZOREDOZI", "album v1");
-        writeFile(album + "/Photo.ZAZOREDOZI", "photo v1");
+        writeFile(album + "/Album00.ZAZOREDOZI", "album v1");
         writeFile(album + "/1.jpg", "one");
         writeFile(album + "/11.jpg", "eleven");
         writeFile(album + "/a_S_b.jpg", "not small");
@@ -47,7 +46,7 @@ TEST_F(PhotoSaveAsideStoreTest, CreateBackupKeepsTheDatabaseFilesBesideTheAlbum)
     ASSERT_EQ(store.CreateBackup(CFilePath(" " + album + "/ ")), 1);  // blanks and a separator at the end
     EXPECT_TRUE(store.IsBackupActive());
     EXPECT_EQ(store.GetBackupFolder().text(), backup);
-    EXPECT_EQ(backupEntries(), (QStringList{"Album.ZAZOREDOZI", "Photo.ZAZOREDOZI"}));
+    EXPECT_EQ(backupEntries(), QStringList{"Album00.ZAZOREDOZI"});
     EXPECT_FALSE(exists(work));
     EXPECT_EQ(store.ReleaseBackup(), 1);
     EXPECT_FALSE(exists(backup));
@@ -68,10 +67,10 @@ TEST_F(PhotoSaveAsideStoreTest, PreUpdateFileKeepsTheFirstStateOnly)
     EXPECT_FALSE(exists(backup + "/$SV_1.jpg"));
 
     // After a save the next change keeps the saved state again.
-    writeFile(album + "/Photo.ZAZOREDOZI", "photo v2");
+    writeFile(album + "/Album00.ZAZOREDOZI", "album v2");
     ASSERT_EQ(store.InitializeBackup(), 1);
-    EXPECT_EQ(backupEntries(), (QStringList{"Album.ZAZOREDOZI", "Photo.ZAZOREDOZI"}));
-    EXPECT_EQ(readFile(backup + "/Photo.ZAZOREDOZI"), QByteArray("photo v2"));
+    EXPECT_EQ(backupEntries(), QStringList{"Album00.ZAZOREDOZI"});
+    EXPECT_EQ(readFile(backup + "/Album00.ZAZOREDOZI"), QByteArray("album v2"));
     change(store, "1.jpg", "one v4");
     EXPECT_EQ(readFile(backup + "/$SV$1.jpg"), QByteArray("one v3"));
 }
@@ -95,7 +94,7 @@ TEST_F(PhotoSaveAsideStoreTest, RestoreBackupPutsTheSavedStateBack)
 {
     CPhotoSaveAsideStore store;
     ASSERT_EQ(store.CreateBackup(CFilePath(album)), 1);
-    writeFile(album + "/Photo.ZAZOREDOZI", "photo changed");
+    writeFile(album + "/Album00.ZAZOREDOZI", "album changed");
     change(store, "1.jpg", "one v2");
     change(store, "small/S_1.jpg", "small v2");
     change(store, "a_S_b.jpg", "changed");  // "S_" inside the name: a file of the album folder
@@ -110,7 +109,7 @@ TEST_F(PhotoSaveAsideStoreTest, RestoreBackupPutsTheSavedStateBack)
     ASSERT_EQ(store.PreUpdateFile(album + "/3.jpg"), 1);  // marked, never written
 
     ASSERT_EQ(store.RestoreBackup(), 1);
-    EXPECT_EQ(readFile(album + "/Photo.ZAZOREDOZI"), QByteArray("photo v1"));
+    EXPECT_EQ(readFile(album + "/Album00.ZAZOREDOZI"), QByteArray("album v1"));
     EXPECT_EQ(readFile(album + "/1.jpg"), QByteArray("one"));
     EXPECT_EQ(readFile(album + "/small/S_1.jpg"), QByteArray("small one"));
     EXPECT_EQ(readFile(album + "/a_S_b.jpg"), QByteArray("not small"));
@@ -168,26 +167,26 @@ TEST_F(PhotoSaveAsideStoreTest, OpeningAfterACrashRestoresAndStartsAFreshBackup)
     {
         CPhotoSaveAsideStore crashed;  // the run ends without save, discard or close
         ASSERT_EQ(crashed.CreateBackup(CFilePath(album)), 1);
-        writeFile(album + "/Album.ZAZOREDOZI", "album unsaved");
+        writeFile(album + "/Album00.ZAZOREDOZI", "album unsaved");
         change(crashed, "1.jpg", "one unsaved");
         change(crashed, "small/S_1.jpg", "small unsaved");
         ASSERT_EQ(crashed.PreUpdateFile(album + "/5.jpg"), 1);
         writeFile(album + "/5.jpg", "five");
     }
     // A half-built backup of an even later attempt is thrown away first.
-    writeFile(work + "/Album.ZAZOREDOZI", "half built");
+    writeFile(work + "/Album00.ZAZOREDOZI", "half built");
     writeFile(backup + "/$SV_11.jpg", "half copied");  // never taken for a kept copy
 
     CPhotoSaveAsideStore store;
     ASSERT_EQ(store.CreateBackup(CFilePath(album)), 1);
     EXPECT_FALSE(exists(work));
-    EXPECT_EQ(readFile(album + "/Album.ZAZOREDOZI"), QByteArray("album v1"));
+    EXPECT_EQ(readFile(album + "/Album00.ZAZOREDOZI"), QByteArray("album v1"));
     EXPECT_EQ(readFile(album + "/1.jpg"), QByteArray("one"));
     EXPECT_EQ(readFile(album + "/11.jpg"), QByteArray("eleven"));
     EXPECT_EQ(readFile(album + "/small/S_1.jpg"), QByteArray("small one"));
     EXPECT_FALSE(exists(album + "/5.jpg"));
-    EXPECT_EQ(backupEntries(), (QStringList{"Album.ZAZOREDOZI", "Photo.ZAZOREDOZI"}));
-    EXPECT_EQ(readFile(backup + "/Album.ZAZOREDOZI"), QByteArray("album v1"));
+    EXPECT_EQ(backupEntries(), QStringList{"Album00.ZAZOREDOZI"});
+    EXPECT_EQ(readFile(backup + "/Album00.ZAZOREDOZI"), QByteArray("album v1"));
 }
 
 // A kept copy of an album database ends like a database: a restore puts it back under its own
@@ -200,26 +199,26 @@ TEST_F(PhotoSaveAsideStoreTest, AKeptAlbumDatabaseIsNeverTakenForOne)
         CPhotoSaveAsideStore crashed;
         ASSERT_EQ(crashed.CreateBackup(CFilePath(album)), 1);
         EXPECT_FALSE(crashed.RestoredLeftover());
-        change(crashed, "Album.ZAZOREDOZI", "album unsaved");
+        change(crashed, "Album00.ZAZOREDOZI", "album unsaved");
     }
     CPhotoSaveAsideStore store;
     ASSERT_EQ(store.CreateBackup(CFilePath(album)), 1);
     EXPECT_TRUE(store.RestoredLeftover());
-    EXPECT_EQ(readFile(album + "/Album.ZAZOREDOZI"), QByteArray("album v1"));
+    EXPECT_EQ(readFile(album + "/Album00.ZAZOREDOZI"), QByteArray("album v1"));
     EXPECT_EQ(QDir(album).entryList({"$*"}, QDir::Files | QDir::Hidden), QStringList());
-    EXPECT_EQ(backupEntries(), (QStringList{"Album.ZAZOREDOZI", "Photo.ZAZOREDOZI"}));
+    EXPECT_EQ(backupEntries(), QStringList{"Album00.ZAZOREDOZI"});
     ASSERT_EQ(store.ReleaseBackup(), 1);
 
-    writeFile(album + "/$SV$Album.ZAZOREDOZI", "stray");
+    writeFile(album + "/$SV$Album00.ZAZOREDOZI", "stray");
     writeFile(album + "/$SV$Lost.ZAZOREDOZI", "lost v1");
     writeFile(album + "/$DE$Photo.ZAZOREDOZI", "");
     CPhotoSaveAsideStore next;
     ASSERT_EQ(next.CreateBackup(CFilePath(album)), 1);
     EXPECT_FALSE(next.RestoredLeftover());
-    EXPECT_EQ(readFile(album + "/Album.ZAZOREDOZI"), QByteArray("album v1"));
+    EXPECT_EQ(readFile(album + "/Album00.ZAZOREDOZI"), QByteArray("album v1"));
     EXPECT_EQ(readFile(album + "/Lost.ZAZOREDOZI"), QByteArray("lost v1"));
     EXPECT_EQ(QDir(album).entryList({"$*"}, QDir::Files | QDir::Hidden), QStringList());
-    EXPECT_EQ(backupEntries(), (QStringList{"Album.ZAZOREDOZI", "Lost.ZAZOREDOZI", "Photo.ZAZOREDOZI"}));
+    EXPECT_EQ(backupEntries(), QStringList{"Album00.ZAZOREDOZI"});
 }
 
 // A run that ends inside a save: whether the next opening puts the folder back depends on
@@ -257,7 +256,7 @@ TEST_F(PhotoSaveAsideStoreTest, OpeningKeepsTheFilesOfACommittedSaveOnly)
         EXPECT_EQ(readFile(album + "/1.jpg"), QByteArray(c.kept ? "one saved" : "one")) << c.name;
         EXPECT_EQ(exists(album + "/7.jpg"), c.kept) << c.name;
         EXPECT_FALSE(exists(album + "/small/S_7.jpg.part")) << c.name;
-        EXPECT_EQ(backupEntries(), (QStringList{"Album.ZAZOREDOZI", "Photo.ZAZOREDOZI"})) << c.name;
+        EXPECT_EQ(backupEntries(), QStringList{"Album00.ZAZOREDOZI"}) << c.name;
         EXPECT_EQ(store.GetSaveNumber(), c.committed);
         store.ReleaseBackup();
         writeFile(album + "/1.jpg", "one");
@@ -271,7 +270,7 @@ TEST_F(PhotoSaveAsideStoreTest, OpeningKeepsTheFilesOfACommittedSaveOnly)
     EXPECT_TRUE(exists(backup + "/$CM$5"));
     ASSERT_EQ(store.InitializeBackup(5), 1);
     EXPECT_EQ(store.GetSaveNumber(), 5);
-    EXPECT_EQ(backupEntries(), (QStringList{"Album.ZAZOREDOZI", "Photo.ZAZOREDOZI"}));
+    EXPECT_EQ(backupEntries(), QStringList{"Album00.ZAZOREDOZI"});
 }
 
 // A save renews the backup from the databases the store knows (its copies and the databases it
@@ -283,38 +282,38 @@ TEST_F(PhotoSaveAsideStoreTest, ARenewalCopiesTheDatabasesTheStoreKnows)
         const char* name;
         std::function<void(CPhotoSaveAsideStore&)> change;
         QStringList copies;  // the database copies of the renewed backup
-        QByteArray album;    // its copy of Album.ZAZOREDOZI
+        QByteArray album;    // its copy of Album00.ZAZOREDOZI
     };
     auto told = [&](CPhotoSaveAsideStore& s, const QString& name) { return s.PreUpdateFile(album + "/" + name) == 1; };
     const Case cases[] = {
-        {"nothing changed", [](CPhotoSaveAsideStore&) {}, {"Album.ZAZOREDOZI", "Photo.ZAZOREDOZI"}, "album v1"},
+        {"nothing changed", [](CPhotoSaveAsideStore&) {}, {"Album00.ZAZOREDOZI"}, "album v1"},
         {"a copy brought up to its file",
-         [&](CPhotoSaveAsideStore&) { writeFile(album + "/Album.ZAZOREDOZI", "album v2"); },
-         {"Album.ZAZOREDOZI", "Photo.ZAZOREDOZI"}, "album v2"},
+         [&](CPhotoSaveAsideStore&) { writeFile(album + "/Album00.ZAZOREDOZI", "album v2"); },
+         {"Album00.ZAZOREDOZI"}, "album v2"},
         {"a database made anew after it was kept",
          [&](CPhotoSaveAsideStore& s) {
-             ASSERT_TRUE(told(s, "Album.ZAZOREDOZI"));
-             QFile::remove(album + "/Album.ZAZOREDOZI");
-             writeFile(album + "/Album.ZAZOREDOZI", "album remade");
+             ASSERT_TRUE(told(s, "Album00.ZAZOREDOZI"));
+             QFile::remove(album + "/Album00.ZAZOREDOZI");
+             writeFile(album + "/Album00.ZAZOREDOZI", "album remade");
          },
-         {"Album.ZAZOREDOZI", "Photo.ZAZOREDOZI"}, "album remade"},
+         {"Album00.ZAZOREDOZI"}, "album remade"},
         {"a database added through the store",
          [&](CPhotoSaveAsideStore& s) {
              ASSERT_TRUE(told(s, "New.ZAZOREDOZI"));
              writeFile(album + "/New.ZAZOREDOZI", "new");
          },
-         {"Album.ZAZOREDOZI", "New.ZAZOREDOZI", "Photo.ZAZOREDOZI"}, "album v1"},
+         {"Album00.ZAZOREDOZI", "New.ZAZOREDOZI"}, "album v1"},
         {"databases added in one list",
          [&](CPhotoSaveAsideStore& s) {
              ASSERT_EQ(s.PreUpdateFiles({album + "/A.ZAZOREDOZI", album + "/B.zazoredozi", album + "/2.jpg"}), 1);
              writeFile(album + "/A.ZAZOREDOZI", "a");
              writeFile(album + "/B.zazoredozi", "b");
          },
-         {"A.ZAZOREDOZI", "Album.ZAZOREDOZI", "B.zazoredozi", "Photo.ZAZOREDOZI"}, "album v1"},
-        {"a database deleted", [&](CPhotoSaveAsideStore&) { QFile::remove(album + "/Photo.ZAZOREDOZI"); }, {"Album.ZAZOREDOZI"}, "album v1"},
+         {"A.ZAZOREDOZI", "Album00.ZAZOREDOZI", "B.zazoredozi"}, "album v1"},
+        {"a database deleted", [&](CPhotoSaveAsideStore&) { QFile::remove(album + "/Album00.ZAZOREDOZI"); }, {}, "<missing>"},
         {"a database nobody told the store of",
          [&](CPhotoSaveAsideStore&) { writeFile(album + "/Stray.ZAZOREDOZI", "stray"); },
-         {"Album.ZAZOREDOZI", "Photo.ZAZOREDOZI"}, "album v1"},
+         {"Album00.ZAZOREDOZI"}, "album v1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -325,7 +324,7 @@ TEST_F(PhotoSaveAsideStoreTest, ARenewalCopiesTheDatabasesTheStoreKnows)
         c.change(store);
         ASSERT_EQ(store.InitializeBackup(), 1);
         EXPECT_EQ(backupEntries(), c.copies);
-        EXPECT_EQ(readFile(backup + "/Album.ZAZOREDOZI"), c.album);
+        EXPECT_EQ(readFile(backup + "/Album00.ZAZOREDOZI"), c.album);
         for (const QString& name : c.copies) EXPECT_EQ(readFile(backup + "/" + name), readFile(album + "/" + name)) << qPrintable(name);
         // The next renewal knows the same databases.
         ASSERT_EQ(store.InitializeBackup(), 1);
@@ -353,10 +352,88 @@ TEST_F(PhotoSaveAsideStoreTest, FailuresLeaveTheBackupInPlace)
     EXPECT_EQ(next.PreUpdateFile(album + "/9.jpg"), 0);
     EXPECT_EQ(next.PreUpdateFile(album + "/"), 0);
 
-    // An album without database files cannot be backed up.
-    CPhotoSaveAsideStore empty;
-    QDir().mkpath(TestEnv::root() + "/empty");
-    EXPECT_EQ(empty.CreateBackup(CFilePath(TestEnv::root() + "/empty")), 0);
+}
+
+// The album's database is the one the work names (its main album file); any other file of the
+// kind in the album folder is the user's: never copied into the backup (a colleague may not read
+// it, a link may point nowhere) and never put back over what the user wrote since. A folder
+// without an album (one the tools fill) keeps its photo files all the same.
+TEST_F(PhotoSaveAsideStoreTest, OnlyTheAlbumsOwnDatabaseIsKept)
+{
+    struct Case {
+        const char* name;
+        const char* entry;  // beside the album's files
+        bool link;          // a link to nowhere, else a file the user writes during the session
+        bool album;         // the folder holds the album's database
+    };
+    const Case cases[] = {
+        {"a user's own file", "memo.ZAZOREDOZI", false, true},
+        {"a user's copy of the album", "Album00 copy.ZAZOREDOZI", false, true},
+        {"a user's file in any case", "memo.zazoredozi", false, true},
+        {"a link to nowhere", "gone.ZAZOREDOZI", true, true},
+        {"a user's file in a folder without an album", "memo.ZAZOREDOZI", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(album).removeRecursively();
+        SetUp();
+        if (!c.album) QFile::remove(album + "/Album00.ZAZOREDOZI");
+        const QString entry = album + "/" + c.entry;
+        if (c.link) {
+            ASSERT_TRUE(QFile::link(TestEnv::root() + "/nowhere", entry));
+        } else {
+            ASSERT_TRUE(writeFile(entry, "mine v1"));
+        }
+        CPhotoSaveAsideStore store;
+        ASSERT_EQ(store.CreateBackup(CFilePath(album)), 1);
+        EXPECT_EQ(backupEntries(), c.album ? QStringList{"Album00.ZAZOREDOZI"} : QStringList());
+        change(store, "1.jpg", "one v2");
+        if (!c.link) {
+            ASSERT_TRUE(writeFile(entry, "mine v2"));
+        }
+        ASSERT_EQ(store.InitializeBackup(), 1);
+        EXPECT_EQ(backupEntries(), c.album ? QStringList{"Album00.ZAZOREDOZI"} : QStringList());
+        change(store, "1.jpg", "one v3");
+        if (!c.link) {
+            ASSERT_TRUE(writeFile(entry, "mine v3"));
+        }
+        ASSERT_EQ(store.RestoreBackup(), 1);
+        EXPECT_EQ(readFile(album + "/1.jpg"), QByteArray("one v2"));
+        if (c.link) {
+            EXPECT_TRUE(QFileInfo(entry).isSymLink());
+        } else {
+            EXPECT_EQ(readFile(entry), QByteArray("mine v3"));
+        }
+        EXPECT_FALSE(exists(backup));
+    }
+}
+
+// A backup an earlier version left (it copied every file of the kind) puts back the album's
+// database and the photo files it kept, never its copy of a user's own file of that kind; also
+// where the album's database went missing meanwhile.
+TEST_F(PhotoSaveAsideStoreTest, ALeftoverCopyOfAUsersFileIsNeverPutBack)
+{
+    for (const bool albumThere : {true, false}) {
+        SCOPED_TRACE(albumThere ? "the album's database there" : "the album's database missing");
+        QDir(album).removeRecursively();
+        QDir(backup).removeRecursively();
+        SetUp();
+        writeFile(album + "/memo.ZAZOREDOZI", "mine v2");
+        writeFile(album + "/1.jpg", "one unsaved");
+        if (albumThere) writeFile(album + "/Album00.ZAZOREDOZI", "album unsaved");
+        else QFile::remove(album + "/Album00.ZAZOREDOZI");
+        writeFile(backup + "/Album00.ZAZOREDOZI", "album v1");
+        writeFile(backup + "/memo.ZAZOREDOZI", "mine v1");
+        writeFile(backup + "/$SV$1.jpg", "one");
+        CPhotoSaveAsideStore store;
+        ASSERT_EQ(store.CreateBackup(CFilePath(album)), 1);
+        EXPECT_TRUE(store.RestoredLeftover());
+        EXPECT_EQ(readFile(album + "/Album00.ZAZOREDOZI"), QByteArray("album v1"));
+        EXPECT_EQ(readFile(album + "/1.jpg"), QByteArray("one"));
+        EXPECT_EQ(readFile(album + "/memo.ZAZOREDOZI"), QByteArray("mine v2"));
+        EXPECT_EQ(backupEntries(), QStringList{"Album00.ZAZOREDOZI"});
+        store.ReleaseBackup();
+    }
 }
 
 TEST_F(PhotoSaveAsideStoreTest, DestroyBackupGetsPastALeftoverWorkFolder)
@@ -436,13 +513,13 @@ TEST(BackupDatabaseFile, BringsACopyLeftByAnEarlierRunUpToTheFileInPlace)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         QDir(w).removeRecursively();
-        ASSERT_TRUE(writeFile(w + "/Album.ZAZOREDOZI", c.file));
-        ASSERT_TRUE(writeFile(w + "/Backup/SV_Album.ZAZOREDOZI", c.left));
-        const quint64 left = inode(w + "/Backup/SV_Album.ZAZOREDOZI");
-        EXPECT_EQ(BackupDatabaseFile(w + "/Album.ZAZOREDOZI", "SV_", "Backup"), 1);
-        EXPECT_EQ(readFile(w + "/Backup/SV_Album.ZAZOREDOZI"), c.file);
-        EXPECT_EQ(inode(w + "/Backup/SV_Album.ZAZOREDOZI"), left);
-        EXPECT_FALSE(exists(w + "/Backup/SV_Album.ZAZOREDOZI.part"));
+        ASSERT_TRUE(writeFile(w + "/Album00.ZAZOREDOZI", c.file));
+        ASSERT_TRUE(writeFile(w + "/Backup/SV_Album00.ZAZOREDOZI", c.left));
+        const quint64 left = inode(w + "/Backup/SV_Album00.ZAZOREDOZI");
+        EXPECT_EQ(BackupDatabaseFile(w + "/Album00.ZAZOREDOZI", "SV_", "Backup"), 1);
+        EXPECT_EQ(readFile(w + "/Backup/SV_Album00.ZAZOREDOZI"), c.file);
+        EXPECT_EQ(inode(w + "/Backup/SV_Album00.ZAZOREDOZI"), left);
+        EXPECT_FALSE(exists(w + "/Backup/SV_Album00.ZAZOREDOZI.part"));
     }
 }
 
@@ -458,15 +535,15 @@ TEST_F(PhotoSaveAsideStoreTest, RestoreFreesTheAddedFilesBeforeCopyingBack)
     ASSERT_EQ(store.PreUpdateFile(album + "/small/S_2.jpg"), 1);
     writeFile(album + "/small/S_2.jpg", "small two");
     change(store, "1.jpg", "one v2");
-    writeFile(album + "/Photo.ZAZOREDOZI", "photo changed");
-    setReadOnly(album + "/Photo.ZAZOREDOZI", true);  // the database copy back fails, as on a full disk
+    writeFile(album + "/Album00.ZAZOREDOZI", "album changed");
+    setReadOnly(album + "/Album00.ZAZOREDOZI", true);  // the database copy back fails, as on a full disk
     EXPECT_EQ(store.RestoreBackup(), 0);
     EXPECT_FALSE(exists(album + "/2.jpg"));
     EXPECT_FALSE(exists(album + "/small/S_2.jpg"));
     EXPECT_TRUE(exists(backup + "/$SV$1.jpg"));
-    setReadOnly(album + "/Photo.ZAZOREDOZI", false);
+    setReadOnly(album + "/Album00.ZAZOREDOZI", false);
     ASSERT_EQ(store.RestoreBackup(), 1);
-    EXPECT_EQ(readFile(album + "/Photo.ZAZOREDOZI"), QByteArray("photo v1"));
+    EXPECT_EQ(readFile(album + "/Album00.ZAZOREDOZI"), QByteArray("album v1"));
     EXPECT_EQ(readFile(album + "/1.jpg"), QByteArray("one"));
     EXPECT_FALSE(exists(backup));
 }
@@ -489,9 +566,9 @@ TEST_F(PhotoSaveAsideStoreTest, OnlyALeftoverWithChangesTellsThatChangesWereDrop
         {"a photo added", [&](CPhotoSaveAsideStore& s) { change(s, "7.jpg", "seven"); }, false, true},
         {"rows of a work database", [](CPhotoSaveAsideStore&) {}, true, true},
         {"the album database's transaction open",
-         [&](CPhotoSaveAsideStore&) { writeFile(album + "/Album.ZAZOREDOZI-journal", magic + QByteArray(504, '\0')); }, false, true},
+         [&](CPhotoSaveAsideStore&) { writeFile(album + "/Album00.ZAZOREDOZI-journal", magic + QByteArray(504, '\0')); }, false, true},
         {"the album database's journal zeroed by a commit",
-         [&](CPhotoSaveAsideStore&) { writeFile(album + "/Album.ZAZOREDOZI-journal", QByteArray(512, '\0')); }, false, false},
+         [&](CPhotoSaveAsideStore&) { writeFile(album + "/Album00.ZAZOREDOZI-journal", QByteArray(512, '\0')); }, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -507,6 +584,6 @@ TEST_F(PhotoSaveAsideStoreTest, OnlyALeftoverWithChangesTellsThatChangesWereDrop
         EXPECT_FALSE(exists(backup));
         EXPECT_EQ(readFile(album + "/1.jpg"), QByteArray("one"));
         EXPECT_FALSE(exists(album + "/7.jpg"));
-        QFile::remove(album + "/Album.ZAZOREDOZI-journal");
+        QFile::remove(album + "/Album00.ZAZOREDOZI-journal");
     }
 }
