@@ -239,7 +239,7 @@ QString ZaVEJournalNotToBeReadText(const QString& file, const QString& maker)
     return QStringLiteral("工事のサーバーデータベース「%1」を開けません。\n"
                           "「%2」の保存が途中で強制終了され、その記録「%3」がフォルダー「%4」に残っていますが、"
                           "このユーザーにはそれを読む権限がありません。\n"
-                          "「%2」が一度起動すると（または「%3」の読み書きの権限をグループに与えると）開けるようになります。"
+                          "「%2」がこの工事を一度開くと（または「%3」にグループの読み書きの権限を与えると）開けるようになります。"
                           "データは失われていません。")
         .arg(fi.fileName(), maker, fi.fileName() + QStringLiteral("-journal"), QDir::toNativeSeparators(fi.absolutePath()));
 }

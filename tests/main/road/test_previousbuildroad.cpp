@@ -169,7 +169,7 @@ TEST_P(UnreadServerJournal, IsNamedAndTheWorkOpensOnceItsMakerStarts)
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }();
     const QStringList trueWords{QStringLiteral("「ZaVEServer.sqlite」を開けません"), QStringLiteral("「%1」の保存が途中で強制終了され").arg(QLatin1String(kUsers[0])),
-                                QStringLiteral("「%1」が一度起動すると").arg(QLatin1String(kUsers[0])), QStringLiteral("データは失われていません。")};
+                                QStringLiteral("「%1」がこの工事を一度開くと").arg(QLatin1String(kUsers[0])), QStringLiteral("データは失われていません。")};
     auto saysTheTruth = [&](const QString& out) {
         for (const QString& w : trueWords) EXPECT_TRUE(out.contains(w)) << w.toStdString() << "\n" << out.toStdString();
         EXPECT_FALSE(out.contains(QStringLiteral("工事が見つかりません"))) << out.toStdString();
