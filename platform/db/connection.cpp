@@ -1241,6 +1241,8 @@ QString makerOfAJournalNotToBeRead(const QString& path)
         return {};
     }
     if (errno != EACCES && errno != EPERM) return {};
+    // A writer that still runs holds the file's lock and keeps its journal: no killed save's.
+    if (lockedElsewhere(path)) return {};
     if (const passwd* pw = ::getpwuid(st.st_uid)) return QString::fromLocal8Bit(pw->pw_name);
     return QString::number(st.st_uid);
 }

@@ -140,7 +140,8 @@ bool takeOverJournalOfTheFile(const QString& path);
 // The user who made the journal a kill left beside the file when this user may not even read it
 // (an earlier build made it in its maker's own group, of the file's mode without the others'
 // rights): the engine cannot open the file until that user's start plays it back. Judged by the
-// journal standing there as a regular file and this user's read of it refused; empty otherwise.
+// journal standing there as a regular file, this user's read of it refused and no writer holding
+// the file's lock (a writer still at work keeps its journal); empty otherwise.
 QString makerOfAJournalNotToBeRead(const QString& path);
 // A file whose only fault is its indexes that cannot be mended where it lies (this user may only
 // read it, a read-only medium, a full disk): every later opening of it in this process reads an

@@ -14,7 +14,10 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QThread>
 
+#include <csignal>
 #include <sys/stat.h>
 
 using namespace road;
@@ -225,6 +228,56 @@ INSTANTIATE_TEST_SUITE_P(Shares, PreviousBuildServerJournal,
                          ::testing::Values(ShareKind{"umask022", 022, false, false}, ShareKind{"umask002", 002, false, false},
                                            ShareKind{"setGroupBit", 022, true, false}, ShareKind{"acl", 022, false, true}),
                          [](const ::testing::TestParamInfo<ShareKind>& info) { return std::string(info.param.name); });
+
+// The same journal while its writer still runs (holding the file's lock) is no killed save's:
+// it is named only once the writer is gone.
+TEST_P(UnreadServerJournal, OfAWriterStillAtWorkIsNoKilledSave)
+{
+    if (const QString why = makeGroupUsers(); !why.isEmpty()) GTEST_SKIP() << why.toStdString();
+    const ShareKind kind = GetParam();
+    ASSERT_NO_FATAL_FAILURE(shareTheServer(kind));
+    ASSERT_EQ(ExitCodeOf(QStringLiteral("chmod"), {QStringLiteral("0660"), database()}), 0);
+    const QString pids = TestEnv::root() + QStringLiteral("/writer.pids");
+    QFile script(TestEnv::root() + QStringLiteral("/held-write.sql"));
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write(QStringLiteral("PRAGMA cache_size=1;\nBEGIN;\n"
+                                "WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM c WHERE i < 300)\n"
+                                "  INSERT INTO launcher_values(entry_id, name, value) SELECT 1, 'Held' || i, hex(randomblob(600)) FROM c;\n"
+                                ".system echo $PPID $$ > %1; exec sleep 120\n")
+                     .arg(pids)
+                     .toUtf8());
+    script.close();
+    ASSERT_TRUE(script.setPermissions(QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    QDir().mkpath(TestEnv::root());
+    ASSERT_EQ(ExitCodeOf(QStringLiteral("chmod"), {QStringLiteral("1777"), TestEnv::root()}), 0);
+    QProcess writer;
+    writer.start(QStringLiteral("setpriv"), {QStringLiteral("--reuid=%1").arg(QLatin1String(kUsers[0])), QStringLiteral("--regid=%1").arg(QLatin1String(kUsers[0])),
+                                             QStringLiteral("--init-groups"), QStringLiteral("sh"), QStringLiteral("-c"),
+                                             QStringLiteral("umask %1; sqlite3 \"$0\" < \"$1\"").arg(QString::number(kind.umask, 8)), database(), script.fileName()});
+    ASSERT_TRUE(writer.waitForStarted());
+    QStringList ids;
+    for (int i = 0; i < 600 && ids.size() < 2; ++i) {
+        QFile f(pids);
+        if (f.open(QIODevice::ReadOnly)) ids = QString::fromLatin1(f.readAll()).split(u' ', Qt::SkipEmptyParts);
+        if (ids.size() < 2) QThread::msleep(50);
+    }
+    ASSERT_EQ(ids.size(), 2);
+    QString whileAtWork, onceGone;
+    {
+        ActingAs as(kUsers[1], kind.umask);
+        ASSERT_TRUE(as.ok());
+        whileAtWork = db::makerOfAJournalNotToBeRead(database());
+    }
+    for (const QString& id : ids) ::kill(pid_t(id.trimmed().toInt()), SIGKILL);
+    writer.waitForFinished();
+    {
+        ActingAs as(kUsers[1], kind.umask);
+        ASSERT_TRUE(as.ok());
+        onceGone = db::makerOfAJournalNotToBeRead(database());
+    }
+    EXPECT_EQ(whileAtWork, QString());
+    EXPECT_EQ(onceGone, QString::fromLatin1(kUsers[0]));
+}
 
 INSTANTIATE_TEST_SUITE_P(Shares, UnreadServerJournal,
                          ::testing::Values(ShareKind{"umask022", 022, false, false}, ShareKind{"umask002", 002, false, false}),
