@@ -60,6 +60,9 @@ struct Connection {
     // A launch path selected while its server folder could not be reached (a share mounted late):
     // its entry is looked up once the folder is there. Empty once it was looked up.
     QString awaited, awaitedRoot;
+    // Why the last reach for the server database failed, in the user's words, where the cause is
+    // known (another user's journal this user may not read); empty otherwise.
+    QString fault;
 };
 
 Connection& conn()
@@ -112,6 +115,7 @@ void disconnect()
     c.awaitedRoot.clear();
     c.sharedFolderOpen = false;
     c.server.reset();
+    c.fault.clear();
 }
 
 // The server folder went away under the connection: the connection goes, the selected entry and
@@ -128,6 +132,7 @@ int openResultCode(ZaVEServer::OpenResult r)
     case ZaVEServer::OpenResult::Ok: return ZAVE_OK;
     case ZaVEServer::OpenResult::Missing: return ZAVE_NO_SERVER;
     case ZaVEServer::OpenResult::Damaged: return ZAVE_SERVER_DAMAGED;
+    case ZaVEServer::OpenResult::JournalNotToBeRead: return ZAVE_SERVER_DAMAGED;
     }
     return ZAVE_SERVER_DAMAGED;
 }
@@ -144,7 +149,9 @@ int ensureServer()
     if (again || awaited) dropServer();
     else disconnect();
     auto server = std::make_unique<ZaVEServer>();
-    const int r = openResultCode(server->open(root));
+    const ZaVEServer::OpenResult opened = server->open(root);
+    const int r = openResultCode(opened);
+    c.fault = opened == ZaVEServer::OpenResult::JournalNotToBeRead ? server->lastError() : QString();
     if (r == ZAVE_OK) {
         c.server = std::move(server);
         // The entry is looked up again: a server database put in the folder's place may not have it.
@@ -522,6 +529,8 @@ int ZaVESetMenuRegPath(const QString& launchPath)
     if (c.entry) c.server->clearGoneLocks();
     return c.entry ? ZAVE_OK : ZAVE_UNKNOWN_ENTRY;
 }
+
+QString ZaVEServerFault() { return conn().fault; }
 
 int ZaVESetRegData(const QString& name, const QString& value)
 {

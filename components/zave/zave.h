@@ -124,6 +124,11 @@ static_assert(offsetof(ZaVEEntryRecord, programFile) == 4 && offsetof(ZaVEEntryR
 // reaches it later (a share mounted late); until then the entry's values are not read or written
 // (ZaVEGetRegData answers 0) and ZaVEOpen says why the folder cannot be reached.
 int ZaVESetMenuRegPath(const QString& launchPath);
+// Why the last reach for the server database failed, in the user's words, when its cause is
+// known to be other than a missing or damaged server: a kill of another user's write left the
+// database's journal, which this user may not read (named, with what opens it again). Empty when
+// the reach succeeded or the cause is not known.
+QString ZaVEServerFault();
 // 2: stores value under name for the selected entry (also written under the launch path's
 // registry key, so that registry readers of the launch path see it). Without a selected entry
 // the value goes to a per-user place in the settings store (HKEY_CURRENT_USER\Software\Duvudivi\

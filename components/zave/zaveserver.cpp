@@ -233,6 +233,17 @@ void ZaVEServer::close()
     m_db = nullptr;
 }
 
+QString ZaVEJournalNotToBeReadText(const QString& file, const QString& maker)
+{
+    const QFileInfo fi(file);
+    return QStringLiteral("工事のサーバーデータベース「%1」を開けません。\n"
+                          "「%2」の保存が途中で強制終了され、その記録「%3」がフォルダー「%4」に残っていますが、"
+                          "このユーザーにはそれを読む権限がありません。\n"
+                          "「%2」がこの工事を一度開くと（または「%3」にグループの読み書きの権限を与えると）開けるようになります。"
+                          "データは失われていません。")
+        .arg(fi.fileName(), maker, fi.fileName() + QStringLiteral("-journal"), QDir::toNativeSeparators(fi.absolutePath()));
+}
+
 ZaVEServer::OpenResult ZaVEServer::open(const QString& root)
 {
     return openFile(root, false);
@@ -265,20 +276,23 @@ ZaVEServer::OpenResult ZaVEServer::openFile(const QString& root, bool create)
     // build's makebook or 保存 made it so): taken over as the work's are, else every other user's
     // opening is refused until its maker starts again.
     if (fi.isFile()) db::takeOverJournalOfTheFile(file);
-    const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0) | SQLITE_OPEN_FULLMUTEX;
-    if (sqlite3_open_v2(file.toUtf8().constData(), &m_db, flags, db::fileLayerName()) != SQLITE_OK) {
-        m_error = QString::fromUtf8(sqlite3_errmsg(m_db));
+    // A journal this user may not even read keeps the engine from the file until its maker's
+    // start plays it back: said as such, never taken for a damaged or missing server.
+    auto damaged = [this, &file](const QString& why) {
         close();
+        if (const QString maker = db::makerOfAJournalNotToBeRead(file); !maker.isEmpty()) {
+            m_error = ZaVEJournalNotToBeReadText(file, maker);
+            return OpenResult::JournalNotToBeRead;
+        }
+        m_error = why;
         return OpenResult::Damaged;
-    }
+    };
+    const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0) | SQLITE_OPEN_FULLMUTEX;
+    if (sqlite3_open_v2(file.toUtf8().constData(), &m_db, flags, db::fileLayerName()) != SQLITE_OK)
+        return damaged(QString::fromUtf8(sqlite3_errmsg(m_db)));
     sqlite3_busy_timeout(m_db, kBusyTimeoutMs);
     sqlite3_extended_result_codes(m_db, 1);
 
-    auto damaged = [this](const QString& why) {
-        m_error = why;
-        close();
-        return OpenResult::Damaged;
-    };
     qint64 appId = -1;
     qint64 version = -1;
     {

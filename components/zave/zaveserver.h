@@ -73,6 +73,10 @@ struct ZaVELockHolder {
 
 // This computer's name as the locks and the staged copies name it.
 QString ZaVEThisHost();
+// Why the server database file cannot be opened when a kill of maker's write left its journal,
+// which this user may not read: in the user's words, naming the maker, what opens it and that
+// nothing is lost.
+QString ZaVEJournalNotToBeReadText(const QString& file, const QString& maker);
 // The server folder's own time now: the time a file written there just now gets, so that no
 // computer's clock decides what is old. nullopt when nothing can be written there.
 std::optional<QDateTime> ZaVEServerNow(const QString& folder);
@@ -94,7 +98,9 @@ struct ZaVECommonChange {
 
 class ZaVEServer {
 public:
-    enum class OpenResult { Ok, Missing, Damaged };
+    // JournalNotToBeRead: a kill of another user's write left the database's journal, which this
+    // user may not read; lastError() then says so in the user's words.
+    enum class OpenResult { Ok, Missing, Damaged, JournalNotToBeRead };
     enum class LockResult { Taken, AlreadyHeld, TakenOver, HeldByOther, Released, NotLocked, NotHolder, Failed };
 
     ZaVEServer() = default;

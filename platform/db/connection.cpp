@@ -23,6 +23,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -1224,6 +1225,26 @@ bool takeOverJournalOfTheFile(const QString& path)
     // connection wrote its own.
     if (look != detail::JournalLook::OfTheFile || detail::Connection::isOpenInProcess(path) || lockedElsewhere(path)) return false;
     return takeOverJournal(journal);
+}
+
+QString makerOfAJournalNotToBeRead(const QString& path)
+{
+    const QByteArray journal = QFile::encodeName(path + QStringLiteral("-journal"));
+    struct stat st {};
+    if (::lstat(journal.constData(), &st) != 0 || !S_ISREG(st.st_mode)) return {};
+    int fd = -1;
+    do {
+        fd = ::open(journal.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    } while (fd < 0 && errno == EINTR);
+    if (fd >= 0) {
+        ::close(fd);
+        return {};
+    }
+    if (errno != EACCES && errno != EPERM) return {};
+    // A writer that still runs holds the file's lock and keeps its journal: no killed save's.
+    if (lockedElsewhere(path)) return {};
+    if (const passwd* pw = ::getpwuid(st.st_uid)) return QString::fromLocal8Bit(pw->pw_name);
+    return QString::number(st.st_uid);
 }
 
 QStringList setAsideStraySideFiles(const QString& path)

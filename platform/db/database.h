@@ -137,6 +137,12 @@ QStringList setAsideStraySideFiles(const QString& path);
 // aside and nothing is named. Every opening through this layer does it first, and so does every
 // other database a program opens (the server's). True when a journal was taken over.
 bool takeOverJournalOfTheFile(const QString& path);
+// The user who made the journal a kill left beside the file when this user may not even read it
+// (an earlier build made it in its maker's own group, of the file's mode without the others'
+// rights): the engine cannot open the file until that user's start plays it back. Judged by the
+// journal standing there as a regular file, this user's read of it refused and no writer holding
+// the file's lock (a writer still at work keeps its journal); empty otherwise.
+QString makerOfAJournalNotToBeRead(const QString& path);
 // A file whose only fault is its indexes that cannot be mended where it lies (this user may only
 // read it, a read-only medium, a full disk): every later opening of it in this process reads an
 // image of it held in memory, its tables as the file holds them and its indexes made again from

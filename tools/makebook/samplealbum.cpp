@@ -345,7 +345,8 @@ SampleAlbumResult MakeSampleAlbum(const QString& launchPath, int photoCount, QTe
     SampleAlbumResult r;
     QString shared;
     if (ZaVESetMenuRegPath(launchPath) != ZAVE_OK || ZaVEOpenSharedFolder(shared) != ZAVE_OK || shared.isEmpty()) {
-        r.error = QStringLiteral("the book's shared folder cannot be opened");
+        const QString fault = ZaVEServerFault();
+        r.error = fault.isEmpty() ? QStringLiteral("the book's shared folder cannot be opened") : fault;
         return r;
     }
     struct Close {

@@ -344,6 +344,12 @@ bool CVidavuApp::ConnectToBook()
     // refuses the connection like any unknown path.
     m_launchPath = m_firstArgument;
     if (Observed(ZAVE_ORD_SET_MENU_REG_PATH, ZaVESetMenuRegPath(m_launchPath)) != ZAVE_OK) {
+        // The work is there but its server database cannot be opened for a cause the library
+        // knows (another user's killed save left a journal this user may not read): said as it is.
+        if (const QString fault = ZaVEServerFault(); !fault.isEmpty()) {
+            MessageBoxEx(StringTable::text(IDS_SERVER_CONNECT_FAILED) + QStringLiteral("\n\n") + fault, MB_OK);
+            return false;
+        }
         // No launcher hands the path over here: the user who started the program by hand learns
         // what it needs.
         MessageBoxEx(StringTable::text(IDS_SERVER_CONNECT_FAILED) +

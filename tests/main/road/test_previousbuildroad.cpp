@@ -2,7 +2,8 @@
 // that colleague's makebook or 保存 killed while it writes the server database leaves the engine's
 // journal as the previous build made it (the engine's own layer: the maker's own group, the
 // database's mode). The next user's start of this build takes the journal over and opens the
-// work, in each kind of share.
+// work, in each kind of share; a journal the next user may not even read is named with its
+// maker, and the work opens once that colleague starts.
 #include "database.h"
 #include "workfilesfixture.h"
 
@@ -12,7 +13,11 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QThread>
 
+#include <csignal>
 #include <sys/stat.h>
 
 using namespace road;
@@ -134,9 +139,148 @@ TEST_P(PreviousBuildServerJournal, IsTakenOverByTheNextUsersStart)
     }
 }
 
+// The built main program started as the launcher starts it, as user: its messages and lines.
+QString startedAs(const char* user, mode_t umask, const QString& launchPath, int* code)
+{
+    QString out;
+    *code = runAsUser(user, QString::number(umask, 8).rightJustified(3, u'0'), QStringLiteral("env"),
+                      {QStringLiteral("RZ_QUIT_AFTER_START=1"), QStringLiteral("QT_QPA_PLATFORM=offscreen"),
+                       QStringLiteral("RZ_PROGRAM_DIR=") + TestEnv::programFolder(), QStringLiteral("RZ_RUNTIME_DIR=") + TestEnv::root() + QStringLiteral("/run"),
+                       QStringLiteral(RZ_MAIN_PROGRAM), launchPath},
+                      &out);
+    return out;
+}
+
+// A server database the group may use but the others not (0660): the colleague's killed write
+// leaves its journal 0660 in the colleague's own group, which the next user may not even read,
+// so nobody else can take it over. The next user's start and makebook say so, naming the
+// colleague, and never that the work is not there; once the colleague starts, the journal is
+// played back and the next user's start opens the work whole.
+// Only the shares where the journal lands in its maker's own group without the group's rights.
+class UnreadServerJournal : public PreviousBuildServerJournal {};
+
+TEST_P(UnreadServerJournal, IsNamedAndTheWorkOpensOnceItsMakerStarts)
+{
+    if (const QString why = makeGroupUsers(); !why.isEmpty()) GTEST_SKIP() << why.toStdString();
+    const ShareKind kind = GetParam();
+    ASSERT_NO_FATAL_FAILURE(shareTheServer(kind));
+    ASSERT_EQ(ExitCodeOf(QStringLiteral("chmod"), {QStringLiteral("0660"), database()}), 0);
+    ASSERT_NO_FATAL_FAILURE(killedWhileWritingTheServer(kind));
+    const QString umask = QString::number(kind.umask, 8).rightJustified(3, u'0');
+    const QByteArray before = [&] {
+        QFile f(database());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    const QStringList trueWords{QStringLiteral("「ZaVEServer.sqlite」を開けません"), QStringLiteral("「%1」の保存が途中で強制終了され").arg(QLatin1String(kUsers[0])),
+                                QStringLiteral("「%1」がこの工事を一度開くと").arg(QLatin1String(kUsers[0])), QStringLiteral("データは失われていません。")};
+    auto saysTheTruth = [&](const QString& out) {
+        for (const QString& w : trueWords) EXPECT_TRUE(out.contains(w)) << w.toStdString() << "\n" << out.toStdString();
+        EXPECT_FALSE(out.contains(QStringLiteral("工事が見つかりません"))) << out.toStdString();
+        EXPECT_FALSE(out.contains(QStringLiteral("壊れ"))) << out.toStdString();
+    };
+    {
+        int code = 0;
+        const QString out = startedAs(kUsers[1], kind.umask, launchPath, &code);
+        EXPECT_NE(code, 0) << out.toStdString();
+        EXPECT_TRUE(out.contains(QStringLiteral("message: サーバーとの接続に失敗しました。"))) << out.toStdString();
+        saysTheTruth(out);
+    }
+    {
+        QString out;
+        const QString makebook = QFileInfo(QStringLiteral(IMPORTFOLDER_EXE)).absolutePath() + QStringLiteral("/makebook");
+        EXPECT_NE(runAsUser(kUsers[1], umask, makebook, {QStringLiteral("--server"), server, QStringLiteral("Other")}, &out), 0) << out.toStdString();
+        saysTheTruth(out);
+    }
+    // Nothing was touched meanwhile: the journal stands as the kill left it, the file unchanged.
+    struct stat js {};
+    ASSERT_EQ(::lstat(QFile::encodeName(journal()).constData(), &js), 0);
+    EXPECT_EQ(js.st_uid, ::getpwnam(kUsers[0])->pw_uid);
+    QFile now(database());
+    ASSERT_TRUE(now.open(QIODevice::ReadOnly));
+    EXPECT_EQ(now.readAll(), before);
+    now.close();
+    // The colleague's start plays the journal back; then the next user's opens the work.
+    {
+        int code = -1;
+        const QString out = startedAs(kUsers[0], kind.umask, launchPath, &code);
+        EXPECT_EQ(code, 0) << out.toStdString();
+        EXPECT_FALSE(out.contains(QStringLiteral("message:"))) << out.toStdString();
+    }
+    EXPECT_FALSE(QFileInfo::exists(journal()));
+    {
+        int code = -1;
+        const QString out = startedAs(kUsers[1], kind.umask, launchPath, &code);
+        EXPECT_EQ(code, 0) << out.toStdString();
+        EXPECT_TRUE(out.contains(QStringLiteral("Rovezeru: album "))) << out.toStdString();
+        EXPECT_FALSE(out.contains(QStringLiteral("message:"))) << out.toStdString();
+    }
+    EXPECT_EQ(IntegrityByTheEngine(database()), QStringLiteral("ok"));
+    {
+        ActingAs as(kUsers[1], kind.umask);
+        ASSERT_TRUE(as.ok());
+        EXPECT_TRUE(startOnTheWork()) << messages.join(u'|').toStdString();
+        if (app && doc() && !doc()->GetAlbumFolder().isEmpty()) EXPECT_EQ(photoRows(), rows);
+        if (app) ASSERT_NO_FATAL_FAILURE(endWithoutSaving());
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Shares, PreviousBuildServerJournal,
                          ::testing::Values(ShareKind{"umask022", 022, false, false}, ShareKind{"umask002", 002, false, false},
                                            ShareKind{"setGroupBit", 022, true, false}, ShareKind{"acl", 022, false, true}),
+                         [](const ::testing::TestParamInfo<ShareKind>& info) { return std::string(info.param.name); });
+
+// The same journal while its writer still runs (holding the file's lock) is no killed save's:
+// it is named only once the writer is gone.
+TEST_P(UnreadServerJournal, OfAWriterStillAtWorkIsNoKilledSave)
+{
+    if (const QString why = makeGroupUsers(); !why.isEmpty()) GTEST_SKIP() << why.toStdString();
+    const ShareKind kind = GetParam();
+    ASSERT_NO_FATAL_FAILURE(shareTheServer(kind));
+    ASSERT_EQ(ExitCodeOf(QStringLiteral("chmod"), {QStringLiteral("0660"), database()}), 0);
+    const QString pids = TestEnv::root() + QStringLiteral("/writer.pids");
+    QFile script(TestEnv::root() + QStringLiteral("/held-write.sql"));
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write(QStringLiteral("PRAGMA cache_size=1;\nBEGIN;\n"
+                                "WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM c WHERE i < 300)\n"
+                                "  INSERT INTO launcher_values(entry_id, name, value) SELECT 1, 'Held' || i, hex(randomblob(600)) FROM c;\n"
+                                ".system echo $PPID $$ > %1; exec sleep 120\n")
+                     .arg(pids)
+                     .toUtf8());
+    script.close();
+    ASSERT_TRUE(script.setPermissions(QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    QDir().mkpath(TestEnv::root());
+    ASSERT_EQ(ExitCodeOf(QStringLiteral("chmod"), {QStringLiteral("1777"), TestEnv::root()}), 0);
+    QProcess writer;
+    writer.start(QStringLiteral("setpriv"), {QStringLiteral("--reuid=%1").arg(QLatin1String(kUsers[0])), QStringLiteral("--regid=%1").arg(QLatin1String(kUsers[0])),
+                                             QStringLiteral("--init-groups"), QStringLiteral("sh"), QStringLiteral("-c"),
+                                             QStringLiteral("umask %1; sqlite3 \"$0\" < \"$1\"").arg(QString::number(kind.umask, 8)), database(), script.fileName()});
+    ASSERT_TRUE(writer.waitForStarted());
+    QStringList ids;
+    for (int i = 0; i < 600 && ids.size() < 2; ++i) {
+        QFile f(pids);
+        if (f.open(QIODevice::ReadOnly)) ids = QString::fromLatin1(f.readAll()).split(u' ', Qt::SkipEmptyParts);
+        if (ids.size() < 2) QThread::msleep(50);
+    }
+    ASSERT_EQ(ids.size(), 2);
+    QString whileAtWork, onceGone;
+    {
+        ActingAs as(kUsers[1], kind.umask);
+        ASSERT_TRUE(as.ok());
+        whileAtWork = db::makerOfAJournalNotToBeRead(database());
+    }
+    for (const QString& id : ids) ::kill(pid_t(id.trimmed().toInt()), SIGKILL);
+    writer.waitForFinished();
+    {
+        ActingAs as(kUsers[1], kind.umask);
+        ASSERT_TRUE(as.ok());
+        onceGone = db::makerOfAJournalNotToBeRead(database());
+    }
+    EXPECT_EQ(whileAtWork, QString());
+    EXPECT_EQ(onceGone, QString::fromLatin1(kUsers[0]));
+}
+
+INSTANTIATE_TEST_SUITE_P(Shares, UnreadServerJournal,
+                         ::testing::Values(ShareKind{"umask022", 022, false, false}, ShareKind{"umask002", 002, false, false}),
                          [](const ::testing::TestParamInfo<ShareKind>& info) { return std::string(info.param.name); });
 
 }  // namespace
