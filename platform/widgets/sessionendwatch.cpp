@@ -145,6 +145,7 @@ CSessionEndWatch::CSessionEndWatch(Hooks hooks, QObject* parent) : QObject(paren
     if (!m_hooks.stop) m_hooks.stop = [] { return false; };
     if (!m_hooks.closeAsAnswered) m_hooks.closeAsAnswered = m_hooks.close;
     if (!m_hooks.whyNotNow) m_hooks.whyNotNow = [] { return QString(); };
+    if (!m_hooks.closeAsking) m_hooks.closeAsking = [] { return false; };
     joinSession();
     if (!m_hooks.endSignals || g_pipe[0] != -1 || ::pipe2(g_pipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
     struct sigaction action = {};
@@ -241,6 +242,8 @@ void CSessionEndWatch::joinSession()
 void CSessionEndWatch::leaveSession()
 {
     if (!m_session) return;
+    // A logout that took the close's question as its own: the program ends by that answer.
+    if (std::exchange(m_asking, false)) answerLogout(true);
     m_sessionNotifier->setEnabled(false);
     m_sessionNotifier->deleteLater();
     m_sessionNotifier = nullptr;
@@ -292,15 +295,17 @@ void CSessionEndWatch::onInteract()
     // keeps the session from ending, as キャンセル does. The program stays either way: it ends
     // on die, once every program has answered and the logout is decided.
     releaseMessages();
+    if (!m_hooks.canCloseNow() && m_hooks.closeAsking()) {
+        // The close's own question is up: its answer is the logout's. The program ends by it (the
+        // manager is told as it ends), or stays on its キャンセル.
+        awaitCloseAnswer();
+        return;
+    }
     if (!m_hooks.canCloseNow()) {
         // The manager is answered at once, and the words come after the answer beside the work,
         // which goes on meanwhile: a box run here would hold the job's loop (and the logout).
         m_asking = false;
-        withoutBrokenPipe([&] {
-            SmcInteractDone(m_session, True);
-            SmcSaveYourselfDone(m_session, False);
-            return 0;
-        });
+        answerLogout(false);
         sayWhyRefused(bringForward());
         return;
     }
@@ -324,6 +329,33 @@ void CSessionEndWatch::onInteract()
     });
     // The program stays: what stopped work said meanwhile is told now, after the answer.
     if (!go) ShowHeldNotices();
+}
+
+void CSessionEndWatch::answerLogout(bool go)
+{
+    withoutBrokenPipe([&] {
+        SmcInteractDone(m_session, !go);
+        SmcSaveYourselfDone(m_session, go);
+        return 0;
+    });
+}
+
+void CSessionEndWatch::awaitCloseAnswer()
+{
+    // A logout cancelled meanwhile, or a manager gone, waits for nothing.
+    if (!m_session || !m_asking) return;
+    if (m_hooks.closeAsking()) {
+        QTimer::singleShot(kRetryMs / 5, this, &CSessionEndWatch::awaitCloseAnswer);
+        return;
+    }
+    // The close went on (its answer was kept): the program ends, and tells the manager as it ends
+    // (leaveSession). Still here, the question was answered キャンセル (or its save failed and said
+    // so): the logout is cancelled as the close was.
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    if (std::none_of(windows.begin(), windows.end(), [](const QWidget* w) { return w->isVisible() && w->inherits("QMainWindow"); })) return;
+    m_asking = false;
+    m_answered = false;
+    answerLogout(false);
 }
 
 void CSessionEndWatch::onShutdownCancelled()

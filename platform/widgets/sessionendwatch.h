@@ -55,6 +55,9 @@ public:
         // Why the program cannot ask now (canCloseNow() false), in the words told to the user when
         // a logout is refused for it; empty for the common words.
         std::function<QString()> whyNotNow;
+        // Whether the program's own close question is up (a close of its window asks): a logout
+        // then takes that question as its own.
+        std::function<bool()> closeAsking;
         // Whether SIGTERM and SIGHUP close the program (close(), its question included).
         bool endSignals = true;
     };
@@ -73,6 +76,8 @@ private:
     void onInteract();
     void onShutdownCancelled();
     void takeBackQuestion();
+    void awaitCloseAnswer();
+    void answerLogout(bool go);
     QWidget* bringForward();
     void sayWhyRefused(QWidget* over);
     void endUnasked();

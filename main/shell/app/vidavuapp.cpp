@@ -314,6 +314,7 @@ bool CVidavuApp::InitInstance(const QStringList& arguments)
     hooks.forget = [this] { m_sessionCloseAnswer.reset(); };
     hooks.closeAsAnswered = [this] { return closeAsAnswered(); };
     hooks.whyNotNow = [this] { return whyNoLogoutNow(); };
+    hooks.closeAsking = [this] { return m_frame && m_frame->IsCloseAsking(); };
     hooks.canCloseNow = [this] {
         // An import running behind its progress window is stopped as its 中断 stops it (asking
         // nothing); the close comes once it has ended.

@@ -2950,6 +2950,44 @@ TEST_F(SessionEndAsClose, ALogoutWhileTheLayoutProgramRunsIsRefusedSayingSo)
     EXPECT_TRUE(out.contains("road: session closed")) << out.toStdString();
 }
 
+// A logout comes while the program's own close question is up (its window's close after a
+// change): the logout takes that question as its own. Nothing else is said; its キャンセル cancels
+// the logout and the program stays; at the next close and logout its 保存 saves, the manager is
+// told the save went through, and the program ends by the close; the next start finds the album.
+TEST_F(SessionEndAsClose, ALogoutWhileTheCloseQuestionIsUpTakesItAsItsOwn)
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "the session protocol is the X desktop's";
+    SessionManagerStandIn manager;
+    QProcess child;
+    QByteArray out;
+    ASSERT_NO_FATAL_FAILURE(sessionUnderManager(
+        manager, child, {QStringLiteral("add-album:B"), QStringLiteral("await-end:later:キャンセル,later:保存(&S)")}, out));
+    for (const bool kept : {false, true}) {
+        SCOPED_TRACE(kept ? "保存" : "キャンセル");
+        child.write("close\n");
+        ASSERT_TRUE(child.waitForBytesWritten(30000));
+        ASSERT_TRUE(readUntil(child, out, "road: close asked", kept ? 2 : 1)) << out.toStdString();
+        ASSERT_TRUE(manager.beginLogout(true));
+        ASSERT_TRUE(manager.waitForInteract(60)) << out.toStdString();
+        bool interacted = false, cancelled = false, saved = false;
+        EXPECT_FALSE(manager.awaitAnswer(2, &interacted, &cancelled, &saved)) << "answered before the question was\n" << out.toStdString();
+        child.write("answer\n");
+        ASSERT_TRUE(child.waitForBytesWritten(30000));
+        ASSERT_TRUE(manager.awaitAnswer(60, &interacted, &cancelled, &saved)) << (out + child.readAll()).toStdString();
+        EXPECT_EQ(cancelled, !kept);
+        EXPECT_EQ(saved, kept);
+    }
+    awaitEnd(child, out);
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << out.toStdString();
+    EXPECT_EQ(child.exitCode(), 0) << out.toStdString();
+    EXPECT_EQ(out.count("road: close asked"), 2) << out.toStdString();
+    EXPECT_FALSE(out.contains("road: message:")) << out.toStdString();
+    EXPECT_TRUE(out.contains("road: session closed")) << out.toStdString();
+    ASSERT_NO_FATAL_FAILURE(start());
+    EXPECT_EQ(countOf(startMessages, kLostSession), 0) << startMessages.join(u'|').toStdString();
+    EXPECT_EQ(doc()->GetAlbumSet()->GetAlbumCount(), 2);
+}
+
 // The main program started as the launcher starts it, in the session, its display killed under it
 // (the end of the desktop): it ends of itself, not by a signal.
 TEST_F(SessionEndAsClose, TheMainProgramEndsOfItselfWhenItsDisplayGoes)
