@@ -182,7 +182,7 @@ int MessageBoxEx(const QString& text, unsigned flags, const QString& caption, QW
     m.caption = !caption.isEmpty() ? caption : !messageBoxTitle().isEmpty() ? messageBoxTitle() : QGuiApplication::applicationDisplayName();
     m.flags = flags;
     const QList<int> answers = answersOf(m.buttons());
-    const bool stopsAJob = std::exchange(g_stopArmed, false) && answers.size() > 1;
+    const bool stopsAJob = std::exchange(g_stopArmed, false) && answers.size() > 1 && m.icon() == MB_ICONQUESTION;
     if (g_heldBack) {
         if (answers.size() == 1) g_heldNotices.append({text, flags, caption});
         return stopsAJob ? stopAnswer(answers) : closedAnswer(answers);

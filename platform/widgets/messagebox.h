@@ -49,7 +49,7 @@ int MessageBoxId(int stringId, unsigned flags = MB_OK, const QString& caption = 
 // that follows is asked as usual. A job's own dialogs (its findings, its questions) up or opened
 // meanwhile are closed as their キャンセル closes them.
 void HoldBackMessages(bool held);
-// The next question is the one a job's 中止 asks (its button was just found pressed, by the user
+// The next question (a question's icon, two or more answers) is the one a job's 中止 asks (its button was just found pressed, by the user
 // or by the program's end): while messages are held back it is answered yes, as the user's yes
 // stops the job, and one already up is taken back with its yes. The job's window arms it when its
 // poll finds the button pressed and disarms it at its next step.
