@@ -13,6 +13,7 @@
 #include <QTemporaryFile>
 
 #include "regularfile.h"
+#include "runningjobs.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -65,6 +66,8 @@ public:
         file.setAutoRemove(false);
         if (!file.open()) return;
         m_path = file.fileName();
+        // An end of the program that cannot wait for the writer removes it.
+        RunningJobs::NoteLeftover(m_path);
         // Held while this writer lives, taken on the handle that made the file: a later writer
         // of the same target tells a file of a killed run (no lock) from one being written.
         m_lock = ::fcntl(file.handle(), F_DUPFD_CLOEXEC, 0);
@@ -75,7 +78,10 @@ public:
     }
     ~CFileBeside()
     {
-        if (!m_placed && !m_path.isEmpty()) QFile::remove(m_path);
+        if (!m_placed && !m_path.isEmpty()) {
+            QFile::remove(m_path);
+            RunningJobs::DropLeftover(m_path);
+        }
         if (m_lock >= 0) ::close(m_lock);
     }
     // Removes the files beside target that writers killed before they were done left behind
@@ -110,7 +116,12 @@ public:
         const int fd = ::open(QFile::encodeName(m_path).constData(), O_RDONLY | O_CLOEXEC);
         const bool synced = fd >= 0 && ::fsync(fd) == 0;
         if (fd >= 0) ::close(fd);
-        if (!synced || ::rename(QFile::encodeName(m_path).constData(), QFile::encodeName(m_target).constData()) != 0) return false;
+        if (!synced) return false;
+        RunningJobs::DropLeftover(m_path);
+        if (::rename(QFile::encodeName(m_path).constData(), QFile::encodeName(m_target).constData()) != 0) {
+            RunningJobs::NoteLeftover(m_path);
+            return false;
+        }
         m_placed = true;
         // The rename itself reaches the disk with the folder.
         const int dir = ::open(QFile::encodeName(QFileInfo(m_target).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

@@ -339,8 +339,9 @@ bool CFolderImporter::Import(const QString& chosen, CategoryFolderValues record,
     if (ok) {
         SelectFirstImportedFolder();
     }
-    // Stopped for the program's end, the close question comes next instead of the closing word.
-    if (ok && !ImportStoppedForTheEnd()) {
+    // Stopped for the program's end, the closing word is kept until the close question has been
+    // answered: told if the program stays.
+    if (ok) {
         QString text = cancelled ? QStringLiteral("フォルダの取り込みを中断しました。\n") : QStringLiteral("フォルダの取り込みが完了しました。\n");
         if (namesReplaced) text += QStringLiteral("\n一部のフォルダ名の禁則文字を置換しました。");
         if (namesTruncated) text += QStringLiteral("\n一部のフォルダ名の有効文字数以降の文字を削除しました。");

@@ -131,7 +131,8 @@ bool CPhotoFileImport::ImportPhotoFiles(const QStringList& files)
     // link is kept as it was picked.
     QStringList paths;
     for (const QString& picked : files) paths << (QFileInfo(picked).isSymLink() ? PickedFilePath(picked) : picked);
-    for (qsizetype i = 0; i < files.size(); ++i) {
+    qsizetype i = 0;
+    for (; i < files.size(); ++i) {
         if (stopAsked || progress.CheckCancelButton() == 1 || ImportStoppedForTheEnd()) break;
         const QString& picked = files[i];
         const QString& path = paths[i];
@@ -271,8 +272,21 @@ bool CPhotoFileImport::ImportPhotoFiles(const QStringList& files)
     // behind the end of the run.
     registrar.StopReadAhead();
     registrar.ReleaseSource();
+    // Stopped for the program's end, the run says what it brought in and which files it did not
+    // reach: kept until the close question is answered, told if the program stays.
+    const bool stoppedForTheEnd = ImportStoppedForTheEnd() && i < files.size();
+    const QStringList notReached = stoppedForTheEnd ? files.mid(i) : QStringList();
 
     progress.DestroyProgress();
+    const auto sayStopped = [&] {
+        if (!stoppedForTheEnd) return;
+        QStringList lines = notReached.mid(0, 20);
+        if (notReached.size() > 20) lines << QStringLiteral("... (%1)").arg(notReached.size());
+        MessageBoxEx(QStringLiteral("取り込みを中断しました。\n%1 枚のうち %2 枚を取り込みました。次のファイルは取り込んでいません。\n")
+                             .arg(QString::number(files.size()), QString::number(cameIn)) +
+                         lines.join(u'\n'),
+                     MB_OK | MB_ICONINFORMATION);
+    };
     QStringList copied;
     registrar.CopyImportedList(copied);
     CSvgPreviewDlg previews;
@@ -302,6 +316,7 @@ bool CPhotoFileImport::ImportPhotoFiles(const QStringList& files)
     m_doc->RefreshTreePanes();
     m_doc->RefreshCustomTreePanes(1);
     if (m_replacedAny && onPhotoReplaced) onPhotoReplaced();
+    sayStopped();
     registrar.ShowImportSummary();
     return true;
 }

@@ -38,13 +38,26 @@ int MessageBoxEx(const QString& text, unsigned flags = MB_OK, const QString& cap
 // the application's display name, which the window system would append to every window's own
 // caption.
 void SetMessageBoxTitle(const QString& title);
+// A notice shown beside what runs, without waiting for its OK (the caller goes on): it stays up
+// until read, and its OK answers even while a job holds the program's other windows.
+void MessageBoxAside(const QString& text, unsigned flags = MB_OK, const QString& caption = {}, QWidget* parent = nullptr);
 // The text of string id.
 int MessageBoxId(int stringId, unsigned flags = MB_OK, const QString& caption = {}, QWidget* parent = nullptr);
 // While the desktop session ends and the work stopped for it winds down, no message waits for a
 // user who is leaving: a notice is taken as read and a question as closed unanswered (what its
 // キャンセル or いいえ answers); none is put up, and those up are taken back. The close question
-// that follows is asked as usual.
+// that follows is asked as usual. A job's own dialogs (its findings, its questions) up or opened
+// meanwhile are closed as their キャンセル closes them.
 void HoldBackMessages(bool held);
+// The next question (a question's icon, two or more answers) is the one a job's 中止 asks (its button was just found pressed, by the user
+// or by the program's end): while messages are held back it is answered yes, as the user's yes
+// stops the job, and one already up is taken back with its yes. The job's window arms it when its
+// poll finds the button pressed and disarms it at its next step.
+void NextQuestionStopsAJob(bool armed);
+// The notices taken as read while messages were held back (what a stopped import says of what it
+// brought in and left out) are kept: shown once the program stays after all (the close question's
+// キャンセル, a logout cancelled), dropped when it ends.
+void ShowHeldNotices();
 
 // The window a dialog is to be centred on: the preferred widget's window while it is shown,
 // else the active window, else the program's visible main window. A dialog owned by nothing, or

@@ -1,6 +1,7 @@
 #include "sessionendwatch.h"
 
 #include "messagebox.h"
+#include "runningjobs.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -11,6 +12,8 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -19,6 +22,7 @@
 #include <pthread.h>
 #include <pwd.h>
 #include <string>
+#include <thread>
 #include <utility>
 #include <unistd.h>
 #include <vector>
@@ -32,6 +36,30 @@ namespace {
 int g_pipe[2] = {-1, -1};
 struct sigaction g_oldTerm, g_oldHup;
 constexpr int kRetryMs = 500;
+// How long the jobs stopped at a die may wind down before the program ends as a kill ends it.
+constexpr auto kDieGrace = std::chrono::seconds(3);
+std::atomic<bool> g_windingDownAtDie{false};
+// A save of the work's files under way is never cut: the grace waits for it.
+std::atomic<bool> g_writingAtDie{false};
+
+// The end that waits for no job: the half files of running jobs removed, nothing else done.
+[[noreturn]] void endAsAKill()
+{
+    RunningJobs::RemoveLeftovers();
+    std::_Exit(0);
+}
+
+// A job stopped at the manager's die may not come back to the event loop (a job without a 中止,
+// a step that takes long): past the grace the program ends as a kill ends it.
+void endAfterTheGrace()
+{
+    if (g_windingDownAtDie.exchange(true)) return;
+    std::thread([] {
+        std::this_thread::sleep_for(kDieGrace);
+        while (g_writingAtDie) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        if (g_windingDownAtDie) endAsAKill();
+    }).detach();
+}
 
 // Qt's own session client cannot tell a checkpoint from a logout (it hands both to the program
 // as the same commit request), answers die by closing every window (so the close question comes
@@ -117,6 +145,7 @@ CSessionEndWatch::CSessionEndWatch(Hooks hooks, QObject* parent) : QObject(paren
     if (!m_hooks.stop) m_hooks.stop = [] { return false; };
     if (!m_hooks.closeAsAnswered) m_hooks.closeAsAnswered = m_hooks.close;
     if (!m_hooks.whyNotNow) m_hooks.whyNotNow = [] { return QString(); };
+    if (!m_hooks.closeAsking) m_hooks.closeAsking = [] { return false; };
     joinSession();
     if (!m_hooks.endSignals || g_pipe[0] != -1 || ::pipe2(g_pipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
     struct sigaction action = {};
@@ -155,15 +184,17 @@ void CSessionEndWatch::onSignal()
 void CSessionEndWatch::closeWhenFree()
 {
     if (!m_hooks.canCloseNow()) {
-        // A dialog the user is in, or a save on its way, ends first; running work is stopped.
-        stopWork();
+        // A dialog the user is in, or a save on its way, ends first; running work is stopped,
+        // every job as its 中止 stops it.
+        stopWork(true);
         QTimer::singleShot(kRetryMs, this, &CSessionEndWatch::closeWhenFree);
         return;
     }
-    // キャンセル keeps the program; a later signal asks again.
+    // キャンセル keeps the program; a later signal asks again. What stopped work said meanwhile is
+    // told then.
     m_closePending = false;
     releaseMessages();
-    m_hooks.close();
+    if (!m_hooks.close()) ShowHeldNotices();
 }
 
 void CSessionEndWatch::joinSession()
@@ -211,6 +242,8 @@ void CSessionEndWatch::joinSession()
 void CSessionEndWatch::leaveSession()
 {
     if (!m_session) return;
+    // A logout that took the close's question as its own: the program ends by that answer.
+    if (std::exchange(m_asking, false)) answerLogout(true);
     m_sessionNotifier->setEnabled(false);
     m_sessionNotifier->deleteLater();
     m_sessionNotifier = nullptr;
@@ -262,12 +295,25 @@ void CSessionEndWatch::onInteract()
     // keeps the session from ending, as キャンセル does. The program stays either way: it ends
     // on die, once every program has answered and the logout is decided.
     releaseMessages();
+    if (!m_hooks.canCloseNow() && m_hooks.closeAsking()) {
+        // The close's own question is up: its answer is the logout's. The program ends by it (the
+        // manager is told as it ends), or stays on its キャンセル.
+        awaitCloseAnswer();
+        return;
+    }
+    if (!m_hooks.canCloseNow()) {
+        // The manager is answered at once, and the words come after the answer beside the work,
+        // which goes on meanwhile: a box run here would hold the job's loop (and the logout).
+        m_asking = false;
+        answerLogout(false);
+        sayWhyRefused(bringForward());
+        return;
+    }
     bool go = false;
     m_inQuestion = true;
     m_belowQuestion = QApplication::activeModalWidget();
-    QWidget* front = bringForward();
-    if (m_hooks.canCloseNow()) go = m_hooks.ask();
-    else sayWhyRefused(front);
+    bringForward();
+    go = m_hooks.ask();
     m_inQuestion = false;
     // The manager may have gone, or cancelled the logout, while the question was up: the
     // question was taken back and its answer holds nothing.
@@ -281,6 +327,35 @@ void CSessionEndWatch::onInteract()
         SmcSaveYourselfDone(m_session, go);
         return 0;
     });
+    // The program stays: what stopped work said meanwhile is told now, after the answer.
+    if (!go) ShowHeldNotices();
+}
+
+void CSessionEndWatch::answerLogout(bool go)
+{
+    withoutBrokenPipe([&] {
+        SmcInteractDone(m_session, !go);
+        SmcSaveYourselfDone(m_session, go);
+        return 0;
+    });
+}
+
+void CSessionEndWatch::awaitCloseAnswer()
+{
+    // A logout cancelled meanwhile, or a manager gone, waits for nothing.
+    if (!m_session || !m_asking) return;
+    if (m_hooks.closeAsking()) {
+        QTimer::singleShot(kRetryMs / 5, this, &CSessionEndWatch::awaitCloseAnswer);
+        return;
+    }
+    // The close went on (its answer was kept): the program ends, and tells the manager as it ends
+    // (leaveSession). Still here, the question was answered キャンセル (or its save failed and said
+    // so): the logout is cancelled as the close was.
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    if (std::none_of(windows.begin(), windows.end(), [](const QWidget* w) { return w->isVisible() && w->inherits("QMainWindow"); })) return;
+    m_asking = false;
+    m_answered = false;
+    answerLogout(false);
 }
 
 void CSessionEndWatch::onShutdownCancelled()
@@ -288,6 +363,8 @@ void CSessionEndWatch::onShutdownCancelled()
     releaseMessages();
     m_answered = false;
     m_hooks.forget();
+    // The program stays: what stopped work said meanwhile is told, from the event loop.
+    QMetaObject::invokeMethod(this, [] { ShowHeldNotices(); }, Qt::QueuedConnection);
     if (!std::exchange(m_asking, false) || !m_inQuestion) return;
     takeBackQuestion();
 }
@@ -319,8 +396,10 @@ void CSessionEndWatch::sayWhyRefused(QWidget* over)
 {
     // A refused logout says why: the user ends what holds the program and logs out again.
     QString why = m_hooks.whyNotNow();
+    if (why.isEmpty() && RunningJobs::Count() > 0)
+        why = QStringLiteral("処理の途中のため、ログアウトできません。\n処理が終わってから、もう一度ログアウトしてください。");
     if (why.isEmpty()) why = QStringLiteral("開いている画面があるため、ログアウトできません。\n画面を閉じてから、もう一度ログアウトしてください。");
-    MessageBoxEx(why, MB_OK | MB_ICONINFORMATION, {}, over);
+    MessageBoxAside(why, MB_OK | MB_ICONINFORMATION, {}, over);
 }
 
 void CSessionEndWatch::takeBackQuestion()
@@ -341,25 +420,30 @@ void CSessionEndWatch::takeBackQuestion()
 
 void CSessionEndWatch::endUnasked()
 {
-    // Running work is stopped as its 中断 stops it; what writes the work's files (a save, the
-    // import's photo on its way) finishes whole first.
-    stopWork();
-    if (m_hooks.writing()) {
+    // Running work is stopped as its 中断 stops it, every job as its 中止 does, the boxes of each
+    // closed; what writes the work's files (a save, the import's photo on its way) finishes whole
+    // first. A job that does not wind down within the grace is ended as a kill ends it.
+    g_writingAtDie = m_hooks.writing();
+    if (stopWork(true)) endAfterTheGrace();
+    if (g_writingAtDie || RunningJobs::Count() > 0) {
         QTimer::singleShot(kRetryMs, this, &CSessionEndWatch::endUnasked);
         return;
     }
+    g_windingDownAtDie = false;
+    releaseMessages();
     // Without a change, or with the question of this logout answered, the close asks nothing
     // and ends the program as usual.
     if (m_hooks.canCloseNow() && (!m_hooks.changed() ? m_hooks.close() : m_answered && m_hooks.closeAsAnswered())) return;
     // A change nobody may be asked about is dropped as a kill drops it: nothing is written, the
     // next start names the session.
-    std::_Exit(0);
+    endAsAKill();
 }
 
-bool CSessionEndWatch::stopWork()
+bool CSessionEndWatch::stopWork(bool everyJob)
 {
     // Held only while the stopped work winds down: a dialog the user is in after it speaks again.
-    const bool windingDown = m_hooks.stop();
+    const bool importStopped = m_hooks.stop();
+    const bool windingDown = (everyJob && RunningJobs::StopForTheEnd()) || importStopped;
     if (!windingDown) releaseMessages();
     else if (!std::exchange(m_holdingMessages, true)) HoldBackMessages(true);
     return windingDown;

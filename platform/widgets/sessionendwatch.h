@@ -40,7 +40,8 @@ public:
         // Whether ending now would drop something (a change since the last save, a layout being
         // made).
         std::function<bool()> changed;
-        // Whether work that writes the work's files is under way (it ends before an unasked end).
+        // Whether work that writes the work's files is under way (it ends before an unasked end;
+        // the jobs behind progress and wait windows are waited for, within a grace, apart).
         std::function<bool()> writing;
         // Stops the work under way as its 中断 stops it, asking nothing, for the session's end (a
         // signal, the turn to ask of a logout with leave, die); what it brought in stays. True
@@ -54,6 +55,9 @@ public:
         // Why the program cannot ask now (canCloseNow() false), in the words told to the user when
         // a logout is refused for it; empty for the common words.
         std::function<QString()> whyNotNow;
+        // Whether the program's own close question is up (a close of its window asks): a logout
+        // then takes that question as its own.
+        std::function<bool()> closeAsking;
         // Whether SIGTERM and SIGHUP close the program (close(), its question included).
         bool endSignals = true;
     };
@@ -72,10 +76,14 @@ private:
     void onInteract();
     void onShutdownCancelled();
     void takeBackQuestion();
+    void awaitCloseAnswer();
+    void answerLogout(bool go);
     QWidget* bringForward();
     void sayWhyRefused(QWidget* over);
     void endUnasked();
-    bool stopWork();
+    // Stops the work under way for the session's end (every job behind a progress or wait window
+    // too where everyJob); true while it winds down.
+    bool stopWork(bool everyJob = false);
     void releaseMessages();
     friend struct SessionCallbacks;
 

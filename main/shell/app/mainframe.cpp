@@ -564,7 +564,10 @@ void CMainFrame::closeEvent(QCloseEvent* e)
     RegistryWriteBatch settingsWrites;
     storePlacement();
     if (CVidavuView* view = GetAlbumView()) view->PrepareClose();
-    if (m_doc && !m_doc->SaveModified()) {
+    m_closeAsking = true;
+    const bool closing = !m_doc || m_doc->SaveModified();
+    m_closeAsking = false;
+    if (!closing) {
         e->ignore();
         return;
     }

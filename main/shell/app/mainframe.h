@@ -125,6 +125,8 @@ public:
     bool SendCameraMemoWorkTypes();
     const QList<qint32>& GetImportedPhotoIds() const { return m_importedPhotoIds; }
     bool IsMainWindowEnabled() const { return m_mainEnabled; }
+    // Whether the close of the window asks its question now.
+    bool IsCloseAsking() const { return m_closeAsking; }
     bool IsZoomModeOn() const;
     bool IsPartialZoomOn() const;
     void SetZoomMode(int flag);
@@ -251,6 +253,7 @@ private:
     QLabel* m_photoCountPane = nullptr;
     QToolBar* m_toolBar = nullptr;
     int m_mainEnabled = 1;
+    bool m_closeAsking = false;
     int m_pasteDate = 0;
     CProcessWaitDlg* m_processWait = nullptr;
     CAsBuiltOcxDlg* m_asBuiltHost = nullptr;

@@ -26,6 +26,7 @@
 #include "registry.h"
 #include "registrysettings.h"
 #include "resourcestrings.h"
+#include "runningjobs.h"
 #include "stringtable.h"
 #include "toolbarimages.h"
 #include "vidavudoc.h"
@@ -230,7 +231,7 @@ QString CVidavuApp::whyNoLogoutNow() const
     const QWidget* modal = QApplication::activeModalWidget();
     if (modal && modal->inherits("CProcessWaitDlg"))
         return QStringLiteral("ほかのプログラムの終了を待っているため、ログアウトできません。\nそのプログラムを終了してから、もう一度ログアウトしてください。");
-    if ((modal && modal->inherits("CProgressDlg")) || (m_doc && (m_doc->IsBusy() || m_doc->IsAlbumBusy())))
+    if (RunningJobs::Count() > 0 || (m_doc && (m_doc->IsBusy() || m_doc->IsAlbumBusy())))
         return QStringLiteral("処理の途中のため、ログアウトできません。\n処理が終わってから、もう一度ログアウトしてください。");
     return {};
 }
@@ -313,6 +314,7 @@ bool CVidavuApp::InitInstance(const QStringList& arguments)
     hooks.forget = [this] { m_sessionCloseAnswer.reset(); };
     hooks.closeAsAnswered = [this] { return closeAsAnswered(); };
     hooks.whyNotNow = [this] { return whyNoLogoutNow(); };
+    hooks.closeAsking = [this] { return m_frame && m_frame->IsCloseAsking(); };
     hooks.canCloseNow = [this] {
         // An import running behind its progress window is stopped as its 中断 stops it (asking
         // nothing); the close comes once it has ended.
@@ -324,12 +326,8 @@ bool CVidavuApp::InitInstance(const QStringList& arguments)
     // brought in stay, to be saved or dropped with the rest.
     hooks.stop = [] { return StopImportForTheEnd(); };
     hooks.changed = [this] { return m_doc && m_doc->CloseAsks(); };
-    hooks.writing = [this] {
-        if (m_doc && m_doc->IsAlbumBusy()) return true;
-        // A save, an import or a delivery runs behind its progress window.
-        const QWidgetList windows = QApplication::topLevelWidgets();
-        return std::any_of(windows.begin(), windows.end(), [](const QWidget* w) { return w->isVisible() && w->inherits("CProgressDlg"); });
-    };
+    // A save of the album; the jobs behind their progress windows are the session watch's own.
+    hooks.writing = [this] { return m_doc && m_doc->IsAlbumBusy(); };
     m_sessionEnd = new CSessionEndWatch(std::move(hooks), this);
 
     m_workFolder = ReadLaunchRegistryValue(m_launchPath, QStringLiteral("WorkFolderPath"));

@@ -45,7 +45,8 @@ public:
         case QEvent::MouseButtonPress: case QEvent::MouseButtonRelease: case QEvent::MouseButtonDblClick:
         case QEvent::MouseMove: case QEvent::KeyPress: case QEvent::KeyRelease: case QEvent::Wheel:
         case QEvent::ShortcutOverride: case QEvent::Shortcut:
-            return receiver->isWidgetType();
+            // A notice put up beside the work (a refused logout's words) takes its OK meanwhile.
+            return receiver->isWidgetType() && !static_cast<QWidget*>(receiver)->window()->property("answersDuringWork").toBool();
         default: return false;
         }
     }

@@ -2,7 +2,9 @@
 
 #include "dialogpump.h"
 
+#include "messagebox.h"
 #include "resourcestrings.h"
+#include "runningjobs.h"
 #include "stringtable.h"
 
 #include <QApplication>
@@ -64,8 +66,10 @@ int CProgressDlg::Create(QWidget* parent)
     else m_cancelButton->setText(StringTable::text(m_cancelMode == 1 ? IDS_INTERRUPT_BUTTON : IDS_CANCEL_BUTTON));
     // The dialog stays usable although its owner is disabled.
     setEnabled(true);
-    show();
+    // Every job with a progress window is known to the program's end by it, from its first show.
+    RunningJobs::Begin(this);
     m_created = true;
+    show();
     pumpMessages(true);
     return 1;
 }
@@ -83,6 +87,7 @@ void CProgressDlg::SetStep(int step) { m_step = step; }
 
 int CProgressDlg::SetPos(int position)
 {
+    NextQuestionStopsAJob(false);
     const int previous = m_position;
     m_position = position;
     updatePercent(position);
@@ -92,6 +97,7 @@ int CProgressDlg::SetPos(int position)
 
 int CProgressDlg::StepIt()
 {
+    NextQuestionStopsAJob(false);
     const int previous = m_position;
     m_position = previous + m_step;
     updatePercent(previous + m_step);
@@ -102,17 +108,21 @@ int CProgressDlg::StepIt()
 int CProgressDlg::CheckCancelButton()
 {
     pumpMessages();
-    const int flag = m_cancel;
+    // The program's end stops the job as its 中止 does, the question it asks answered yes.
+    const int flag = m_cancel || (m_created && m_cancelMode != 2 && RunningJobs::StoppedForTheEnd()) ? 1 : 0;
     m_cancel = 0;
+    NextQuestionStopsAJob(flag == 1);
     return flag;
 }
 
 void CProgressDlg::DestroyProgress()
 {
     if (!m_created) return;
+    NextQuestionStopsAJob(false);
     // What the last steps left is handled before the dialog goes.
     pumpMessages(true);
     m_created = false;
+    RunningJobs::End(this);
     if (m_ownerDisabled && m_owner) m_owner->setEnabled(true);
     m_ownerDisabled = false;
     hide();

@@ -1,6 +1,7 @@
 #include "waitprogressdlg.h"
 
 #include "dialogpump.h"
+#include "runningjobs.h"
 
 #include <QCloseEvent>
 #include <QLabel>
@@ -22,10 +23,17 @@ CWaitProgressDlg::CWaitProgressDlg(QWidget* parent) : QDialog(parent)
     setMinimumWidth(330);
 }
 
+CWaitProgressDlg::~CWaitProgressDlg() { RunningJobs::End(this); }
+
 void CWaitProgressDlg::setVisible(bool visible)
 {
+    // Every job with a wait window is known to the program's end by it, from its first show.
+    if (visible) RunningJobs::Begin(this);
     QDialog::setVisible(visible);
-    if (!visible) return;
+    if (!visible) {
+        RunningJobs::End(this);
+        return;
+    }
     // A window the window system has not shown yet takes no painting: its own events are handled
     // until it is (a short while at most), so that it never stands empty during the work.
     QElapsedTimer waited;

@@ -12,6 +12,7 @@ class CWaitProgressDlg : public QDialog {
     Q_OBJECT
 public:
     explicit CWaitProgressDlg(QWidget* parent = nullptr);
+    ~CWaitProgressDlg() override;
 
     void SetMessage(const QString& text);
     void SetRange(int lower, int upper);

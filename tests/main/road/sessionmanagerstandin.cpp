@@ -234,6 +234,13 @@ void SessionManagerStandIn::onInteractRequest()
 {
     std::lock_guard lock(m_mutex);
     m_interacted = true;
+    m_changed.notify_all();
+}
+
+bool SessionManagerStandIn::waitForInteract(int seconds)
+{
+    std::unique_lock lock(m_mutex);
+    return m_changed.wait_for(lock, std::chrono::seconds(seconds), [this] { return m_interacted; });
 }
 void SessionManagerStandIn::onInteractDone(bool cancel)
 {

@@ -53,6 +53,9 @@ public:
     bool waitForSaveDones(int count, int seconds, bool* cancelled);
     // A checkpoint's save-yourself sent without waiting for its answer; false without a client.
     bool beginCheckpoint();
+    // Waits until the client asked to interact for the save-yourself sent last (false after
+    // `seconds`).
+    bool waitForInteract(int seconds);
     // How many interactions the client said it ended since it registered.
     int interactDones();
 

@@ -53,6 +53,7 @@ protected:
     {
         if (d->objectName() != QLatin1String("IndexCloseQuestion")) return false;
         ++closeAsked;
+        messagesBeforeTheQuestion = int(messages.size());
         return clickButton(d, QStringLiteral("キャンセル"));
     }
     // Events handled (as the program's event loop handles them) until the close question came.
@@ -66,6 +67,7 @@ protected:
         dialogs.handler = {};
     }
     bool signalled = false;
+    int messagesBeforeTheQuestion = -1;
     int closeAsked = 0, copiesAfterTheStop = 0;
 };
 }  // namespace
@@ -167,10 +169,17 @@ TEST_F(ImportEndRoad, TheSessionsEndStopsAFolderImportAndAsksTheCloseQuestion)
     EXPECT_EQ(closeAsked, 1);
     EXPECT_LT(imported, kPhotos) << "the import went on after the session's end";
     EXPECT_LE(copiesAfterTheStop, 1) << "photos copied after the import was told to stop";
-    for (const QString& m : messages) {
+    // Nothing is asked; the import's word of its stop waits until the close question is answered,
+    // and its キャンセル (the program stays) brings it.
+    int stopWords = 0;
+    for (qsizetype i = 0; i < messages.size(); ++i) {
+        const QString& m = messages[i];
         EXPECT_FALSE(m.contains(QStringLiteral("中断しますか"))) << m.toStdString();
-        EXPECT_FALSE(m.contains(QStringLiteral("フォルダの取り込みを中断しました"))) << m.toStdString();
+        if (!m.contains(QStringLiteral("フォルダの取り込みを中断しました"))) continue;
+        ++stopWords;
+        EXPECT_GE(i, messagesBeforeTheQuestion) << "told before the close question: " << m.toStdString();
     }
+    EXPECT_EQ(stopWords, 1) << messages.join(u'|').toStdString();
 }
 
 namespace {

@@ -21,6 +21,7 @@
 #include "photoitemrows.h"
 #include "phototextpane.h"
 #include "rtftext.h"
+#include "runningjobs.h"
 #include "standardselectdlg.h"
 #include "stopquestion.h"
 #include "workspace.h"
@@ -373,6 +374,8 @@ protected:
             trigger(item, QStringLiteral("工事情報"));
             dialogs.handler = {};
             ASSERT_TRUE(opened);
+        } else if (step.startsWith(QLatin1String("job:"))) {
+            ASSERT_NO_FATAL_FAILURE(jobUntilTheEnd(step.section(u':', 1, 1), step.section(u':', 2, 2) == QLatin1String("question"), step.section(u':', 3).split(u',')));
         } else if (step.startsWith(QLatin1String("import-ended:"))) {
             ASSERT_NO_FATAL_FAILURE(importUntilTheEnd(step.section(u':', 1, 1) == QLatin1String("folder"), step.section(u':', 2, 2), step.section(u':', 3).split(u',')));
         } else if (step.startsWith(QLatin1String("year:"))) {
@@ -547,6 +550,133 @@ protected:
         while (frame()->isVisible()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         say(QStringLiteral("session closed"));
         db::testing::setKillPoint(QString());
+        app->ExitInstance();
+        app.reset();
+        std::_Exit(0);
+    }
+
+    // A job with a progress window run as the user runs it until the session's end: 印刷 to a PDF
+    // file ("print"), 納品物作成 ("deliver"; "check" with its data check on), 画像取込 of photos
+    // the work holds already ("duplicate", at its duplicate question). Its windows and boxes are
+    // real windows from here on, each reported ("road: box: ..."). Running, the job is held as its
+    // window comes up (the session says it is ready, the events go on) until a line comes on the
+    // input; at its question its 中止 is pressed as its window comes up, and the question (the
+    // duplicate question) is left up. Once the end has stopped the running jobs the session says
+    // so. The close questions take the answers; the program ends as its start did.
+    void jobUntilTheEnd(const QString& kind, bool atQuestion, const QStringList& answers)
+    {
+        const auto say = [](const QString& text) {
+            std::fputs(qPrintable(QStringLiteral("road: ") + QString(text).replace(u'\n', u' ') + u'\n'), stdout);
+            std::fflush(stdout);
+        };
+        const QString root = qEnvironmentVariable("RZ_ROAD_SESSION_ROOT");
+        const QString photos = root + QStringLiteral("/camera");
+        if (kind == QLatin1String("duplicate")) {
+            // The photos brought in once, as the user did before.
+            QDir().mkpath(photos);
+            writeNoisePhotos(photos + u'/', 3, 5);
+            ASSERT_NO_FATAL_FAILURE(switchMode(ID_VIEW_SORT_ONE_TIER));
+            dialogs.handler = road::choosingFiles(photos + u'/', QDir(photos).entryList(QDir::Files, QDir::Name));
+            ASSERT_NO_FATAL_FAILURE(runCommand(ID_IMPORT_PHOTOS, 120));
+            MessageBoxScript::clear();
+        } else if (kind == QLatin1String("print")) {
+            ASSERT_NO_FATAL_FAILURE(switchMode(ID_VIEW_SORT_AND_ALBUM));
+        }
+        struct Watch : QObject {
+            std::function<void(QObject*)> shown;
+            bool eventFilter(QObject* watched, QEvent* e) override
+            {
+                if (e->type() == QEvent::Show && watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow()) shown(watched);
+                return false;
+            }
+        };
+        auto* watch = new Watch;
+        bool progressSeen = false, questionSeen = false;
+        watch->shown = [&](QObject* window) {
+            if (auto* box = qobject_cast<QMessageBox*>(window)) {
+                say(QStringLiteral("box: ") + box->text());
+                if (atQuestion && !questionSeen && box->isModal()) {
+                    questionSeen = true;
+                    say(QStringLiteral("session ready"));
+                }
+                return;
+            }
+            if (!window->inherits("CProgressDlg") || progressSeen || kind == QLatin1String("duplicate")) return;
+            progressSeen = true;
+            // The job's boxes are windows from its start on (the print's question of a printer
+            // before it is the user's, at work).
+            MessageBoxScript::clear();
+            if (atQuestion) {
+                // Its 中断, as the user presses it.
+                for (QPushButton* button : window->findChildren<QPushButton*>())
+                    if (!button->isHidden()) button->click();
+                return;
+            }
+            say(QStringLiteral("session ready"));
+            bool told = false, stopSaid = false;
+            QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
+            QObject::connect(&input, &QSocketNotifier::activated, [&] {
+                for (char c = 0; ::read(STDIN_FILENO, &c, 1) == 1;)
+                    if (c == '\n') {
+                        told = true;
+                        break;
+                    }
+            });
+            while (!told) {
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+                if (!stopSaid && RunningJobs::StoppedForTheEnd()) {
+                    stopSaid = true;
+                    say(QStringLiteral("jobs stopped"));
+                }
+            }
+        };
+        qApp->installEventFilter(watch);
+        auto left = std::make_shared<QStringList>(answers);
+        const QString pdf = root + QStringLiteral("/printed/album.pdf");
+        QDir().mkpath(QFileInfo(pdf).path());
+        const DialogCloser::Handler printing = road::printingToPdf(pdf);
+        const QString destination = root + QStringLiteral("/delivered");
+        QDir().mkpath(destination);
+        dialogs.handler = [&, left](QDialog* d) {
+            if (d->objectName() == QLatin1String("IndexCloseQuestion")) {
+                say(QStringLiteral("close asked"));
+                return clickButton(d, left->isEmpty() ? QStringLiteral("キャンセル") : left->takeFirst());
+            }
+            // The job's boxes and its duplicate question wait for their answer.
+            if (qobject_cast<QMessageBox*>(d)) return true;
+            if (QString::fromLatin1(d->metaObject()->className()) == QLatin1String("CDuplicateImageDlg")) {
+                say(QStringLiteral("session ready"));
+                return true;
+            }
+            if (auto* files = qobject_cast<QFileDialog*>(d))
+                return road::choosingFiles(photos + u'/', QDir(photos).entryList(QDir::Files, QDir::Name))(files);
+            if (auto* order = qobject_cast<CCreateOrderDlg*>(d)) {
+                QTest::mouseClick(order->button(1), Qt::LeftButton);
+                order->accept();
+                return true;
+            }
+            if (auto* out = qobject_cast<CXmlOutputDlg*>(d)) {
+                QLineEdit* path = out->destination()->edit();
+                QTest::mouseClick(path, Qt::LeftButton);
+                QTest::keyClick(path, Qt::Key_A, Qt::ControlModifier);
+                QTest::keyClicks(path, destination);
+                for (QCheckBox* box : {out->checkData(), out->split(), out->viewer()})
+                    if (box->isEnabled() && box->isChecked() != (kind == QLatin1String("check") && box == out->checkData()))
+                        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(4, box->height() / 2));
+                QTest::mouseClick(out->okButton(), Qt::LeftButton);
+                if (out->isVisible()) out->reject();
+                return true;
+            }
+            if (kind == QLatin1String("print") && printing(d)) return true;
+            say(QStringLiteral("dialog: ") + QString::fromLatin1(d->metaObject()->className()) + u' ' + d->windowTitle());
+            return false;
+        };
+        QAction* item = menuItem(kind == QLatin1String("print") ? ID_FILE_PRINT : kind == QLatin1String("duplicate") ? ID_IMPORT_PHOTOS : ID_DELIVERY_OUTPUT);
+        ASSERT_TRUE(item && shownEnabled(item));
+        item->trigger();
+        say(QStringLiteral("job ended"));
+        while (frame()->isVisible()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        say(QStringLiteral("session closed"));
         app->ExitInstance();
         app.reset();
         std::_Exit(0);
@@ -2820,6 +2950,44 @@ TEST_F(SessionEndAsClose, ALogoutWhileTheLayoutProgramRunsIsRefusedSayingSo)
     EXPECT_TRUE(out.contains("road: session closed")) << out.toStdString();
 }
 
+// A logout comes while the program's own close question is up (its window's close after a
+// change): the logout takes that question as its own. Nothing else is said; its キャンセル cancels
+// the logout and the program stays; at the next close and logout its 保存 saves, the manager is
+// told the save went through, and the program ends by the close; the next start finds the album.
+TEST_F(SessionEndAsClose, ALogoutWhileTheCloseQuestionIsUpTakesItAsItsOwn)
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "the session protocol is the X desktop's";
+    SessionManagerStandIn manager;
+    QProcess child;
+    QByteArray out;
+    ASSERT_NO_FATAL_FAILURE(sessionUnderManager(
+        manager, child, {QStringLiteral("add-album:B"), QStringLiteral("await-end:later:キャンセル,later:保存(&S)")}, out));
+    for (const bool kept : {false, true}) {
+        SCOPED_TRACE(kept ? "保存" : "キャンセル");
+        child.write("close\n");
+        ASSERT_TRUE(child.waitForBytesWritten(30000));
+        ASSERT_TRUE(readUntil(child, out, "road: close asked", kept ? 2 : 1)) << out.toStdString();
+        ASSERT_TRUE(manager.beginLogout(true));
+        ASSERT_TRUE(manager.waitForInteract(60)) << out.toStdString();
+        bool interacted = false, cancelled = false, saved = false;
+        EXPECT_FALSE(manager.awaitAnswer(2, &interacted, &cancelled, &saved)) << "answered before the question was\n" << out.toStdString();
+        child.write("answer\n");
+        ASSERT_TRUE(child.waitForBytesWritten(30000));
+        ASSERT_TRUE(manager.awaitAnswer(60, &interacted, &cancelled, &saved)) << (out + child.readAll()).toStdString();
+        EXPECT_EQ(cancelled, !kept);
+        EXPECT_EQ(saved, kept);
+    }
+    awaitEnd(child, out);
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << out.toStdString();
+    EXPECT_EQ(child.exitCode(), 0) << out.toStdString();
+    EXPECT_EQ(out.count("road: close asked"), 2) << out.toStdString();
+    EXPECT_FALSE(out.contains("road: message:")) << out.toStdString();
+    EXPECT_TRUE(out.contains("road: session closed")) << out.toStdString();
+    ASSERT_NO_FATAL_FAILURE(start());
+    EXPECT_EQ(countOf(startMessages, kLostSession), 0) << startMessages.join(u'|').toStdString();
+    EXPECT_EQ(doc()->GetAlbumSet()->GetAlbumCount(), 2);
+}
+
 // The main program started as the launcher starts it, in the session, its display killed under it
 // (the end of the desktop): it ends of itself, not by a signal.
 TEST_F(SessionEndAsClose, TheMainProgramEndsOfItselfWhenItsDisplayGoes)
@@ -2911,7 +3079,7 @@ namespace {
 class SessionEndDuringImport : public SessionEndAsClose {
 protected:
     static constexpr int kPhotos = 10;
-    enum class Road { Signal, LogoutWithLeave, LogoutWithoutLeave };
+    enum class Road { Signal, LogoutWithLeave, LogoutWithoutLeave, LogoutCancelled };
     int photoCount()
     {
         CDaoDatabase* photos = GetPooledFolderDatabase(QDir::cleanPath(doc()->GetAlbumFolder()) + u'/', QStringLiteral("Photo.mdb"));
@@ -2937,11 +3105,17 @@ protected:
         ASSERT_NO_FATAL_FAILURE(start());
         int before = photoCount();
         ASSERT_NO_FATAL_FAILURE(endWithoutSaving());
-        for (const Road road : {Road::Signal, Road::LogoutWithLeave, Road::LogoutWithoutLeave}) {
-            SCOPED_TRACE(road == Road::Signal ? "SIGTERM" : road == Road::LogoutWithLeave ? "a logout with leave" : "a logout without leave");
+        for (const Road road : {Road::Signal, Road::LogoutWithLeave, Road::LogoutWithoutLeave, Road::LogoutCancelled}) {
+            SCOPED_TRACE(road == Road::Signal            ? "SIGTERM"
+                         : road == Road::LogoutWithLeave ? "a logout with leave"
+                         : road == Road::LogoutCancelled ? "a logout with leave answered キャンセル"
+                                                         : "a logout without leave");
             const QString photos = QStringLiteral("camera%1").arg(int(road));
             writeNoisePhotos(TestEnv::makeFolder(photos), kPhotos, quint32(road) + 3);
-            const QString step = QStringLiteral("import-ended:%1:%2:保存(&S)").arg(byFolder ? QStringLiteral("folder") : QStringLiteral("photos"), photos);
+            const bool cancelling = road == Road::LogoutCancelled;
+            const QString step = QStringLiteral("import-ended:%1:%2:%3")
+                                     .arg(byFolder ? QStringLiteral("folder") : QStringLiteral("photos"), photos,
+                                          cancelling ? QStringLiteral("キャンセル") : QStringLiteral("保存(&S)"));
             SessionManagerStandIn manager;
             QProcess child;
             QByteArray out;
@@ -2954,15 +3128,23 @@ protected:
                 ASSERT_EQ(::kill(pid_t(child.processId()), SIGTERM), 0);
                 goOn();
             } else {
-                const bool leave = road == Road::LogoutWithLeave;
+                const bool leave = road != Road::LogoutWithoutLeave;
                 ASSERT_TRUE(manager.beginLogout(leave));
                 goOn();
                 bool interacted = false, cancelled = false, saved = false;
                 ASSERT_TRUE(manager.awaitAnswer(120, &interacted, &cancelled, &saved)) << (out + child.readAll()).toStdString();
                 EXPECT_EQ(interacted, leave);
-                EXPECT_FALSE(cancelled) << "the logout was refused";
-                EXPECT_TRUE(saved) << "the manager was told the save failed";
+                EXPECT_EQ(cancelled, cancelling) << "the logout was refused, or its キャンセル not told";
+                EXPECT_EQ(saved, !cancelling) << "the manager was told the save failed";
                 EXPECT_EQ(child.state(), QProcess::Running) << "the program ended before die";
+                if (cancelling) {
+                    // The program stays with the import cut short: it says so, as its 中断 would.
+                    ASSERT_TRUE(readUntil(child, out, "road: message: ")) << "the stopped import said nothing\n" << out.toStdString();
+                    const QByteArray stopWords = byFolder ? "road: message: フォルダの取り込みを中断しました。" : "road: message: 取り込みを中断しました。";
+                    EXPECT_TRUE(out.contains(stopWords)) << out.toStdString();
+                    if (!byFolder) EXPECT_TRUE(out.contains(QStringLiteral("%1 枚のうち").arg(kPhotos).toUtf8())) << out.toStdString();
+                    ASSERT_TRUE(manager.logout(60, &interacted, &cancelled, false));
+                }
                 ASSERT_TRUE(manager.die());
             }
             awaitEnd(child, out);
@@ -2972,11 +3154,12 @@ protected:
             EXPECT_LT(said(out, "road: copy"), kPhotos) << "the import went on to its last photo\n" << out.toStdString();
             EXPECT_LE(said(out, "road: copy after the stop"), 1) << out.toStdString();
             EXPECT_EQ(said(out, "road: close asked"), road == Road::LogoutWithoutLeave ? 0 : 1) << out.toStdString();
-            EXPECT_EQ(said(out, "road: message: ") + said(out, "road: dialog: "), 0) << out.toStdString();
+            EXPECT_EQ(said(out, "road: dialog: "), 0) << out.toStdString();
+            if (!cancelling) EXPECT_EQ(said(out, "road: message: "), 0) << out.toStdString();
 
             ASSERT_NO_FATAL_FAILURE(start());
             const int kept = photoCount() - before;
-            if (road == Road::LogoutWithoutLeave) {
+            if (road == Road::LogoutWithoutLeave || cancelling) {
                 EXPECT_EQ(kept, 0);
                 EXPECT_EQ(countOf(startMessages, kLostSession), 1) << startMessages.join(u'|').toStdString();
             } else {
@@ -3000,6 +3183,129 @@ TEST_F(SessionEndDuringImport, APhotoImportStopsAtTheSessionsEndWhateverRoadItCo
 TEST_F(SessionEndDuringImport, AFolderImportStopsAtTheSessionsEndWhateverRoadItComesBy)
 {
     endEveryRoad(true);
+}
+
+namespace {
+// The session's end while a job a user waits for runs, or while its 中止 question (or its
+// duplicate question) is up, in a program in the manager's session; each road and what it does:
+// - a die without leave: the job is stopped as its 中止 stops it (its question answered yes, its
+//   boxes closed) and the program ends, a printed PDF neither put in place nor left half beside;
+// - a die while the job does not come back (held): the program still ends, as a kill ends it,
+//   and the half PDF goes with it;
+// - SIGTERM: the job is stopped the same way and the program ends by its close (nothing changed:
+//   no question);
+// - a logout with leave: refused at once, and only then the true words ("処理の途中のため…"); the
+//   job goes on to its end meanwhile (the PDF is put in place whole).
+class SessionEndDuringJobs : public SessionEndAsClose {
+protected:
+    enum class Road { Die, DieHeld, Signal, LogoutWithLeave };
+    struct Case {
+        QString job;  // jobUntilTheEnd's kind
+        bool atQuestion;
+        Road road;
+    };
+    QStringList printedFiles() const
+    {
+        return QDir(TestEnv::root() + QStringLiteral("/printed")).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    }
+    bool delivered() const
+    {
+        QDirIterator it(TestEnv::root() + QStringLiteral("/delivered"), {QStringLiteral("INDEX_C.XML")}, QDir::Files, QDirIterator::Subdirectories);
+        return it.hasNext();
+    }
+    void endDuring(const Case& c)
+    {
+        QDir(TestEnv::root() + QStringLiteral("/printed")).removeRecursively();
+        QDir(TestEnv::root() + QStringLiteral("/delivered")).removeRecursively();
+        SessionManagerStandIn manager;
+        QProcess child;
+        QByteArray out;
+        // Only the import changes the work: SIGTERM's close question comes then, answered 保存しない.
+        const QString step = QStringLiteral("job:%1:%2:保存しない(&N)").arg(c.job, c.atQuestion ? QStringLiteral("question") : QStringLiteral("running"));
+        ASSERT_NO_FATAL_FAILURE(sessionUnderManager(manager, child, {step}, out));
+        const auto goOn = [&child] {
+            child.write("\n");
+            child.waitForBytesWritten(30000);
+        };
+        const auto dieWithoutLeave = [&] {
+            bool interacted = false, cancelled = false;
+            ASSERT_TRUE(manager.logout(60, &interacted, &cancelled, false)) << (out + child.readAll()).toStdString();
+            EXPECT_FALSE(interacted);
+            ASSERT_TRUE(manager.die());
+        };
+        switch (c.road) {
+        case Road::Die:
+        case Road::DieHeld:
+            ASSERT_NO_FATAL_FAILURE(dieWithoutLeave());
+            if (c.road == Road::Die && !c.atQuestion) {
+                ASSERT_TRUE(readUntil(child, out, "road: jobs stopped")) << "the die did not reach the job\n" << out.toStdString();
+                goOn();
+            }
+            break;
+        case Road::Signal:
+            ASSERT_EQ(::kill(pid_t(child.processId()), SIGTERM), 0);
+            if (!c.atQuestion) {
+                ASSERT_TRUE(readUntil(child, out, "road: jobs stopped")) << "the signal did not reach the job\n" << out.toStdString();
+                goOn();
+            }
+            break;
+        case Road::LogoutWithLeave: {
+            ASSERT_TRUE(manager.beginLogout(true));
+            bool interacted = false, cancelled = false, saved = true;
+            // Answered while the job is still held (or its question up).
+            ASSERT_TRUE(manager.awaitAnswer(30, &interacted, &cancelled, &saved)) << "the manager was not answered\n"
+                                                                                   << (out + child.readAll()).toStdString();
+            EXPECT_TRUE(cancelled);
+            EXPECT_FALSE(saved);
+            ASSERT_TRUE(readUntil(child, out, "road: box: 処理の途中のため、ログアウトできません。")) << out.toStdString();
+            if (!c.atQuestion) {
+                goOn();
+                ASSERT_TRUE(readUntil(child, out, "road: job ended")) << out.toStdString();
+                EXPECT_EQ(printedFiles(), QStringList{QStringLiteral("album.pdf")}) << "the job did not go on to its end";
+                EXPECT_FALSE(out.contains("road: jobs stopped")) << out.toStdString();
+            }
+            ASSERT_NO_FATAL_FAILURE(dieWithoutLeave());
+            break;
+        }
+        }
+        awaitEnd(child, out);
+        ASSERT_EQ(child.state(), QProcess::NotRunning);
+        EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << out.toStdString();
+        EXPECT_EQ(child.exitCode(), 0) << out.toStdString();
+        EXPECT_FALSE(out.contains("road: dialog: ")) << out.toStdString();
+        EXPECT_EQ(out.count("road: close asked"), c.job == QLatin1String("duplicate") && c.road == Road::Signal ? 1 : 0) << out.toStdString();
+        // What the stopped job said is not told to a user who is leaving.
+        EXPECT_FALSE(out.contains("road: box: 取り込みを中断しました。")) << out.toStdString();
+        if (c.road == Road::LogoutWithLeave) {
+            // No box of a job was answered as closed before the refusal's words.
+            EXPECT_EQ(out.count("road: box: 処理の途中のため"), 1) << out.toStdString();
+            EXPECT_FALSE(out.contains("開いている画面があるため")) << out.toStdString();
+        } else if (c.job == QLatin1String("print")) {
+            EXPECT_TRUE(printedFiles().isEmpty()) << "the print was not stopped, or left its half: " << printedFiles().join(u' ').toStdString();
+        } else if (c.job != QLatin1String("duplicate")) {
+            EXPECT_FALSE(delivered()) << "the delivery was not stopped\n" << out.toStdString();
+        }
+    }
+};
+}  // namespace
+
+TEST_F(SessionEndDuringJobs, EveryRoadOfTheSessionsEndReachesEveryJobAndItsBoxes)
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "the session protocol is the X desktop's";
+    const QString print = QStringLiteral("print"), deliver = QStringLiteral("deliver"), check = QStringLiteral("check"),
+                  duplicate = QStringLiteral("duplicate");
+    const std::vector<Case> cases{
+        {print, false, Road::Die},           {print, false, Road::DieHeld},    {print, false, Road::Signal},
+        {print, false, Road::LogoutWithLeave}, {print, true, Road::Die},       {print, true, Road::LogoutWithLeave},
+        {deliver, false, Road::Die},         {deliver, true, Road::Die},       {deliver, true, Road::Signal},
+        {check, true, Road::Die},            {duplicate, true, Road::Die},     {duplicate, true, Road::Signal},
+    };
+    const char* roads[] = {"die", "die while the job is held", "SIGTERM", "a logout with leave"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 %2, %3").arg(c.job, c.atQuestion ? QStringLiteral("at its question") : QStringLiteral("running"),
+                                                      QString::fromLatin1(roads[int(c.road)])).toStdString());
+        endDuring(c);
+    }
 }
 
 // 納品物作成 run to its end, its dialog filled and its OK clicked as a user does: once its last
