@@ -568,9 +568,10 @@ QString PictureSizeRefusal(QSize stored, qint64 fileBytes)
 {
     const qint64 pixels = qint64(stored.width()) * stored.height();
     if (PictureBeyondBounds(stored))
-        return QStringLiteral("picture refused: its header claims %1 x %2 pixels, more than a picture may have").arg(rz::argText(stored.width()), rz::argText(stored.height()));
+        return QStringLiteral("画像が大きすぎるため、読み込めません（ヘッダーの示す大きさ %1 × %2 画素は、画像として扱える大きさを超えています）")
+            .arg(rz::argText(stored.width()), rz::argText(stored.height()));
     if (IsLargePicture(stored) && fileBytes >= 0 && pixels > qMax<qint64>(fileBytes, 1) * kMaxPixelsPerByte)
-        return QStringLiteral("picture refused: a file of %1 bytes cannot hold the %2 x %3 pixels its header claims")
+        return QStringLiteral("画像が壊れているため、読み込めません（%1 バイトのファイルには、ヘッダーの示す大きさ %2 × %3 画素の画像は入りません）")
             .arg(rz::argText(fileBytes), rz::argText(stored.width()), rz::argText(stored.height()));
     return {};
 }

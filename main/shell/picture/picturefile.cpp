@@ -326,7 +326,7 @@ OutputPicture ReadPictureForOutput(const QString& path, QSize minimumSize)
     CPictureSource source(path, QFileInfo(path).absolutePath());
     if (!source.IsReadable()) return unread(source.Why());
     if (source.Format() != "jpeg" || !source.File()) {
-        // Other kinds through their own readers (a PNG or TIFF past the readers' limit in bands).
+        // Other kinds through their own readers (a PNG, TIFF or BMP past the readers' limit in bands).
         out.image = ReadPictureFile(path, minimumSize);
         if (out.image.isNull()) out.image = ReadLargePictureWhole(path, &out.noRoom);
         if (!out.image.isNull()) return out;
