@@ -400,6 +400,7 @@ QImage ReadLargePictureWhole(const QString& path, bool* noRoom)
     if (!PictureSizeRefusal(stored, source.FileSize()).isEmpty()) return {};
     const QByteArray format = source.Format();
     QImage image;
+    CDecodeShare share;  // a banded picture's, held while it is turned too
     if (format == "jpeg") {
         if (IsTruncatedJpeg(*source.File())) return {};
         const JpegDecode decoded = DecodeJpeg(*source.File(), {}, &image, kMaxEditablePixels * 4);
@@ -407,7 +408,12 @@ QImage ReadLargePictureWhole(const QString& path, bool* noRoom)
             if (noRoom) *noRoom = decoded == JpegDecode::NoRoom;
             return {};
         }
-    } else if (format == "png" || format == "tiff") {
+    } else if (IsBandedFormat(format)) {
+        // A band at a time into the picture at its own size: that picture takes its share first.
+        if (!share.Take(qint64(stored.width()) * stored.height() * 4)) {
+            if (noRoom) *noRoom = share.NoRoom();
+            return {};
+        }
         // From the file that was opened and judged, not its name again.
         image = ReadLargePicture(QStringLiteral("/proc/self/fd/") + QString::number(source.File()->handle()), format, stored, nullptr);
     }
