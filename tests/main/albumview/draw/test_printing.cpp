@@ -14,6 +14,7 @@
 #include "outsidedrawing.h"
 #include "printrun.h"
 #include "printsettingsdlg.h"
+#include "quadrantpictures.h"
 #include "shotcheck.h"
 #include "stringtable.h"
 
@@ -532,24 +533,29 @@ QImage uprightPhoto(const QString& path)
 }
 }  // namespace
 
-// Camera-sized JPEGs in a frame printed by printalbum (the tool a user runs, its PDF read back):
+// Camera-sized photos in a frame printed by printalbum (the tool a user runs, its PDF read back):
 // the frame's picture in the PDF is the photo itself, upright, with at least the pixels the
 // frame has at that resolution (or the photo's own), never its 400 x 300 small image; the tool
-// says every page printed.
+// says every page printed. JPEGs, and a BMP and a turned TIFF above what is read whole (read a
+// band at a time; the frame's file holds them, as the reader goes by the content).
 TEST_F(PrintAlbum, CameraSizedPhotosPrintAsThemselvesAtEveryResolution)
 {
+    enum class Kind { Jpeg, Bmp, Tiff };
     const struct {
         const char* name;
         QSize size;
         bool progressive444;
-        int orientation;  // EXIF; 0 none
+        int orientation;  // EXIF or the TIFF's tag; 0 none
         int dpi;
+        Kind kind = Kind::Jpeg;
     } cases[] = {
         {"48 MP baseline 4:2:0 at 1200 dpi", {8000, 6000}, false, 0, 1200},
         {"48 MP baseline 4:2:0 at 150 dpi", {8000, 6000}, false, 0, 150},
         {"64 MP progressive 4:4:4 turned (6) at 1200 dpi", {9248, 6936}, true, 6, 1200},
         // Its coefficients alone hold 648 MB: the frame's pixels beside them, not the picture's.
         {"108 MP progressive 4:4:4 at 1200 dpi", {12000, 9000}, true, 0, 1200},
+        {"24 MP BMP at 300 dpi", {6000, 4000}, false, 0, 300, Kind::Bmp},
+        {"24 MP TIFF turned (6) at 600 dpi", {6000, 4000}, false, 6, 600, Kind::Tiff},
     };
     double l = 0, t = 0, r = 0, b = 0;
     ASSERT_TRUE(cache->GetPictureSlotRect(layout, 1, l, t, r, b, false));
@@ -558,8 +564,14 @@ TEST_F(PrintAlbum, CameraSizedPhotosPrintAsThemselvesAtEveryResolution)
         // Read in full colour while the decode budget is its most (a machine of 3 GB or more).
         if (c.size.width() == 12000 && CDecodeBudget::Process().Total() < 704LL * 1024 * 1024) continue;
         const QString photo = pictureOf(2);
-        ASSERT_NO_FATAL_FAILURE(writeLargeJpegApart(photo, c.size.width(), c.size.height(), c.progressive444));
-        if (c.orientation) ASSERT_NO_FATAL_FAILURE(tagOrientation(photo, c.orientation));
+        if (c.kind == Kind::Bmp) {
+            ASSERT_TRUE(quadrants::writeBmp(photo, c.size));
+        } else if (c.kind == Kind::Tiff) {
+            ASSERT_TRUE(quadrants::writeTiff(photo, c.size, c.orientation));
+        } else {
+            ASSERT_NO_FATAL_FAILURE(writeLargeJpegApart(photo, c.size.width(), c.size.height(), c.progressive444));
+            if (c.orientation) ASSERT_NO_FATAL_FAILURE(tagOrientation(photo, c.orientation));
+        }
         // The small image the album keeps beside it, as the import makes it.
         const QImage upright = uprightPhoto(photo);
         ASSERT_FALSE(upright.isNull());
