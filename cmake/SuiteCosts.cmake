@@ -16,8 +16,8 @@ set(RZ_ENTRY_MIN_LIMIT 120)
 set(RZ_SUITE_COSTS
   SessionEnd 178 SessionEnd@xcb 166 SampleAlbum 121 MagnifierSession@xcb 87 HeldWorkFiles 85
   HeldWorkFiles@xcb 85 MagnifierSession 69 DeliveryPictures 130 LargePicture 53 LargeBmp 2
-  Sets/SetHostileRuns 53 PaneFixture 49 WorkFilesLeadOut 45 PictureFileCheck 44 LayoutRoad@xcb 40
-  LayoutRoad 38 DeliveryKill 36 PrintAlbum 90 TypedEntries 33 TypedEntries@xcb 33
+  Sets/SetHostileRuns 53 PaneFixture 57 WorkFilesLeadOut 45 PictureFileCheck 44 LayoutRoad@xcb 40
+  LayoutRoad 38 DeliveryKill 36 PrintAlbum 108 TypedEntries 33 TypedEntries@xcb 33
   HeaderEditing@xcb 32 LayoutPrograms 37 AlbumRoad 31 AlbumRoad@xcb 30 HeaderEditing 30
   RealInputMethodRoad 135 InputMethodRoad@xcb 105 InputMethodRoad 90
   SessionEndDuringImport@xcb 30 SessionEndDuringJobs@xcb 34

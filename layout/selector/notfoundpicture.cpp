@@ -111,7 +111,7 @@ QImage ReadScreenSize(QImageReader& reader, int longestSide, QSize* full, QStrin
     const QImageIOHandler::Transformations turn = reader.transformation();
     const QSize stored = reader.size();
     if (full) *full = turn & QImageIOHandler::TransformationRotate90 ? stored.transposed() : stored;
-    // A PNG or TIFF too large to decode whole is decoded a band at a time straight to the size
+    // A PNG, TIFF or BMP too large to decode whole is decoded a band at a time straight to the size
     // shown, as the main program reads it (Qt's readers take it whole: a 16384 x 16384 TIFF of a
     // few hundred KB is a gigabyte).
     bool large = false;

@@ -568,17 +568,19 @@ QString PictureSizeRefusal(QSize stored, qint64 fileBytes)
 {
     const qint64 pixels = qint64(stored.width()) * stored.height();
     if (PictureBeyondBounds(stored))
-        return QStringLiteral("picture refused: its header claims %1 x %2 pixels, more than a picture may have").arg(rz::argText(stored.width()), rz::argText(stored.height()));
+        return QStringLiteral("画像が大きすぎるため、読み込めません（ヘッダーの示す大きさ %1 × %2 画素は、画像として扱える大きさを超えています）")
+            .arg(rz::argText(stored.width()), rz::argText(stored.height()));
     if (IsLargePicture(stored) && fileBytes >= 0 && pixels > qMax<qint64>(fileBytes, 1) * kMaxPixelsPerByte)
-        return QStringLiteral("picture refused: a file of %1 bytes cannot hold the %2 x %3 pixels its header claims")
+        return QStringLiteral("画像が壊れているため、読み込めません（%1 バイトのファイルには、ヘッダーの示す大きさ %2 × %3 画素の画像は入りません）")
             .arg(rz::argText(fileBytes), rz::argText(stored.width()), rz::argText(stored.height()));
     return {};
 }
 
-QImage ReadLargePicture(const QString& path, const QByteArray& format, QSize size, QString* why)
+QImage ReadLargePicture(const QString& path, const QByteArray& format, QSize size, QString* why, bool* noRoom)
 {
     QString ignored;
     if (!why) why = &ignored;
+    if (noRoom) *noRoom = false;
     if (size.isEmpty()) {
         *why = QStringLiteral("画像を読み込めません");
         return {};
@@ -588,9 +590,22 @@ QImage ReadLargePicture(const QString& path, const QByteArray& format, QSize siz
         bool interlaced = false;
         QImage image = readPng(path, size, why, &interlaced);
         if (!interlaced) return image;
-        // An interlaced picture is complete only after its last pass: Qt's reader takes it whole.
+        // An interlaced picture is complete only after its last pass: Qt's reader takes it whole
+        // (8 bytes a pixel at 16 bits a sample) beside the result, within a share of the one
+        // budget; that share, not the reader's own limit, says whether it fits.
         QImageReader reader(path, format);
         reader.setAutoTransform(false);
+        const QSize stored = reader.size();
+        const bool deep = QImage::toPixelFormat(reader.imageFormat()).bitsPerPixel() > 32;
+        const qint64 whole = qint64(stored.width()) * stored.height() * (deep ? 8 : 4);
+        const qint64 result = size == stored ? 0 : qint64(size.width()) * size.height() * 4;
+        CDecodeShare share;
+        if (!stored.isValid() || !share.Take(whole + result)) {
+            if (noRoom) *noRoom = share.NoRoom();
+            *why = share.NoRoom() ? CDecodeBudget::RefusalText() : stored.isValid() ? QStringLiteral("画像が大きすぎるため、読み込めません") : PictureDamagedText();
+            return {};
+        }
+        reader.setAllocationLimit(int((whole + result) / (1024 * 1024) + 1));
         reader.setScaledSize(size);
         if (!reader.read(&image) || image.size() != size) {
             *why = PictureDamagedText();

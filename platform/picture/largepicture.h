@@ -39,8 +39,9 @@ QString LargeKindRefusal(const QByteArray& format);
 // Decodes path (format as QImageReader names it: "png", "tiff", "bmp") straight to size, in the
 // picture's stored orientation (the caller applies the EXIF orientation), averaging the pixels
 // each result pixel covers. A null image with *why set (Japanese) when the format cannot be
-// decoded this way or the file is damaged.
-QImage ReadLargePicture(const QString& path, const QByteArray& format, QSize size, QString* why);
+// decoded this way or the file is damaged. An interlaced PNG is read whole within a share of the
+// one budget: *noRoom tells a refusal for the room the memory limit leaves now.
+QImage ReadLargePicture(const QString& path, const QByteArray& format, QSize size, QString* why, bool* noRoom = nullptr);
 
 // Converts path, a PNG, TIFF or BMP too large to decode whole, to a baseline JPEG at target at
 // its own size, a band of rows at a time: the memory is a band, whatever the picture's size.

@@ -170,7 +170,7 @@ QImage ScaledPicture(const QImage& image, QSize size);
 QImage ReadPicture(const QString& path, const QString& within = {}, QString* why = nullptr);
 
 // The whole picture in viewing orientation, no side longer than maxSide (shrunk, aspect kept,
-// never enlarged), decoded within that bound: a JPEG at a reduced scale, a PNG or TIFF larger
+// never enlarged), decoded within that bound: a JPEG at a reduced scale, a PNG, TIFF or BMP larger
 // than it a band at a time straight to size, a drawing drawn at that size. Null with *why set on
 // failure or for a header claiming more than a picture may have.
 QImage ReadPictureWithin(const QString& path, int maxSide, const QString& within = {}, QString* why = nullptr);

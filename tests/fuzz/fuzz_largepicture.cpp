@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QString refusal = PictureSizeRefusal(stored, bytes);
     const qint64 pixels = qint64(stored.width()) * stored.height();
     if (!refusal.isEmpty()) {
-        FUZZ_CHECK(refusal.startsWith(QStringLiteral("picture refused: ")));
+        FUZZ_CHECK(refusal.startsWith(QStringLiteral("画像が大きすぎるため、")) || refusal.startsWith(QStringLiteral("画像が壊れているため、")));
         return 0;
     }
     // What passes is within the bounds.

@@ -172,8 +172,12 @@ int StoredBitDepth(const QImage& image)
     }
 }
 
-QImage ReadPictureFile(const QString& path, QSize minimumSize)
+namespace {
+// ReadPictureFile; *noRoom (when given): a large picture refused for the room the memory limit
+// leaves now.
+QImage readPictureFile(const QString& path, QSize minimumSize, bool* noRoom)
 {
+    if (noRoom) *noRoom = false;
     // Within its own folder: a link out of the album (or of the folder it was chosen in) is read
     // as no picture.
     CPictureSource source(path, QFileInfo(path).absolutePath());
@@ -201,7 +205,7 @@ QImage ReadPictureFile(const QString& path, QSize minimumSize)
         const QSize shown = oriented(fileSize, t);
         const double f = std::min(1.0, std::max(double(minimumSize.width()) / shown.width(), double(minimumSize.height()) / shown.height()));
         const QSize want(std::max(1, int(std::ceil(fileSize.width() * f))), std::max(1, int(std::ceil(fileSize.height() * f))));
-        return applyTransformation(ReadLargePicture(path, format, want, nullptr), t);
+        return applyTransformation(ReadLargePicture(path, format, want, nullptr, noRoom), t, noRoom);
     }
     if (format == "jpeg" && minimumSize.isValid() && !fileSize.isEmpty()) {
         const QSize shown = oriented(fileSize, t);
@@ -212,9 +216,12 @@ QImage ReadPictureFile(const QString& path, QSize minimumSize)
     }
     QImage image;
     // A JPEG cut short or damaged inside its scan is told by this decode too.
-    if (!ReadWholePicture(reader, &image)) return {};
-    return applyTransformation(std::move(image), t);
+    if (!ReadWholePicture(reader, &image, nullptr, noRoom)) return {};
+    return applyTransformation(std::move(image), t, noRoom);
 }
+}  // namespace
+
+QImage ReadPictureFile(const QString& path, QSize minimumSize) { return readPictureFile(path, minimumSize, nullptr); }
 
 QString PictureFailureText(const QString& path)
 {
@@ -326,9 +333,9 @@ OutputPicture ReadPictureForOutput(const QString& path, QSize minimumSize)
     CPictureSource source(path, QFileInfo(path).absolutePath());
     if (!source.IsReadable()) return unread(source.Why());
     if (source.Format() != "jpeg" || !source.File()) {
-        // Other kinds through their own readers (a PNG or TIFF past the readers' limit in bands).
-        out.image = ReadPictureFile(path, minimumSize);
-        if (out.image.isNull()) out.image = ReadLargePictureWhole(path, &out.noRoom);
+        // Other kinds through their own readers (a PNG, TIFF or BMP past the readers' limit in bands).
+        out.image = readPictureFile(path, minimumSize, &out.noRoom);
+        if (out.image.isNull() && !out.noRoom) out.image = ReadLargePictureWhole(path, &out.noRoom);
         if (!out.image.isNull()) return out;
         return unread(out.noRoom ? CDecodeBudget::RefusalText() : PictureFailureText(path));
     }
@@ -400,6 +407,7 @@ QImage ReadLargePictureWhole(const QString& path, bool* noRoom)
     if (!PictureSizeRefusal(stored, source.FileSize()).isEmpty()) return {};
     const QByteArray format = source.Format();
     QImage image;
+    CDecodeShare share;  // a banded picture's, held while it is turned too
     if (format == "jpeg") {
         if (IsTruncatedJpeg(*source.File())) return {};
         const JpegDecode decoded = DecodeJpeg(*source.File(), {}, &image, kMaxEditablePixels * 4);
@@ -407,7 +415,12 @@ QImage ReadLargePictureWhole(const QString& path, bool* noRoom)
             if (noRoom) *noRoom = decoded == JpegDecode::NoRoom;
             return {};
         }
-    } else if (format == "png" || format == "tiff") {
+    } else if (IsBandedFormat(format)) {
+        // A band at a time into the picture at its own size: that picture takes its share first.
+        if (!share.Take(qint64(stored.width()) * stored.height() * 4)) {
+            if (noRoom) *noRoom = share.NoRoom();
+            return {};
+        }
         // From the file that was opened and judged, not its name again.
         image = ReadLargePicture(QStringLiteral("/proc/self/fd/") + QString::number(source.File()->handle()), format, stored, nullptr);
     }

@@ -100,7 +100,7 @@ constexpr qint64 kMaxEditBytes = 512LL * 1024 * 1024;
 constexpr qint64 kMaxEditablePixels = kMaxEditBytes / kEditBytesPerPixel;
 
 // A picture too large for the readers' allocation limit but within kMaxEditablePixels, decoded
-// whole at its own size in viewing orientation (a JPEG, or a PNG or TIFF a band at a time); null
+// whole at its own size in viewing orientation (a JPEG, or a PNG, TIFF or BMP a band at a time); null
 // for any other picture or when it does not decode whole. *noRoom: refused for the room the
 // memory limit leaves now (it may be read later).
 QImage ReadLargePictureWhole(const QString& path, bool* noRoom = nullptr);

@@ -527,6 +527,38 @@ TEST_F(PaneFixture, ALargeCameraPhotoIsShownAndEditedWhole)
     for (const PhotoUndoEntry& e : entries()) EXPECT_FALSE(e.number == 23 && e.kind == 0) << "no undo entry for it";
 }
 
+// A 35-megapixel BMP (above the readers' limit, read a band at a time) is held and edited at its own
+// size as a large JPEG is: a quarter turn is written into the whole file, never refused as reduced.
+TEST_F(PaneFixture, ALargeBmpIsShownAndTurnedWhole)
+{
+    const QString path = album + "large.bmp";
+    const QSize size(7000, 5000);
+    {
+        QImage quarters(size, QImage::Format_RGB32);
+        const int w = size.width() / 2, h = size.height() / 2;
+        for (const auto& [rect, colour] : {std::pair{QRect(0, 0, w, h), qRgb(255, 0, 0)}, {QRect(w, 0, w, h), qRgb(0, 255, 0)},
+                                           {QRect(0, h, w, h), qRgb(0, 0, 255)}, {QRect(w, h, w, h), qRgb(255, 255, 0)}})
+            for (int y = rect.top(); y <= rect.bottom(); ++y) std::fill_n(reinterpret_cast<QRgb*>(quarters.scanLine(y)) + rect.left(), rect.width(), colour);
+        ASSERT_TRUE(quarters.save(path, "BMP"));
+    }
+    show(21, path);
+    ASSERT_NE(pane->imageView()->GetProp01(), 0) << "the picture is shown";
+    EXPECT_FALSE(pane->imageView()->ReducedFrom().isValid()) << "held whole, not reduced";
+    EXPECT_EQ(pane->pixelLabel()->text(), QStringLiteral("3500 万画素"));
+    {
+        Answers ok(IDOK);
+        pane->Rotate(9000);
+        for (const auto& shown : MessageBoxScript::shown()) EXPECT_FALSE(shown.text.contains(QStringLiteral("大きすぎる"))) << shown.text.toStdString();
+    }
+    QImageReader reader(path);
+    reader.setAllocationLimit(0);
+    const QImage turned = reader.read();
+    ASSERT_EQ(turned.size(), size.transposed()) << "the whole photo, turned";
+    // A quarter turn clockwise: the lower left quadrant (blue) comes to the upper left.
+    EXPECT_EQ(turned.pixel(turned.width() / 4, turned.height() / 4), qRgb(0, 0, 255));
+    EXPECT_EQ(turned.pixel(3 * turned.width() / 4, turned.height() / 4), qRgb(255, 0, 0));
+}
+
 // A photo file that cannot be read is not an empty screen: the placeholder says why, in words;
 // the next photo shown takes the words away.
 TEST_F(PaneFixture, APhotoThatCannotBeReadSaysWhy)

@@ -14,6 +14,7 @@
 #include "outsidedrawing.h"
 #include "printrun.h"
 #include "printsettingsdlg.h"
+#include "quadrantpictures.h"
 #include "shotcheck.h"
 #include "stringtable.h"
 
@@ -27,6 +28,7 @@
 
 #include <QDir>
 #include <sys/file.h>
+#include <png.h>
 #include <QRegularExpression>
 #include <QStandardPaths>
 
@@ -521,35 +523,70 @@ double pictureDifference(const QImage& a, const QImage& b)
     return sum / (40 * 30 * 3);
 }
 
+// An interlaced (Adam7) PNG of four quadrants, RGB at 8 bits a sample, written through libpng.
+bool writeInterlacedPng(const QString& path, QSize size)
+{
+    FILE* file = std::fopen(QFile::encodeName(path).constData(), "wb");
+    if (!file) return false;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    std::vector<png_byte> top(size_t(size.width()) * 3), bottom(top.size());
+    for (int x = 0; x < size.width(); ++x) {
+        const QRgb a = quadrants::colourAt(x, 0, size), b = quadrants::colourAt(x, size.height() - 1, size);
+        top[size_t(x) * 3] = png_byte(qRed(a)), top[size_t(x) * 3 + 1] = png_byte(qGreen(a)), top[size_t(x) * 3 + 2] = png_byte(qBlue(a));
+        bottom[size_t(x) * 3] = png_byte(qRed(b)), bottom[size_t(x) * 3 + 1] = png_byte(qGreen(b)), bottom[size_t(x) * 3 + 2] = png_byte(qBlue(b));
+    }
+    bool ok = png && info && !setjmp(png_jmpbuf(png));
+    if (ok) {
+        png_init_io(png, file);
+        png_set_compression_level(png, 1);
+        png_set_IHDR(png, info, png_uint_32(size.width()), png_uint_32(size.height()), 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_ADAM7,
+                     PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+        png_write_info(png, info);
+        const int passes = png_set_interlace_handling(png);
+        for (int pass = 0; pass < passes; ++pass)
+            for (int y = 0; y < size.height(); ++y) png_write_row(png, (y < size.height() / 2 ? top : bottom).data());
+        png_write_end(png, nullptr);
+    }
+    png_destroy_write_struct(&png, &info);
+    return std::fclose(file) == 0 && ok;
+}
+
 // The photo as Qt's own reader decodes it, reduced and upright: what the frame must show.
 QImage uprightPhoto(const QString& path)
 {
     QImageReader reader(path);
     reader.setAutoTransform(true);
+    reader.setAllocationLimit(0);  // a PNG is read whole first
     const QSize stored = reader.size();
     reader.setScaledSize(stored / 8);
     return reader.read();
 }
 }  // namespace
 
-// Camera-sized JPEGs in a frame printed by printalbum (the tool a user runs, its PDF read back):
+// Camera-sized photos in a frame printed by printalbum (the tool a user runs, its PDF read back):
 // the frame's picture in the PDF is the photo itself, upright, with at least the pixels the
 // frame has at that resolution (or the photo's own), never its 400 x 300 small image; the tool
-// says every page printed.
+// says every page printed. JPEGs, and a BMP and a turned TIFF above what is read whole (read a
+// band at a time; the frame's file holds them, as the reader goes by the content).
 TEST_F(PrintAlbum, CameraSizedPhotosPrintAsThemselvesAtEveryResolution)
 {
+    enum class Kind { Jpeg, Bmp, Tiff };
     const struct {
         const char* name;
         QSize size;
         bool progressive444;
-        int orientation;  // EXIF; 0 none
+        int orientation;  // EXIF or the TIFF's tag; 0 none
         int dpi;
+        Kind kind = Kind::Jpeg;
     } cases[] = {
         {"48 MP baseline 4:2:0 at 1200 dpi", {8000, 6000}, false, 0, 1200},
         {"48 MP baseline 4:2:0 at 150 dpi", {8000, 6000}, false, 0, 150},
         {"64 MP progressive 4:4:4 turned (6) at 1200 dpi", {9248, 6936}, true, 6, 1200},
         // Its coefficients alone hold 648 MB: the frame's pixels beside them, not the picture's.
         {"108 MP progressive 4:4:4 at 1200 dpi", {12000, 9000}, true, 0, 1200},
+        {"24 MP BMP at 300 dpi", {6000, 4000}, false, 0, 300, Kind::Bmp},
+        {"24 MP TIFF turned (6) at 600 dpi", {6000, 4000}, false, 6, 600, Kind::Tiff},
     };
     double l = 0, t = 0, r = 0, b = 0;
     ASSERT_TRUE(cache->GetPictureSlotRect(layout, 1, l, t, r, b, false));
@@ -558,8 +595,14 @@ TEST_F(PrintAlbum, CameraSizedPhotosPrintAsThemselvesAtEveryResolution)
         // Read in full colour while the decode budget is its most (a machine of 3 GB or more).
         if (c.size.width() == 12000 && CDecodeBudget::Process().Total() < 704LL * 1024 * 1024) continue;
         const QString photo = pictureOf(2);
-        ASSERT_NO_FATAL_FAILURE(writeLargeJpegApart(photo, c.size.width(), c.size.height(), c.progressive444));
-        if (c.orientation) ASSERT_NO_FATAL_FAILURE(tagOrientation(photo, c.orientation));
+        if (c.kind == Kind::Bmp) {
+            ASSERT_TRUE(quadrants::writeBmp(photo, c.size));
+        } else if (c.kind == Kind::Tiff) {
+            ASSERT_TRUE(quadrants::writeTiff(photo, c.size, c.orientation));
+        } else {
+            ASSERT_NO_FATAL_FAILURE(writeLargeJpegApart(photo, c.size.width(), c.size.height(), c.progressive444));
+            if (c.orientation) ASSERT_NO_FATAL_FAILURE(tagOrientation(photo, c.orientation));
+        }
         // The small image the album keeps beside it, as the import makes it.
         const QImage upright = uprightPhoto(photo);
         ASSERT_FALSE(upright.isNull());
@@ -586,50 +629,58 @@ TEST_F(PrintAlbum, CameraSizedPhotosPrintAsThemselvesAtEveryResolution)
 
 // With no room for the photo's decode at that moment (the tool started in a memory group of
 // 640 MiB beside a neighbour holding 300 MiB, a 64 MP progressive photo in full colour whose
-// decode holds 385 MB), the frame names why in Japanese, the tool names the photo and its page,
-// and the page is not counted as printed; the small image is never put in the frame. Once the
-// neighbour has given its memory back, the photo itself.
+// decode holds 385 MB; beside one holding 400 MiB, a 64 MP interlaced PNG that is read whole,
+// 256 MB), the frame names why in
+// Japanese, the tool names the photo and its page, and the page is not counted as printed; the
+// small image is never put in the frame. Once the neighbour has given its memory back, the photo
+// itself.
 TEST_F(PrintAlbum, WithoutRoomThePhotoIsNamedAndItsPageNotCountedAsPrinted)
 {
     MemoryGroup group(QStringLiteral("print-no-room"), 640LL * 1024 * 1024);
     if (!group.Ready()) GTEST_SKIP() << "no memory group can be made here";
-    const QString photo = pictureOf(2);
-    ASSERT_NO_FATAL_FAILURE(writeLargeJpegApart(photo, 9248, 6936, true));
-    // A small image of a colour the photo does not have: found at once if it stands in.
-    QImage marker(400, 300, QImage::Format_RGB32);
-    marker.fill(qRgb(250, 0, 250));
-    ASSERT_TRUE(marker.save(SmallImagePathOf(photo), "JPEG"));
-    const QString pdf = TestEnv::root() + QStringLiteral("/no-room.pdf");
-    const QStringList args{QStringLiteral("--dpi"), QStringLiteral("300"), QStringLiteral("--to"), QStringLiteral("1"), folder, pdf};
+    for (const bool png : {false, true}) {
+        SCOPED_TRACE(png ? "interlaced PNG" : "progressive JPEG");
+        const QString photo = pictureOf(2);
+        if (png)
+            ASSERT_TRUE(writeInterlacedPng(photo, QSize(9248, 6936)));
+        else
+            ASSERT_NO_FATAL_FAILURE(writeLargeJpegApart(photo, 9248, 6936, true));
+        // A small image of a colour the photo does not have: found at once if it stands in.
+        QImage marker(400, 300, QImage::Format_RGB32);
+        marker.fill(qRgb(250, 0, 250));
+        ASSERT_TRUE(marker.save(SmallImagePathOf(photo), "JPEG"));
+        const QString pdf = TestEnv::root() + QStringLiteral("/no-room.pdf");
+        const QStringList args{QStringLiteral("--dpi"), QStringLiteral("300"), QStringLiteral("--to"), QStringLiteral("1"), folder, pdf};
 
-    QProcess neighbour;
-    group.Start(neighbour, QStringLiteral("python3"),
-                {QStringLiteral("-c"), QStringLiteral("import time; b = b'x' * (300 << 20); print('ready', flush=True); time.sleep(300)")});
-    ASSERT_TRUE(neighbour.waitForReadyRead(60000)) << neighbour.readAllStandardError().toStdString();
-    QProcess p;
-    group.Start(p, QStringLiteral(PRINTALBUM_EXE), args);
-    ASSERT_TRUE(p.waitForFinished(300000));
-    neighbour.kill();
-    neighbour.waitForFinished();
-    const QString err = QString::fromUtf8(p.readAllStandardError());
-    EXPECT_EQ(p.exitCode(), 3) << err.toStdString();
-    EXPECT_TRUE(QString::fromUtf8(p.readAllStandardOutput()).contains(QStringLiteral("printed 0 pages")));
-    EXPECT_TRUE(err.contains(QStringLiteral("1ページ: ") + QFileInfo(photo).fileName())) << err.toStdString();
-    EXPECT_TRUE(err.contains(QStringLiteral("メモリの上限"))) << err.toStdString();
-    const QString text = runPoppler(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}).simplified().remove(u' ');
-    EXPECT_TRUE(text.contains(QStringLiteral("写真を読み込めません"))) << text.toStdString();
-    EXPECT_TRUE(text.contains(QStringLiteral("メモリの上限"))) << text.toStdString();
-    const QImage page = renderPage(pdf, 1);
-    EXPECT_FALSE(shot::HasColour(page, slotOnPaper(2), qRgb(250, 0, 250), 40, 0.05)) << "the small image stood in";
-    EXPECT_GT(printedPhotoShare(page, slotOnPaper(1)), 0.6);
+        QProcess neighbour;
+        group.Start(neighbour, QStringLiteral("python3"),
+                    {QStringLiteral("-c"), QStringLiteral("import time; b = b'x' * (%1 << 20); print('ready', flush=True); time.sleep(300)").arg(png ? 400 : 300)});
+        ASSERT_TRUE(neighbour.waitForReadyRead(60000)) << neighbour.readAllStandardError().toStdString();
+        QProcess p;
+        group.Start(p, QStringLiteral(PRINTALBUM_EXE), args);
+        ASSERT_TRUE(p.waitForFinished(300000));
+        neighbour.kill();
+        neighbour.waitForFinished();
+        const QString err = QString::fromUtf8(p.readAllStandardError());
+        EXPECT_EQ(p.exitCode(), 3) << err.toStdString();
+        EXPECT_TRUE(QString::fromUtf8(p.readAllStandardOutput()).contains(QStringLiteral("printed 0 pages")));
+        EXPECT_TRUE(err.contains(QStringLiteral("1ページ: ") + QFileInfo(photo).fileName())) << err.toStdString();
+        EXPECT_TRUE(err.contains(QStringLiteral("メモリの上限"))) << err.toStdString();
+        const QString text = runPoppler(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}).simplified().remove(u' ');
+        EXPECT_TRUE(text.contains(QStringLiteral("写真を読み込めません"))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("メモリの上限"))) << text.toStdString();
+        const QImage page = renderPage(pdf, 1);
+        EXPECT_FALSE(shot::HasColour(page, slotOnPaper(2), qRgb(250, 0, 250), 40, 0.05)) << "the small image stood in";
+        EXPECT_GT(printedPhotoShare(page, slotOnPaper(1)), 0.6);
 
-    // The room back: the photo itself, every page printed.
-    QProcess again;
-    group.Start(again, QStringLiteral(PRINTALBUM_EXE), args);
-    ASSERT_TRUE(again.waitForFinished(300000));
-    EXPECT_EQ(again.exitCode(), 0) << again.readAllStandardError().toStdString();
-    EXPECT_TRUE(QString::fromUtf8(again.readAllStandardOutput()).contains(QStringLiteral("printed 1 pages")));
-    EXPECT_LT(pictureDifference(largestImage(pdf).picture, uprightPhoto(photo)), 6.0);
+        // The room back: the photo itself, every page printed.
+        QProcess again;
+        group.Start(again, QStringLiteral(PRINTALBUM_EXE), args);
+        ASSERT_TRUE(again.waitForFinished(300000));
+        EXPECT_EQ(again.exitCode(), 0) << again.readAllStandardError().toStdString();
+        EXPECT_TRUE(QString::fromUtf8(again.readAllStandardOutput()).contains(QStringLiteral("printed 1 pages")));
+        EXPECT_LT(pictureDifference(largestImage(pdf).picture, uprightPhoto(photo)), 6.0);
+    }
 }
 
 // An SVG drawing declaring 80 x 60 in a frame is drawn for the paper: the frame's picture in the

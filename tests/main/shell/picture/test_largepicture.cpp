@@ -58,27 +58,44 @@ TEST(LargePicture, PngAndTiffAboveTheReadersLimitAreDecodedReduced)
 TEST(LargePicture, HeadersClaimingTooMuchAreRefusedUnread)
 {
     const QString folder = TestEnv::makeFolder(QStringLiteral("bombs"));
+    // Every reason the size judgement gives, in the words a user reads (the print's frame, the
+    // conversion's warning): Japanese, naming the cause.
     struct Case {
         const char* name;
         QSize claimed;
         int bodyBytes;
-        const char* refusal;  // empty: believed
+        QString refusal;  // empty: believed
     } cases[] = {
-        {"absurd dimensions", QSize(60000, 60000), 100, "more than a picture may have"},
-        {"absurd side", QSize(70000, 100), 100, "more than a picture may have"},
-        {"tiny file, huge claim", QSize(20000, 15000), 1000, "cannot hold"},
-        {"small picture, small file", QSize(640, 480), 100, ""},
+        {"absurd dimensions", QSize(60000, 60000), 100,
+         QStringLiteral("画像が大きすぎるため、読み込めません（ヘッダーの示す大きさ 60000 × 60000 画素は、画像として扱える大きさを超えています）")},
+        {"absurd side", QSize(70000, 100), 100,
+         QStringLiteral("画像が大きすぎるため、読み込めません（ヘッダーの示す大きさ 70000 × 100 画素は、画像として扱える大きさを超えています）")},
+        {"tiny file, huge claim", QSize(20000, 15000), 1000, QStringLiteral("画像が壊れているため、読み込めません（%1 バイトのファイルには、ヘッダーの示す大きさ 20000 × 15000 画素の画像は入りません）")},
+        {"small picture, small file", QSize(640, 480), 100, QString()},
     };
-    for (const Case& c : cases) {
+    for (Case& c : cases) {
         SCOPED_TRACE(c.name);
         const QString path = largepicture::pngClaiming(folder + QString::fromLatin1(c.name) + QStringLiteral(".png"), c.claimed, c.bodyBytes);
-        const QString refusal = PictureSizeRefusal(c.claimed, QFileInfo(path).size());
-        if (*c.refusal) EXPECT_TRUE(refusal.contains(QLatin1String(c.refusal))) << refusal.toStdString();
-        else EXPECT_EQ(refusal, QString());
+        const qint64 bytes = QFileInfo(path).size();
+        if (c.refusal.contains(QLatin1String("%1"))) c.refusal = c.refusal.arg(bytes);
+        const QString refusal = PictureSizeRefusal(c.claimed, bytes);
+        EXPECT_EQ(refusal, c.refusal);
         // Refused or damaged, the picture layer fails at once.
         QElapsedTimer clock;
         clock.start();
         EXPECT_TRUE(ReadPictureFile(path, QSize(400, 300)).isNull());
         EXPECT_LT(clock.elapsed(), 2000);
+        if (c.refusal.isEmpty()) continue;
+        // The same words on the roads that give a reason: a picture read for paper, a conversion.
+        const OutputPicture out = ReadPictureForOutput(path, QSize(400, 300));
+        EXPECT_TRUE(out.image.isNull());
+        EXPECT_EQ(out.why, c.refusal);
+        EXPECT_EQ(PictureFailureText(path), c.refusal);
+        if (!IsLargePicture(c.claimed)) continue;  // a small one is converted by a whole read
+        QString why;
+        const QString target = folder + QString::fromLatin1(c.name) + QStringLiteral(".jpg");
+        EXPECT_EQ(ConvertIfLargeToJpeg(path, target, 90, &why), 0);
+        EXPECT_EQ(why, c.refusal);
+        EXPECT_FALSE(QFileInfo::exists(target));
     }
 }
