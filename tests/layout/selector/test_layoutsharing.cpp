@@ -288,6 +288,11 @@ protected:
     // The same, each question (its text) answered by `answer`.
     QStringList takeBackAnswering(const std::function<int(const QString&)>& answer)
     {
+        return takeBackAnsweringMessages([&answer](const ShownMessage& m) { return answer(m.text); });
+    }
+    // The same, each question answered by `answer` from the message as shown (its buttons too).
+    QStringList takeBackAnsweringMessages(const std::function<int(const ShownMessage&)>& answer)
+    {
         SetCmdLine(QStringLiteral(" 0,0,") + launchPath);
         // What the start says is answered OK (and not counted here).
         MessageBoxScript::set([](const ShownMessage&) { return IDOK; });
@@ -301,7 +306,7 @@ protected:
             if (!form.InitForm()) return {QStringLiteral("(no form)")};
             form.show();
             MessageBoxScript::clearShown();
-            MessageBoxScript::set([&answer](const ShownMessage& m) { return m.text.contains(QStringLiteral("戻しますか")) ? answer(m.text) : IDOK; });
+            MessageBoxScript::set([&answer](const ShownMessage& m) { return m.text.contains(QStringLiteral("戻しますか")) ? answer(m) : IDOK; });
             form.menuTakeBack()->trigger();
             told = shownTexts();
             MessageBoxScript::clear();
@@ -1660,13 +1665,25 @@ TEST_F(LayoutPrograms, ADeletedLayoutLeavesNoRowsAndATakeBackAfterItWorks)
 // beside it from the second. A layout made here that the first holds, taken back in that build
 // and deleted since, leaves no trace: its question says plainly that it may have been, before
 // はい brings it back.
+// Sets as an earlier build left them: the library and a copy of the library before, no note of
+// what was answered. What one holds that was deleted since (by another user, or by this computer
+// after a take-back that build noted nowhere) is named at every start with why and asked about,
+// いいえ its default: brought back only when the user chooses it, and never dropped unsaid.
 TEST_F(LayoutPrograms, SetsOfEarlierBuildsSayTheyCannotTellAndReviveNothingDeleted)
 {
     secondFolder();
-    ASSERT_NO_FATAL_FAILURE(saveFromB(QStringLiteral("540"), QStringLiteral("取り戻して消した"), {{QStringLiteral("SPH54001.png"), QStringLiteral("theirs")}}));
+    {
+        auto b = start(QStringLiteral("programB"));
+        ASSERT_EQ(b->ask("open"), QStringLiteral("open"));
+        ASSERT_EQ(b->ask("lock"), QStringLiteral("locked"));
+        ASSERT_EQ(b->ask("picture SPH54001.png theirs"), QStringLiteral("done"));
+        ASSERT_EQ(b->ask("save 540 取り戻して消した"), QStringLiteral("saved"));
+        ASSERT_EQ(b->ask("header 27 消されたヘッダー"), QStringLiteral("saved"));
+        ASSERT_TRUE(b->close());
+    }
     ASSERT_NO_FATAL_FAILURE(startAndEnd());
-    // The first: the library before, holding 540; the set, 540 changed and 541 made here. Since,
-    // 540 was taken back and deleted.
+    // The first: the library before, holding 540 and header 27; the set, 540 and header 27 changed
+    // and 541 made here. Since, 540 was taken back and deleted, and header 27 deleted.
     const QString first = userFile(QStringLiteral("未送信/20260101-100000"));
     ASSERT_TRUE(QDir().mkpath(first));
     ASSERT_TRUE(QFile::copy(userFile(), first + QStringLiteral("/Layout2.pho.origin")));
@@ -1675,6 +1692,7 @@ TEST_F(LayoutPrograms, SetsOfEarlierBuildsSayTheyCannotTellAndReviveNothingDelet
         db::Database file;
         file.open(first + QStringLiteral("/Layout2.pho"));
         file.execute(QStringLiteral("UPDATE [レイアウト] SET [レイアウト名] = 'ここで変えた' WHERE [レイアウトコード] = 540"));
+        file.execute(QStringLiteral("UPDATE [ヘッダーライブラリ] SET [ヘッダー名] = 'ここで変えたヘッダー' WHERE [グループ№] = 27"));
         file.execute(QStringLiteral("INSERT INTO [レイアウト] ([レイアウトコード],[左右タイプ],[グループコード],[サイズコード],[レイアウト名]) VALUES (541, 1, 1, 1, 'ここで作った')"));
     }
     {
@@ -1682,12 +1700,17 @@ TEST_F(LayoutPrograms, SetsOfEarlierBuildsSayTheyCannotTellAndReviveNothingDelet
         ASSERT_EQ(b->ask("open"), QStringLiteral("open"));
         ASSERT_EQ(b->ask("lock"), QStringLiteral("locked"));
         ASSERT_EQ(b->ask("drop 540"), QStringLiteral("saved"));
+        ASSERT_EQ(b->ask("drop-header 27"), QStringLiteral("saved"));
         ASSERT_TRUE(b->close());
     }
+    const QStringList lines{
+        QStringLiteral("・レイアウト「ここで変えた」（その後に削除されています。他のユーザーが削除したか、このパソコンで一度戻した後に削除したかは分かりません）"),
+        QStringLiteral("・ヘッダー「ここで変えたヘッダー」（その後に削除されています。他のユーザーが削除したか、このパソコンで一度戻した後に削除したかは分かりません）")};
     {
-        // 541 taken back by that build, and deleted.
+        // 541 taken back by that build, and deleted. The first start that finds the set names it.
         auto a = start();
-        ASSERT_EQ(a->ask("open"), QStringLiteral("open"));
+        const QString told = a->ask("open");
+        for (const QString& line : lines) EXPECT_TRUE(told.contains(line)) << told.toStdString();
         ASSERT_EQ(a->ask("lock"), QStringLiteral("locked"));
         ASSERT_EQ(a->ask("save 541 ここで作った"), QStringLiteral("saved"));
         ASSERT_EQ(a->ask("drop 541"), QStringLiteral("saved"));
@@ -1699,19 +1722,45 @@ TEST_F(LayoutPrograms, SetsOfEarlierBuildsSayTheyCannotTellAndReviveNothingDelet
     ASSERT_TRUE(QFile::copy(userFile(), second + QStringLiteral("/Layout2.pho")));
     ASSERT_TRUE(Layout::NoteKeptOrigin(userFile(), second, std::nullopt));
     writeBytes(second + QStringLiteral("/STPIC/SPH54001.png"), "mine");
+    {
+        auto a = start();
+        const QString told = a->ask("open");
+        for (const QString& line : lines) EXPECT_TRUE(told.contains(line)) << told.toStdString();
+        ASSERT_TRUE(a->close());
+    }
 
+    // Each answered by its default: the deleted ones stay deleted; then header 27 chosen (はい).
+    const QString deleted = QStringLiteral("は、その後にレイアウトDBから削除されています。他のユーザーが削除したか、このパソコンで一度レイアウトDBへ戻した後に削除したかは分かりません。"
+                                           "「はい」を選ぶと、もう一度戻します。「いいえ」を選ぶと、戻しません。）");
+    const QString unknown = QStringLiteral("は分かりません。）");
     QStringList asked;
-    takeBackAnswering([&asked](const QString& text) {
-        asked << text.section(QLatin1Char('\r'), 1);
-        return IDYES;
+    takeBackAnsweringMessages([&](const ShownMessage& m) {
+        asked << m.text.section(QLatin1Char('\r'), 1);
+        return m.text.contains(QStringLiteral("ヘッダー名")) ? IDYES : MessageBoxScript::defaultAnswer(m);
     });
-    EXPECT_EQ(asked, (QStringList{QStringLiteral("レイアウト名　ここで作った\r（このパソコンで変更したレイアウトか、他のユーザーが削除または変更したレイアウトかは分かりません。）"
+    EXPECT_EQ(asked, (QStringList{QStringLiteral("レイアウト名　ここで変えた\r（レイアウト「ここで変えた」") + deleted +
+                                      QStringLiteral("\r（このパソコンで変更したレイアウトか、他のユーザーが削除または変更したレイアウトか") + unknown,
+                                  QStringLiteral("レイアウト名　ここで作った\r（このパソコンで変更したレイアウトか、他のユーザーが削除または変更したレイアウトかは分かりません。）"
                                                  "\r（このパソコンで一度レイアウトDBへ戻した後に削除したレイアウトかどうかも分かりません。削除したレイアウトの場合、「はい」を選ぶともう一度戻ります。）"),
+                                  QStringLiteral("ヘッダー名　ここで変えたヘッダー\r（ヘッダー「ここで変えたヘッダー」") + deleted +
+                                      QStringLiteral("\r（このパソコンで変更したヘッダーか、他のユーザーが削除または変更したヘッダーか") + unknown,
                                   QStringLiteral("ファイル名　SPH54001.png\r（このパソコンで変更した固定画像か、他のユーザーが変更した固定画像かは分かりません。"
                                                  "「はい」を選ぶと、レイアウトDBの固定画像は残し、このパソコンの固定画像を別の名前で戻します。）")}));
     EXPECT_EQ(serverLayouts(), QStringList{QStringLiteral("ここで作った")});
+    {
+        db::Database file;
+        openServerLibrary(file);
+        EXPECT_EQ(file.scalar(QStringLiteral("SELECT COUNT(*) FROM [ヘッダーライブラリ] WHERE [ヘッダー名] = 'ここで変えたヘッダー'")).toInt(), 1);
+    }
     EXPECT_EQ(serverPicture(QStringLiteral("SPH54001.png")), QByteArray("theirs"));
     EXPECT_EQ(serverPicture(QStringLiteral("SPH54001_2.png")), QByteArray("mine"));
+    // All answered: named no more, and the sets go.
+    {
+        auto a = start();
+        EXPECT_EQ(a->ask("open"), QStringLiteral("open"));
+        ASSERT_TRUE(a->close());
+    }
+    EXPECT_TRUE(QDir(userFile(QStringLiteral("未送信"))).entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty());
 }
 
 // The kept sets are read beside the window and never hold the program's end: however long their
@@ -1721,6 +1770,8 @@ TEST_F(LayoutPrograms, TheProgramsEndNeverWaitsForTheKeptSets)
     const QString set = userFile(QStringLiteral("未送信/20260101-100000"));
     ASSERT_TRUE(QDir().mkpath(set));
     ASSERT_TRUE(QFile::copy(userFile(), set + QStringLiteral("/Layout2.pho")));
+    // A set of this build's (an earlier build's is read by the start itself, once).
+    ASSERT_TRUE(Layout::NoteKeptOrigin(userFile(), set, std::nullopt));
     auto a = start(QStringLiteral("program"), true);
     ASSERT_EQ(a->ask("slow-sets"), QStringLiteral("done"));
     QElapsedTimer took;
