@@ -304,6 +304,8 @@ void frmLayout::optLayout_Click(int i)
         m_mnuEdit->setEnabled(false);
         m_mnuDel->setEnabled(false);
         m_mnuMake->setEnabled(false);
+        // The first layout's drawing took the keys: they go on from 新規作成.
+        if (m_count < m_entries.size()) m_entries[m_count]->setFocus(Qt::OtherFocusReason);
         return;
     }
     m_layout.SetLayout(i);

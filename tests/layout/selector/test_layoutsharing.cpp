@@ -2817,9 +2817,9 @@ TEST_F(LayoutPrograms, AServerCopyThatCannotBeReadIsNeverReplacedByAnOlderLibrar
         }
         if (&c == &cases[0]) {
             // The real program as a user works it: its start says the server's copy cannot be
-            // used; 削除 on this computer's own layout, the last of the list after the seven
-            // shipped ones (chosen with the arrow keys, the command from the menu by keys), is
-            // refused with the lock's box, never
+            // used; 削除 on this computer's own layout, the last of the list (Up from the first
+            // entry goes to 新規作成, then to it; the command from the menu by keys), is refused
+            // with the lock's box, never
             // asked; the chooser's キャンセル then ends it.
             auto plexor = startRealPlexor();
             ASSERT_TRUE(plexor);
@@ -2830,7 +2830,8 @@ TEST_F(LayoutPrograms, AServerCopyThatCannotBeReadIsNeverReplacedByAnOlderLibrar
             ASSERT_TRUE(plexor->type(started, QStringLiteral("Return")));
             const quint64 chooser = plexor->awaitNew({started});
             ASSERT_NE(chooser, 0u);
-            for (int down = 0; down < 7; ++down) ASSERT_TRUE(plexor->type(chooser, QStringLiteral("Down")));
+            ASSERT_TRUE(plexor->type(chooser, QStringLiteral("Up")));
+            ASSERT_TRUE(plexor->press(QStringLiteral("Up")));
             EXPECT_TRUE(plexor->shot(QStringLiteral("LayoutPrograms-unread-server-copy-chosen")));
             ASSERT_TRUE(plexor->press(QStringLiteral("alt+l")));
             ASSERT_TRUE(plexor->press(QStringLiteral("d")));
