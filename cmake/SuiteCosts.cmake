@@ -18,7 +18,7 @@ set(RZ_SUITE_COSTS
   HeldWorkFiles@xcb 85 MagnifierSession 69 DeliveryPictures 130 LargePicture 53 LargeBmp 2
   Sets/SetHostileRuns 53 PaneFixture 57 WorkFilesLeadOut 45 PictureFileCheck 44 LayoutRoad@xcb 40
   LayoutRoad 38 DeliveryKill 36 PrintAlbum 108 TypedEntries 33 TypedEntries@xcb 33
-  HeaderEditing@xcb 32 LayoutPrograms 37 AlbumRoad 31 AlbumRoad@xcb 30 HeaderEditing 30
+  HeaderEditing@xcb 32 LayoutPrograms 38 AlbumRoad 31 AlbumRoad@xcb 30 HeaderEditing 30
   RealInputMethodRoad 135 InputMethodRoad@xcb 105 InputMethodRoad 90
   SessionEndDuringImport@xcb 30 SessionEndDuringJobs@xcb 34
   StoppedImportRoad 20 StoppedImportRoad@xcb 20 Ways/SharedWorkDay 7 Ways/SharedWorkDay@xcb 7 StartOnASlowDisk 6

@@ -304,6 +304,8 @@ void frmLayout::optLayout_Click(int i)
         m_mnuEdit->setEnabled(false);
         m_mnuDel->setEnabled(false);
         m_mnuMake->setEnabled(false);
+        // The first layout's drawing took the keys: they go on from 新規作成.
+        if (m_count < m_entries.size()) m_entries[m_count]->setFocus(Qt::OtherFocusReason);
         return;
     }
     m_layout.SetLayout(i);
@@ -827,12 +829,16 @@ QString keptQuestion(const Layout::KeptLayout& k)
         since = k.kind == Layout::KeptLayout::Picture
                     ? QStringLiteral("\r（%1「%2」は、その後に他のユーザーが変更しています。「はい」を選ぶと、他のユーザーの%1は残し、このパソコンの%1を別の名前で戻します。）").arg(what, k.name)
                     : QStringLiteral("\r（%1「%2」は、その後に他のユーザーが変更しています。「はい」を選ぶと、他のユーザーの%1は残し、このパソコンの%1を別の%1として戻します。）").arg(what, k.name);
+    else if (k.since == Layout::KeptLayout::DeletedSince && k.answersUnknown)
+        since = QStringLiteral("\r（%1「%2」は、その後にレイアウトDBから削除されています。他のユーザーが削除したか、このパソコンで一度レイアウトDBへ戻した後に削除したかは分かりません。"
+                               "「はい」を選ぶと、もう一度戻します。「いいえ」を選ぶと、戻しません。）")
+                    .arg(what, k.name);
     else if (k.since == Layout::KeptLayout::DeletedSince)
         since = QStringLiteral("\r（%1「%2」は、その後に他のユーザーが削除しています。）").arg(what, k.name);
     // A set of an earlier build noted no take-back: said plainly before はい can bring back what the
     // user took back and deleted since.
     const QString takenBack =
-        k.answersUnknown
+        k.answersUnknown && k.since != Layout::KeptLayout::DeletedSince
             ? QStringLiteral("\r（このパソコンで一度レイアウトDBへ戻した後に削除した%1かどうかも分かりません。削除した%1の場合、「はい」を選ぶともう一度戻ります。）").arg(what)
             : QString();
     // The pictures of an entry to be deleted that another user replaced since: said before はい.
@@ -873,7 +879,10 @@ void frmLayout::mnuL_TakeBack_Click()
     while (!kept.empty()) {
         const Layout::KeptLayout k = kept.front();
         kept.erase(kept.begin());
-        const int answer = MessageBoxEx(keptQuestion(k), MB_YESNOCANCEL | MB_ICONQUESTION, windowTitle(), this);
+        // One that may be what this computer deleted itself is brought back only when chosen.
+        const bool mayBeDeletedHere = k.since == Layout::KeptLayout::DeletedSince && k.answersUnknown;
+        const int answer =
+            MessageBoxEx(keptQuestion(k), MB_YESNOCANCEL | MB_ICONQUESTION | (mayBeDeletedHere ? MB_DEFBUTTON2 : MB_DEFBUTTON1), windowTitle(), this);
         if (answer == IDCANCEL) break;
         if (answer != IDYES) {
             m_layout.AnswerKept(k);

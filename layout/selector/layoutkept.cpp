@@ -488,8 +488,10 @@ std::vector<Layout::KeptLayout> judgeKept(const QString& folder, const QString& 
             if (known == cache->sets.end()) {
                 const QByteArray digest = fileDigest(path);
                 std::optional<FileEntries> entries = readEntriesNote(path, digest);
-                // A set not noted yet is read beside the window (and named from the next start).
-                if (!entries && notedOnly) continue;
+                // A set not noted yet is read beside the window (and named from the next start);
+                // one an earlier build kept (no note of its origin) is read now, once: it is never
+                // left unnamed by a start.
+                if (!entries && notedOnly && QFileInfo(originNote(path)).exists()) continue;
                 if (!entries) {
                     if (const auto& hook = layoutkept::testing::setReadHook(); hook && stop) hook(*stop);
                     db::Database file;
@@ -530,9 +532,9 @@ std::vector<Layout::KeptLayout> judgeKept(const QString& folder, const QString& 
                         if (!now.contains(it.key())) since = Kept::DeletedSince;
                         else if (now.value(it.key()).print != before->value(it.key()).print) since = Kept::ChangedSince;
                     }
-                    // Deleted since, and this computer may have been the one (a take-back noted
-                    // nowhere, then 削除): never brought back from such a set.
-                    if (since == Kept::DeletedSince && origin && !origin->answersKnown) continue;
+                    // Deleted since by another user, or by this computer after a take-back its
+                    // earlier build noted nowhere: offered all the same (the question says it cannot
+                    // tell, and いいえ is its default), never left out in silence.
                     offered.push_back({path, set, it.key(), it->name, unknown, {}, kind, it->print, since, answersUnknown});
                 }
                 // Deleted here: only the very entry the library holds as it was, under its key (one
@@ -886,6 +888,8 @@ void Layout::tellKeptLeft()
         if (deletion && k.since == KeptLayout::ChangedSince) why << QStringLiteral("その後に他のユーザーが変更したため、削除していません");
         else if (deletion && k.since == KeptLayout::RemadeSince) why << QStringLiteral("その後に他のユーザーが削除して作り直したため、削除していません");
         else if (k.since == KeptLayout::ChangedSince) why << QStringLiteral("その後に他のユーザーが変更しています");
+        else if (k.since == KeptLayout::DeletedSince && k.answersUnknown)
+            why << QStringLiteral("その後に削除されています。他のユーザーが削除したか、このパソコンで一度戻した後に削除したかは分かりません");
         else if (k.since == KeptLayout::DeletedSince) why << QStringLiteral("その後に他のユーザーが削除しています");
         if (!k.picturesSince.isEmpty())
             why << QStringLiteral("固定画像「%1」は、その後に他のユーザーが変更しています").arg(k.picturesSince.join(QStringLiteral("」「")));

@@ -242,7 +242,7 @@ TEST_F(Chooser, KeysMoveThroughTheListAndWrapAroundAndEnterGoesOnToSelect)
     EXPECT_EQ(f.currentIndex(), 10);
     EXPECT_EQ(f.scrollBar()->value(), 2);
     EXPECT_TRUE(f.entry(0)->isHidden());
-    f.entry(10)->setFocus();
+    EXPECT_EQ(f.focusWidget(), f.entry(10)) << "the keys go on from 新規作成, not from the hidden first entry";
     key(10, Qt::Key_Return);
     EXPECT_EQ(f.focusWidget(), f.entry(10)) << "Enter on 新規作成 stays";
     EXPECT_EQ(f.Status(), 2);

@@ -17,6 +17,8 @@
 #include "workspace.h"
 
 #include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
@@ -199,6 +201,124 @@ protected:
         return QString::fromUtf8(plexor.readAllStandardError());
     }
 
+    // The built layout program started on the test's own program folder as a user starts it (its
+    // boxes wait for an answer), on an X server of its own under a window manager. The test works it
+    // as a user does, with keys typed on that display (xdotool); a copy of this test on the display
+    // takes screenshots of what it shows.
+    struct RealPlexor {
+        QProcess run;
+        QString display;
+        std::unique_ptr<Program> camera;
+        QString failure;
+        qint64 pid = 0;  // the program's own
+        ~RealPlexor()
+        {
+            // The program killed, its display then ends with the run.
+            if (run.state() != QProcess::NotRunning && pid > 0) ::kill(pid_t(pid), SIGKILL);
+            if (run.state() != QProcess::NotRunning && !run.waitForFinished(30000)) {
+                run.kill();
+                run.waitForFinished(30000);
+            }
+        }
+        // xdotool on the display: true when it ended with 0 (what it printed in `out`).
+        bool tool(const QStringList& arguments, QString* out) const
+        {
+            QProcess x;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("DISPLAY"), display);
+            x.setProcessEnvironment(env);
+            x.setStandardErrorFile(QProcess::nullDevice());
+            x.start(QStringLiteral("xdotool"), arguments);
+            if (!x.waitForFinished(60000)) {
+                x.kill();
+                x.waitForFinished(30000);
+                return false;
+            }
+            if (out) *out = QString::fromUtf8(x.readAllStandardOutput());
+            return x.exitStatus() == QProcess::NormalExit && x.exitCode() == 0;
+        }
+        QString tool(const QStringList& arguments) const
+        {
+            QString out;
+            return tool(arguments, &out) ? out : QString();
+        }
+        // The program's windows on screen.
+        QList<quint64> windows() const
+        {
+            QList<quint64> found;
+            for (const QString& id : tool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--class"), QStringLiteral("Plexor")})
+                                         .split(u'\n', Qt::SkipEmptyParts))
+                found << id.toULongLong();
+            return found;
+        }
+        QString name(quint64 window) const { return tool({QStringLiteral("getwindowname"), QString::number(window)}).trimmed(); }
+        // The first window with a caption of its own (not a menu's) that comes on screen and is
+        // none of `before`; 0 when none came (or the program ended).
+        quint64 awaitNew(const QList<quint64>& before)
+        {
+            for (int i = 0; i < 600 && run.state() == QProcess::Running; ++i) {
+                for (const quint64 w : windows())
+                    if (!before.contains(w) && name(w) != QLatin1String("Plexor")) return w;
+                QThread::msleep(100);
+            }
+            return 0;
+        }
+        // Keys typed on the window (made active first, as a click on it would).
+        bool type(quint64 window, const QString& keys) const
+        {
+            return tool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(window)}, nullptr) &&
+                   tool({QStringLiteral("key"), QStringLiteral("--clearmodifiers"), keys}, nullptr);
+        }
+        // Keys typed on whatever has the keyboard (an open menu).
+        bool press(const QString& keys) const { return tool({QStringLiteral("key"), QStringLiteral("--clearmodifiers"), keys}, nullptr); }
+        // The screen saved in the build's screenshot folder as `name`.png.
+        bool shot(const QString& name)
+        {
+            QDir().mkpath(QStringLiteral(SCREENSHOT_DIR));
+            return camera->ask(QStringLiteral("shot " SCREENSHOT_DIR "/%1.png").arg(name).toUtf8()).startsWith(QStringLiteral("shot"));
+        }
+        // Ended by the user: true when the program ended by itself, with 0.
+        bool ended()
+        {
+            return run.waitForFinished(60000) && run.exitStatus() == QProcess::NormalExit && run.exitCode() == 0;
+        }
+    };
+    // The real program started (see RealPlexor); null, with a failure said, when it is not up.
+    std::unique_ptr<RealPlexor> startRealPlexor()
+    {
+        auto p = std::make_unique<RealPlexor>();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("RZ_PROGRAM_DIR"), TestEnv::programFolder());
+        p->run.setProcessEnvironment(env);
+        p->run.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        p->run.start(QStringLiteral("bash"), {QStringLiteral(RUN_ON_OPENBOX), QStringLiteral("1024x768"), QStringLiteral("sh"), QStringLiteral("-c"),
+                                              QStringLiteral("echo \"display $$ $DISPLAY\"; exec \"$0\" \"$@\""), QStringLiteral(PLEXOR_PROGRAM),
+                                              QStringLiteral("0,0,") + launchPath});
+        QByteArray out;
+        while (!out.contains('\n') && p->run.waitForReadyRead(60000)) out += p->run.readAllStandardOutput();
+        if (!out.startsWith("display ")) {
+            ADD_FAILURE() << "the layout program's display did not start: " << out.constData();
+            return nullptr;
+        }
+        p->pid = out.split(' ').value(1).toLongLong();
+        p->display = QString::fromLatin1(out.split(' ').value(2).trimmed());
+        auto camera = std::make_unique<Program>();
+        QProcessEnvironment cameraEnv = QProcessEnvironment::systemEnvironment();
+        cameraEnv.insert(QLatin1String(kRootVar), TestEnv::root());
+        cameraEnv.insert(QLatin1String(kFolderVar), QStringLiteral("camera"));
+        cameraEnv.insert(QLatin1String(kLaunchVar), launchPath);
+        cameraEnv.insert(QStringLiteral("DISPLAY"), p->display);
+        cameraEnv.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        camera->process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        TestEnv::startThisTestInChild(*camera->process, cameraEnv);
+        if (!camera->process->waitForStarted(30000)) {
+            ADD_FAILURE() << "the camera did not start";
+            return nullptr;
+        }
+        p->camera = std::move(camera);
+        return p;
+    }
+
     // A second program folder: the shipped databases as the test's own folder has them.
     static QString secondFolder()
     {
@@ -288,6 +408,11 @@ protected:
     // The same, each question (its text) answered by `answer`.
     QStringList takeBackAnswering(const std::function<int(const QString&)>& answer)
     {
+        return takeBackAnsweringMessages([&answer](const ShownMessage& m) { return answer(m.text); });
+    }
+    // The same, each question answered by `answer` from the message as shown (its buttons too).
+    QStringList takeBackAnsweringMessages(const std::function<int(const ShownMessage&)>& answer)
+    {
         SetCmdLine(QStringLiteral(" 0,0,") + launchPath);
         // What the start says is answered OK (and not counted here).
         MessageBoxScript::set([](const ShownMessage&) { return IDOK; });
@@ -301,7 +426,7 @@ protected:
             if (!form.InitForm()) return {QStringLiteral("(no form)")};
             form.show();
             MessageBoxScript::clearShown();
-            MessageBoxScript::set([&answer](const ShownMessage& m) { return m.text.contains(QStringLiteral("戻しますか")) ? answer(m.text) : IDOK; });
+            MessageBoxScript::set([&answer](const ShownMessage& m) { return m.text.contains(QStringLiteral("戻しますか")) ? answer(m) : IDOK; });
             form.menuTakeBack()->trigger();
             told = shownTexts();
             MessageBoxScript::clear();
@@ -453,6 +578,10 @@ protected:
                     }
                     l.setSaveFlg(true);
                     answer(l.KeepSaved() && dropped ? "saved" : "not-saved");
+                } else if (command == QLatin1String("shot")) {
+                    // The screen of the display this copy runs on, as it is now: shot <file>.
+                    const QString file = line.section(QLatin1Char(' '), 1);
+                    answer(QGuiApplication::primaryScreen()->grabWindow(0).save(file) ? "shot" : "no-shot");
                 } else if (command == QLatin1String("takeback")) {
                     // The chooser's 未送信から戻す, every question answered はい.
                     {
@@ -1660,13 +1789,25 @@ TEST_F(LayoutPrograms, ADeletedLayoutLeavesNoRowsAndATakeBackAfterItWorks)
 // beside it from the second. A layout made here that the first holds, taken back in that build
 // and deleted since, leaves no trace: its question says plainly that it may have been, before
 // はい brings it back.
+// Sets as an earlier build left them: the library and a copy of the library before, no note of
+// what was answered. What one holds that was deleted since (by another user, or by this computer
+// after a take-back that build noted nowhere) is named at every start with why and asked about,
+// いいえ its default: brought back only when the user chooses it, and never dropped unsaid.
 TEST_F(LayoutPrograms, SetsOfEarlierBuildsSayTheyCannotTellAndReviveNothingDeleted)
 {
     secondFolder();
-    ASSERT_NO_FATAL_FAILURE(saveFromB(QStringLiteral("540"), QStringLiteral("取り戻して消した"), {{QStringLiteral("SPH54001.png"), QStringLiteral("theirs")}}));
+    {
+        auto b = start(QStringLiteral("programB"));
+        ASSERT_EQ(b->ask("open"), QStringLiteral("open"));
+        ASSERT_EQ(b->ask("lock"), QStringLiteral("locked"));
+        ASSERT_EQ(b->ask("picture SPH54001.png theirs"), QStringLiteral("done"));
+        ASSERT_EQ(b->ask("save 540 取り戻して消した"), QStringLiteral("saved"));
+        ASSERT_EQ(b->ask("header 27 消されたヘッダー"), QStringLiteral("saved"));
+        ASSERT_TRUE(b->close());
+    }
     ASSERT_NO_FATAL_FAILURE(startAndEnd());
-    // The first: the library before, holding 540; the set, 540 changed and 541 made here. Since,
-    // 540 was taken back and deleted.
+    // The first: the library before, holding 540 and header 27; the set, 540 and header 27 changed
+    // and 541 made here. Since, 540 was taken back and deleted, and header 27 deleted.
     const QString first = userFile(QStringLiteral("未送信/20260101-100000"));
     ASSERT_TRUE(QDir().mkpath(first));
     ASSERT_TRUE(QFile::copy(userFile(), first + QStringLiteral("/Layout2.pho.origin")));
@@ -1675,6 +1816,7 @@ TEST_F(LayoutPrograms, SetsOfEarlierBuildsSayTheyCannotTellAndReviveNothingDelet
         db::Database file;
         file.open(first + QStringLiteral("/Layout2.pho"));
         file.execute(QStringLiteral("UPDATE [レイアウト] SET [レイアウト名] = 'ここで変えた' WHERE [レイアウトコード] = 540"));
+        file.execute(QStringLiteral("UPDATE [ヘッダーライブラリ] SET [ヘッダー名] = 'ここで変えたヘッダー' WHERE [グループ№] = 27"));
         file.execute(QStringLiteral("INSERT INTO [レイアウト] ([レイアウトコード],[左右タイプ],[グループコード],[サイズコード],[レイアウト名]) VALUES (541, 1, 1, 1, 'ここで作った')"));
     }
     {
@@ -1682,12 +1824,17 @@ TEST_F(LayoutPrograms, SetsOfEarlierBuildsSayTheyCannotTellAndReviveNothingDelet
         ASSERT_EQ(b->ask("open"), QStringLiteral("open"));
         ASSERT_EQ(b->ask("lock"), QStringLiteral("locked"));
         ASSERT_EQ(b->ask("drop 540"), QStringLiteral("saved"));
+        ASSERT_EQ(b->ask("drop-header 27"), QStringLiteral("saved"));
         ASSERT_TRUE(b->close());
     }
+    const QStringList lines{
+        QStringLiteral("・レイアウト「ここで変えた」（その後に削除されています。他のユーザーが削除したか、このパソコンで一度戻した後に削除したかは分かりません）"),
+        QStringLiteral("・ヘッダー「ここで変えたヘッダー」（その後に削除されています。他のユーザーが削除したか、このパソコンで一度戻した後に削除したかは分かりません）")};
     {
-        // 541 taken back by that build, and deleted.
+        // 541 taken back by that build, and deleted. The first start that finds the set names it.
         auto a = start();
-        ASSERT_EQ(a->ask("open"), QStringLiteral("open"));
+        const QString told = a->ask("open");
+        for (const QString& line : lines) EXPECT_TRUE(told.contains(line)) << told.toStdString();
         ASSERT_EQ(a->ask("lock"), QStringLiteral("locked"));
         ASSERT_EQ(a->ask("save 541 ここで作った"), QStringLiteral("saved"));
         ASSERT_EQ(a->ask("drop 541"), QStringLiteral("saved"));
@@ -1699,19 +1846,45 @@ TEST_F(LayoutPrograms, SetsOfEarlierBuildsSayTheyCannotTellAndReviveNothingDelet
     ASSERT_TRUE(QFile::copy(userFile(), second + QStringLiteral("/Layout2.pho")));
     ASSERT_TRUE(Layout::NoteKeptOrigin(userFile(), second, std::nullopt));
     writeBytes(second + QStringLiteral("/STPIC/SPH54001.png"), "mine");
+    {
+        auto a = start();
+        const QString told = a->ask("open");
+        for (const QString& line : lines) EXPECT_TRUE(told.contains(line)) << told.toStdString();
+        ASSERT_TRUE(a->close());
+    }
 
+    // Each answered by its default: the deleted ones stay deleted; then header 27 chosen (はい).
+    const QString deleted = QStringLiteral("は、その後にレイアウトDBから削除されています。他のユーザーが削除したか、このパソコンで一度レイアウトDBへ戻した後に削除したかは分かりません。"
+                                           "「はい」を選ぶと、もう一度戻します。「いいえ」を選ぶと、戻しません。）");
+    const QString unknown = QStringLiteral("は分かりません。）");
     QStringList asked;
-    takeBackAnswering([&asked](const QString& text) {
-        asked << text.section(QLatin1Char('\r'), 1);
-        return IDYES;
+    takeBackAnsweringMessages([&](const ShownMessage& m) {
+        asked << m.text.section(QLatin1Char('\r'), 1);
+        return m.text.contains(QStringLiteral("ヘッダー名")) ? IDYES : MessageBoxScript::defaultAnswer(m);
     });
-    EXPECT_EQ(asked, (QStringList{QStringLiteral("レイアウト名　ここで作った\r（このパソコンで変更したレイアウトか、他のユーザーが削除または変更したレイアウトかは分かりません。）"
+    EXPECT_EQ(asked, (QStringList{QStringLiteral("レイアウト名　ここで変えた\r（レイアウト「ここで変えた」") + deleted +
+                                      QStringLiteral("\r（このパソコンで変更したレイアウトか、他のユーザーが削除または変更したレイアウトか") + unknown,
+                                  QStringLiteral("レイアウト名　ここで作った\r（このパソコンで変更したレイアウトか、他のユーザーが削除または変更したレイアウトかは分かりません。）"
                                                  "\r（このパソコンで一度レイアウトDBへ戻した後に削除したレイアウトかどうかも分かりません。削除したレイアウトの場合、「はい」を選ぶともう一度戻ります。）"),
+                                  QStringLiteral("ヘッダー名　ここで変えたヘッダー\r（ヘッダー「ここで変えたヘッダー」") + deleted +
+                                      QStringLiteral("\r（このパソコンで変更したヘッダーか、他のユーザーが削除または変更したヘッダーか") + unknown,
                                   QStringLiteral("ファイル名　SPH54001.png\r（このパソコンで変更した固定画像か、他のユーザーが変更した固定画像かは分かりません。"
                                                  "「はい」を選ぶと、レイアウトDBの固定画像は残し、このパソコンの固定画像を別の名前で戻します。）")}));
     EXPECT_EQ(serverLayouts(), QStringList{QStringLiteral("ここで作った")});
+    {
+        db::Database file;
+        openServerLibrary(file);
+        EXPECT_EQ(file.scalar(QStringLiteral("SELECT COUNT(*) FROM [ヘッダーライブラリ] WHERE [ヘッダー名] = 'ここで変えたヘッダー'")).toInt(), 1);
+    }
     EXPECT_EQ(serverPicture(QStringLiteral("SPH54001.png")), QByteArray("theirs"));
     EXPECT_EQ(serverPicture(QStringLiteral("SPH54001_2.png")), QByteArray("mine"));
+    // All answered: named no more, and the sets go.
+    {
+        auto a = start();
+        EXPECT_EQ(a->ask("open"), QStringLiteral("open"));
+        ASSERT_TRUE(a->close());
+    }
+    EXPECT_TRUE(QDir(userFile(QStringLiteral("未送信"))).entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty());
 }
 
 // The kept sets are read beside the window and never hold the program's end: however long their
@@ -1721,6 +1894,8 @@ TEST_F(LayoutPrograms, TheProgramsEndNeverWaitsForTheKeptSets)
     const QString set = userFile(QStringLiteral("未送信/20260101-100000"));
     ASSERT_TRUE(QDir().mkpath(set));
     ASSERT_TRUE(QFile::copy(userFile(), set + QStringLiteral("/Layout2.pho")));
+    // A set of this build's (an earlier build's is read by the start itself, once).
+    ASSERT_TRUE(Layout::NoteKeptOrigin(userFile(), set, std::nullopt));
     auto a = start(QStringLiteral("program"), true);
     ASSERT_EQ(a->ask("slow-sets"), QStringLiteral("done"));
     QElapsedTimer took;
@@ -2514,15 +2689,33 @@ TEST_F(LayoutPrograms, AKeptDeletionIsNamedAtEveryStartUntilTheUserAnswersIt)
         EXPECT_TRUE(told.contains(QStringLiteral("「未送信から戻す」で、レイアウトDBへ戻すか、戻さないかを選んで下さい。"))) << told.toStdString();
         ASSERT_TRUE(a->close());
     }
-    // The real program's 未送信から戻す asks about each with why; はい (each question's default)
-    // deletes each as it now is.
-    const QString asked = plexorRun(QStringLiteral("未送信から戻す(&R)..."));
-    for (const QString& line : lines) EXPECT_TRUE(asked.contains(line)) << asked.toStdString();
-    EXPECT_EQ(asked.count(QStringLiteral("戻しますか？")), 3) << asked.toStdString();
-    for (const char* why : {"（レイアウト「消す」は、その後に他のユーザーが変更したため、削除していません。「はい」を選ぶと、変更後のレイアウトを削除します。",
-                            "（レイアウト「絵のある」の固定画像「SPL76301.png」は、その後に他のユーザーが変更しています。）",
-                            "（ヘッダー「消すヘッダー」は、その後に他のユーザーが変更したため、削除していません。「はい」を選ぶと、変更後のヘッダーを削除します。"})
-        EXPECT_EQ(asked.count(QString::fromUtf8(why)), 1) << why;
+    // The real program as a user works it: its start names each with why; 未送信から戻す, chosen
+    // from its menu by keys, asks about each with why, one box at a time, and はい (typed on each
+    // box) deletes each as it now is.
+    {
+        auto plexor = startRealPlexor();
+        ASSERT_TRUE(plexor);
+        const quint64 started = plexor->awaitNew({});
+        ASSERT_NE(started, 0u);
+        EXPECT_EQ(plexor->name(started), QStringLiteral("レイアウトDBの読み込み"));
+        EXPECT_TRUE(plexor->shot(QStringLiteral("LayoutPrograms-kept-deletion-start")));
+        ASSERT_TRUE(plexor->type(started, QStringLiteral("Return")));
+        const quint64 chooser = plexor->awaitNew({started});
+        ASSERT_NE(chooser, 0u);
+        ASSERT_TRUE(plexor->type(chooser, QStringLiteral("alt+l")));
+        ASSERT_TRUE(plexor->press(QStringLiteral("r")));
+        QList<quint64> seen{started, chooser};
+        for (int question = 0; question < 3; ++question) {
+            const quint64 box = plexor->awaitNew(seen);
+            ASSERT_NE(box, 0u) << "question " << question;
+            seen << box;
+            EXPECT_TRUE(plexor->shot(QStringLiteral("LayoutPrograms-kept-deletion-question-%1").arg(question)));
+            ASSERT_TRUE(plexor->type(box, QStringLiteral("alt+y")));
+        }
+        // Nothing else is asked: the chooser's キャンセル (Escape) ends the program.
+        ASSERT_TRUE(plexor->type(chooser, QStringLiteral("Escape")));
+        EXPECT_TRUE(plexor->ended());
+    }
     EXPECT_EQ(serverLayouts(), (QStringList{QStringLiteral("Ｂの別"), QStringLiteral("Ｃの保存")}));
     {
         db::Database file;
@@ -2622,7 +2815,35 @@ TEST_F(LayoutPrograms, AServerCopyThatCannotBeReadIsNeverReplacedByAnOlderLibrar
             ASSERT_TRUE(a->close());
             EXPECT_EQ(storedStamp(), blob) << "nothing went over the copy that could not be read";
         }
-        {
+        if (&c == &cases[0]) {
+            // The real program as a user works it: its start says the server's copy cannot be
+            // used; 削除 on this computer's own layout, the last of the list (Up from the first
+            // entry goes to 新規作成, then to it; the command from the menu by keys), is refused
+            // with the lock's box, never
+            // asked; the chooser's キャンセル then ends it.
+            auto plexor = startRealPlexor();
+            ASSERT_TRUE(plexor);
+            const quint64 started = plexor->awaitNew({});
+            ASSERT_NE(started, 0u);
+            EXPECT_EQ(plexor->name(started), QStringLiteral("レイアウトDBの読み込み"));
+            EXPECT_TRUE(plexor->shot(QStringLiteral("LayoutPrograms-unread-server-copy-start")));
+            ASSERT_TRUE(plexor->type(started, QStringLiteral("Return")));
+            const quint64 chooser = plexor->awaitNew({started});
+            ASSERT_NE(chooser, 0u);
+            ASSERT_TRUE(plexor->type(chooser, QStringLiteral("Up")));
+            ASSERT_TRUE(plexor->press(QStringLiteral("Up")));
+            EXPECT_TRUE(plexor->shot(QStringLiteral("LayoutPrograms-unread-server-copy-chosen")));
+            ASSERT_TRUE(plexor->press(QStringLiteral("alt+l")));
+            ASSERT_TRUE(plexor->press(QStringLiteral("d")));
+            const quint64 box = plexor->awaitNew({started, chooser});
+            ASSERT_NE(box, 0u);
+            EXPECT_TRUE(plexor->shot(QStringLiteral("LayoutPrograms-unread-server-copy-refused")));
+            EXPECT_EQ(plexor->name(box), QStringLiteral("レイアウト作成")) << "the lock's refusal, not 削除's question";
+            ASSERT_TRUE(plexor->type(box, QStringLiteral("Return")));
+            ASSERT_TRUE(plexor->type(chooser, QStringLiteral("Escape")));
+            EXPECT_TRUE(plexor->ended());
+            EXPECT_EQ(storedStamp(), blob) << "nothing went over the copy that could not be read";
+        } else {
             // The real program's 削除 on this computer's own layout: refused, saying why, unasked.
             const QString told = plexorRun(QStringLiteral("削除(&D)"), QStringLiteral("Ａの保存"));
             EXPECT_TRUE(told.contains(QStringLiteral("Plexor: message: レイアウト作成機能を使用できません。\rサーバーのレイアウトDB(Layout2.pho)が壊れているため")))
