@@ -2,8 +2,8 @@
 // that colleague's makebook or 保存 killed while it writes the server database leaves the engine's
 // journal as the previous build made it (the engine's own layer: the maker's own group, the
 // database's mode). The next user's start of this build takes the journal over and opens the
-// work, in each kind of share; a journal the next user may not even read is named with its
-// maker, and the work opens once that colleague starts.
+// work, in each kind of share; a journal the next user may not even read (the server database's
+// or a work file's) is named with its maker, and the work opens once that colleague starts.
 #include "database.h"
 #include "workfilesfixture.h"
 
@@ -349,11 +349,17 @@ TEST_P(UnreadServerJournal, OfAWorkFileKeepsTheFileShutUntilItsMakerStarts)
         const QImage picture = cameraPicture(QSize(320, 240));
         for (int i = 0; i < 2; ++i) ASSERT_TRUE(picture.save(camera + QStringLiteral("U_%1.JPG").arg(i), "JPG"));
         ASSERT_EQ(ExitCodeOf(QStringLiteral("chmod"), {QStringLiteral("-R"), QStringLiteral("a+rX"), camera}), 0);
-        QString out;
-        EXPECT_NE(runAsUser(kUsers[1], umask, QStringLiteral(IMPORTFOLDER_EXE), {work, camera}, &out), 0) << out.toStdString();
-        saysTheTruth(out);
-        EXPECT_TRUE(out.contains(QStringLiteral("Nothing was changed."))) << out.toStdString();
-        untouched("importfolder");
+        // importset judges the work before it reads the set.
+        const QString set = TestEnv::makeFolder(QStringLiteral("unreadjournalset"));
+        ASSERT_EQ(ExitCodeOf(QStringLiteral("chmod"), {QStringLiteral("-R"), QStringLiteral("a+rX"), set}), 0);
+        for (const auto& [tool, from] : {std::pair{QStringLiteral(IMPORTFOLDER_EXE), camera}, std::pair{QStringLiteral(IMPORTSET_EXE), set}}) {
+            SCOPED_TRACE(QFileInfo(tool).fileName().toStdString());
+            QString out;
+            EXPECT_NE(runAsUser(kUsers[1], umask, tool, {work, from}, &out), 0) << out.toStdString();
+            saysTheTruth(out);
+            EXPECT_TRUE(out.contains(QStringLiteral("Nothing was changed."))) << out.toStdString();
+            untouched("the tool");
+        }
     }
     {
         int code = -1;
