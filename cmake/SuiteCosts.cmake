@@ -37,7 +37,7 @@ set(RZ_SUITE_COSTS
   AlbumModeScreens 15 DrawingPhotoRoad@xcb 15 FolderImport 15 FrameExchange 15 PageCopy 15
   Panel@xcb 15 Placement 15 StandardChangeRoad 15 TrashRoad 15 WorkDayRoad 15 CustomFolderEdit 14
   DeliveryOutputDialog 14 FirstDays@xcb 14 FrameExchange@xcb 14 IndexMendRoad 14 IndexMendRoad@xcb 14 Ways/UnmendableIndexRoad 5 Ways/UnmendableIndexRoad@xcb 5
-  Shares/PreviousBuildServerJournal 3 Shares/PreviousBuildServerJournal@xcb 3 Shares/UnreadServerJournal 7 Shares/UnreadServerJournal@xcb 7
+  Shares/PreviousBuildServerJournal 3 Shares/PreviousBuildServerJournal@xcb 3 Shares/UnreadServerJournal 11 Shares/UnreadServerJournal@xcb 11
   LargeProgressive 14
   PhotoFolderListing 14 PictureWhole 14 SetPictures 14 FirstDays 13
   PhotoListCommands 13 PhotoRegistrar 13 RiverRoutePage 13 SampleAlbumView 13 AlbumBatchRoad 12

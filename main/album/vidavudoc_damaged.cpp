@@ -217,6 +217,13 @@ int CVidavuDoc::CheckWorkFile(const QString& path, const QString& what, bool rea
     const QString detail = verdict.detail;
     const bool mended = !verdict.mended.isEmpty();
     if (mended) m_indexesMended << verdict.mended;
+    // Another user's killed save left its journal, which this user may not read: the file waits
+    // for that user's opening. Its backup is never offered: put back, it would drop what the
+    // journal keeps.
+    if (!verdict.journalMaker.isEmpty()) {
+        MessageBoxEx(JournalNotToBeReadText(path, verdict.journalMaker, what), MB_OK | MB_ICONERROR);
+        return 0;
+    }
     // Its tables are whole: read as the file is, nothing written into it.
     if (!verdict.unmendable.isEmpty()) {
         const QString text = QStringLiteral("「%1」の索引が表と食い違っています（表の行はすべてそろっています）。\n").arg(QFileInfo(path).fileName()) +

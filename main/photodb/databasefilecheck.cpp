@@ -479,6 +479,13 @@ QString whyNoMendHere(const QString& path)
 WorkDatabaseVerdict JudgeWorkDatabase(const QString& path, bool journalSetAside)
 {
     WorkDatabaseVerdict v;
+    // Another user's journal this user may not read is neither played nor set aside: the file
+    // stays shut, whatever the rest of it holds, until its maker's opening plays it.
+    v.journalMaker = db::makerOfAJournalNotToBeRead(path);
+    if (!v.journalMaker.isEmpty()) {
+        v.state = DatabaseFileState::Unreadable;
+        return v;
+    }
     // A journal beside it is played by this opening (a transaction on it stopped, whoever stopped
     // it): the file is then read whole, and judged against the note as the rollback left it.
     const bool journal = QFileInfo(path + QStringLiteral("-journal")).exists() || journalSetAside;
@@ -516,6 +523,17 @@ WorkDatabaseVerdict JudgeWorkDatabase(const QString& path, bool journalSetAside)
     return v;
 }
 
+QString JournalNotToBeReadText(const QString& path, const QString& maker, const QString& what)
+{
+    const QFileInfo fi(path);
+    return QStringLiteral("「%1」を開けません。\n"
+                          "「%2」の保存が途中で強制終了され、その記録「%3」がフォルダー「%4」に残っていますが、"
+                          "このユーザーにはそれを読む権限がありません。\n"
+                          "「%2」が%5を一度開くと（または「%3」にグループの読み書きの権限を与えると）開けるようになります。"
+                          "データは失われていません。")
+        .arg(fi.fileName(), maker, fi.fileName() + QStringLiteral("-journal"), QDir::toNativeSeparators(fi.absolutePath()), what);
+}
+
 QString JudgeWorkFilesBeforeWriting(const QString& folder, QStringList* mended)
 {
     const QDir dir(folder);
@@ -529,6 +547,10 @@ QString JudgeWorkFilesBeforeWriting(const QString& folder, QStringList* mended)
         const WorkDatabaseVerdict v = JudgeWorkDatabase(path);
         if (!v.mended.isEmpty() && mended) *mended << v.mended;
         if (v.state == DatabaseFileState::Readable) continue;
+        if (!v.journalMaker.isEmpty()) {
+            refused << JournalNotToBeReadText(path, v.journalMaker, QStringLiteral("この工事")).replace(u'\n', u' ');
+            continue;
+        }
         if (!v.unmendable.isEmpty()) {
             refused << QStringLiteral("「%1」の索引が表と食い違っています（表の行はそろっています）。%2そのため索引を作り直せず、このファイルには書き込みません。")
                            .arg(name, v.unmendable);

@@ -111,8 +111,16 @@ struct WorkDatabaseVerdict {
     QString mended;
     QString unmendable;
     bool indexFault = false;  // the file's only fault was its indexes (mended or not)
+    // The user whose killed save left a journal beside the file that this user may not read
+    // (db::makerOfAJournalNotToBeRead): the file is not opened (state Unreadable) and nothing
+    // offers its backup, which would drop what the journal keeps.
+    QString journalMaker;
 };
 WorkDatabaseVerdict JudgeWorkDatabase(const QString& path, bool journalSetAside = false);
+
+// Why the file cannot be opened while the journal its maker's killed save left stays unreadable
+// to this user, and what opens it, in the user's words (what: "この工事" and the like).
+QString JournalNotToBeReadText(const QString& path, const QString& maker, const QString& what);
 
 // For a tool about to write the shut work in folder (its lock taken): each database of the work
 // judged as the start judges it. Empty when every file may be written; else why

@@ -1229,20 +1229,11 @@ bool takeOverJournalOfTheFile(const QString& path)
 
 QString makerOfAJournalNotToBeRead(const QString& path)
 {
-    const QByteArray journal = QFile::encodeName(path + QStringLiteral("-journal"));
-    struct stat st {};
-    if (::lstat(journal.constData(), &st) != 0 || !S_ISREG(st.st_mode)) return {};
-    int fd = -1;
-    do {
-        fd = ::open(journal.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    } while (fd < 0 && errno == EINTR);
-    if (fd >= 0) {
-        ::close(fd);
-        return {};
-    }
-    if (errno != EACCES && errno != EPERM) return {};
+    if (detail::lookAtJournal(path) != detail::JournalLook::NotToBeRead) return {};
     // A writer that still runs holds the file's lock and keeps its journal: no killed save's.
     if (lockedElsewhere(path)) return {};
+    struct stat st {};
+    if (::lstat(QFile::encodeName(path + QStringLiteral("-journal")).constData(), &st) != 0) return {};
     if (const passwd* pw = ::getpwuid(st.st_uid)) return QString::fromLocal8Bit(pw->pw_name);
     return QString::number(st.st_uid);
 }
@@ -1266,7 +1257,9 @@ QStringList setAsideStraySideFiles(const QString& path)
     // A journal is played into the file only when it is one of a transaction on the file as it
     // stands, whoever stopped it; another file's (another database's, another copy's of the work,
     // copied in) or anything else at its name (a folder, a pipe the engine would wait on) is set
-    // aside unplayed. A writer of another program that holds the file now keeps its journal.
+    // aside unplayed. A writer of another program that holds the file now keeps its journal, and
+    // so does one this user may not read: it may be the file's own, holding what a killed save
+    // wrote over (makerOfAJournalNotToBeRead names whose).
     const detail::JournalLook look = detail::lookAtJournal(path);
     // A take-over's copy a killed start left beside no journal: nothing to take over any more.
     if (look == detail::JournalLook::None) takeOverJournal(journal);

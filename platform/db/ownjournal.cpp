@@ -408,7 +408,7 @@ JournalLook lookAtJournal(const QString& databasePath, const QString& journalNam
     if (!S_ISREG(st.st_mode)) return JournalLook::NotAFile;
     qint64 journalSize = 0;
     const int journal = openRegular(journalPath, &journalSize);
-    if (journal < 0) return JournalLook::NotAFile;
+    if (journal < 0) return errno == EACCES || errno == EPERM ? JournalLook::NotToBeRead : JournalLook::NotAFile;
     unsigned char first = 0;
     // The engine takes a journal whose first byte is zero for none.
     if (journalSize == 0 || !readAt(journal, &first, 1, 0) || first == 0) {

@@ -17,6 +17,10 @@ enum class JournalLook {
     OfTheFile,  // a valid journal of a transaction on the file as it stands
     Foreign,    // a valid journal of another file (or another state of it), or garbage the engine would take for one
     NotAFile,   // a folder, a pipe, a link, a device
+    // A regular file this user may not read (another user's, kept from the group): what it holds
+    // cannot be told, so it is neither played, set aside nor removed here; its maker's next
+    // opening plays it.
+    NotToBeRead,
 };
 // Looks at what stands at "<databasePath>-journal" and at the file without following a link or
 // waiting on a pipe.

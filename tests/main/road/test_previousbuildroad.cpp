@@ -2,8 +2,8 @@
 // that colleague's makebook or 保存 killed while it writes the server database leaves the engine's
 // journal as the previous build made it (the engine's own layer: the maker's own group, the
 // database's mode). The next user's start of this build takes the journal over and opens the
-// work, in each kind of share; a journal the next user may not even read is named with its
-// maker, and the work opens once that colleague starts.
+// work, in each kind of share; a journal the next user may not even read (the server database's
+// or a work file's) is named with its maker, and the work opens once that colleague starts.
 #include "database.h"
 #include "workfilesfixture.h"
 
@@ -277,6 +277,118 @@ TEST_P(UnreadServerJournal, OfAWriterStillAtWorkIsNoKilledSave)
     }
     EXPECT_EQ(whileAtWork, QString());
     EXPECT_EQ(onceGone, QString::fromLatin1(kUsers[0]));
+}
+
+// A work file the group may use but the others not (0660): a colleague's write into it killed
+// after the engine spilled pages into the file leaves its journal 0660 in the colleague's own
+// group, which the next user may not read. The file then holds half a save that only the journal
+// undoes: the next user's start and importfolder leave the journal and the file as they are,
+// name the colleague and never offer the backup (it would drop what the journal keeps); once the
+// colleague starts, the journal is played back and the next user's start opens the work whole.
+TEST_P(UnreadServerJournal, OfAWorkFileKeepsTheFileShutUntilItsMakerStarts)
+{
+    if (const QString why = makeGroupUsers(); !why.isEmpty()) GTEST_SKIP() << why.toStdString();
+    const ShareKind kind = GetParam();
+    const QString work = folder();
+    ASSERT_NO_FATAL_FAILURE(shareTheServer(kind));
+    ASSERT_TRUE(work.startsWith(server + u'/')) << work.toStdString();
+    const QString photos = work + QStringLiteral("Photo.mdb");
+    const QString photosJournal = photos + QStringLiteral("-journal");
+    ASSERT_EQ(ExitCodeOf(QStringLiteral("chmod"), {QStringLiteral("0660"), photos}), 0);
+    const QString umask = QString::number(kind.umask, 8).rightJustified(3, u'0');
+    {
+        QFile file(TestEnv::root() + QStringLiteral("/killed-work-write.sql"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("PRAGMA cache_size=1;\nBEGIN;\nCREATE TABLE killed_rows(v);\n"
+                   "WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM c WHERE i < 300)\n"
+                   "  INSERT INTO killed_rows SELECT hex(randomblob(600)) FROM c;\n"
+                   "UPDATE TBL_PHOTO_MAIN SET PhotoID = PhotoID + 100000;\n"
+                   ".system kill -9 $PPID\n");
+        file.close();
+        ASSERT_TRUE(file.setPermissions(QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+        QString out;
+        runAsUser(kUsers[0], umask, QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("sqlite3 \"$0\" < \"$1\""), photos, file.fileName()}, &out);
+        struct stat st {};
+        ASSERT_EQ(::lstat(QFile::encodeName(photosJournal).constData(), &st), 0) << out.toStdString();
+        ASSERT_GT(st.st_size, 0);
+        ASSERT_EQ(st.st_mode & 0777, 0660u);
+        ASSERT_EQ(st.st_gid, ::getpwnam(kUsers[0])->pw_gid);
+    }
+    auto bytesOf = [](const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QByteArray fileBefore = bytesOf(photos);
+    const QByteArray journalBefore = bytesOf(photosJournal);
+    ASSERT_FALSE(journalBefore.isEmpty());
+    // The work's databases and whatever stands beside them (nothing set aside, nothing put back).
+    auto databaseEntries = [&] { return QDir(work).entryList({QStringLiteral("*.mdb*")}, QDir::AllEntries | QDir::Hidden | QDir::System, QDir::Name); };
+    const QStringList entriesBefore = databaseEntries();
+    const QStringList trueWords{QStringLiteral("「Photo.mdb」を開けません"), QStringLiteral("「%1」の保存が途中で強制終了され").arg(QLatin1String(kUsers[0])),
+                                QStringLiteral("「Photo.mdb-journal」"), QStringLiteral("「%1」がこの工事を一度開くと").arg(QLatin1String(kUsers[0])),
+                                QStringLiteral("データは失われていません。")};
+    auto saysTheTruth = [&](const QString& out) {
+        for (const QString& w : trueWords) EXPECT_TRUE(out.contains(w)) << w.toStdString() << "\n" << out.toStdString();
+        EXPECT_FALSE(out.contains(QStringLiteral("バックアップ"))) << out.toStdString();
+        EXPECT_FALSE(out.contains(QStringLiteral("壊れ"))) << out.toStdString();
+    };
+    auto untouched = [&](const char* after) {
+        EXPECT_EQ(bytesOf(photos), fileBefore) << after;
+        EXPECT_EQ(bytesOf(photosJournal), journalBefore) << after;
+        EXPECT_EQ(databaseEntries(), entriesBefore) << after;
+    };
+    {
+        int code = 0;
+        const QString out = startedAs(kUsers[1], kind.umask, launchPath, &code);
+        EXPECT_NE(code, 0) << out.toStdString();
+        saysTheTruth(out);
+        untouched("the start");
+    }
+    {
+        const QString camera = TestEnv::makeFolder(QStringLiteral("unreadjournalcamera"));
+        const QImage picture = cameraPicture(QSize(320, 240));
+        for (int i = 0; i < 2; ++i) ASSERT_TRUE(picture.save(camera + QStringLiteral("U_%1.JPG").arg(i), "JPG"));
+        ASSERT_EQ(ExitCodeOf(QStringLiteral("chmod"), {QStringLiteral("-R"), QStringLiteral("a+rX"), camera}), 0);
+        // importset judges the work before it reads the set.
+        const QString set = TestEnv::makeFolder(QStringLiteral("unreadjournalset"));
+        ASSERT_EQ(ExitCodeOf(QStringLiteral("chmod"), {QStringLiteral("-R"), QStringLiteral("a+rX"), set}), 0);
+        for (const auto& [tool, from] : {std::pair{QStringLiteral(IMPORTFOLDER_EXE), camera}, std::pair{QStringLiteral(IMPORTSET_EXE), set}}) {
+            SCOPED_TRACE(QFileInfo(tool).fileName().toStdString());
+            QString out;
+            EXPECT_NE(runAsUser(kUsers[1], umask, tool, {work, from}, &out), 0) << out.toStdString();
+            saysTheTruth(out);
+            EXPECT_TRUE(out.contains(QStringLiteral("Nothing was changed."))) << out.toStdString();
+            untouched("the tool");
+        }
+    }
+    {
+        int code = -1;
+        const QString out = startedAs(kUsers[0], kind.umask, launchPath, &code);
+        EXPECT_EQ(code, 0) << out.toStdString();
+        EXPECT_FALSE(out.contains(QStringLiteral("message:"))) << out.toStdString();
+    }
+    EXPECT_FALSE(QFileInfo::exists(photosJournal));
+    {
+        int code = -1;
+        const QString out = startedAs(kUsers[1], kind.umask, launchPath, &code);
+        EXPECT_EQ(code, 0) << out.toStdString();
+        EXPECT_TRUE(out.contains(QStringLiteral("Rovezeru: album "))) << out.toStdString();
+        EXPECT_FALSE(out.contains(QStringLiteral("message:"))) << out.toStdString();
+    }
+    EXPECT_EQ(IntegrityByTheEngine(photos), QStringLiteral("ok"));
+    {
+        ActingAs as(kUsers[1], kind.umask);
+        ASSERT_TRUE(as.ok());
+        EXPECT_TRUE(startOnTheWork()) << messages.join(u'|').toStdString();
+        if (app && doc() && !doc()->GetAlbumFolder().isEmpty()) {
+            EXPECT_EQ(photoRows(), rows);
+            CDaoDatabase* d = GetPooledFolderDatabase(folder(), QStringLiteral("Photo.mdb"));
+            ASSERT_TRUE(d);
+            EXPECT_EQ(d->scalar(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE name = 'killed_rows'")).toInt(), 0);
+            EXPECT_EQ(d->scalar(QStringLiteral("SELECT COUNT(*) FROM TBL_PHOTO_MAIN WHERE PhotoID >= 100000")).toInt(), 0);
+        }
+        if (app) ASSERT_NO_FATAL_FAILURE(endWithoutSaving());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Shares, UnreadServerJournal,
