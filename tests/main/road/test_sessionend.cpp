@@ -557,7 +557,8 @@ protected:
 
     // A job with a progress window run as the user runs it until the session's end: 印刷 to a PDF
     // file ("print"), 納品物作成 ("deliver"; "check" with its data check on), 画像取込 of photos
-    // the work holds already ("duplicate", at its duplicate question). Its windows and boxes are
+    // the work holds already ("duplicate", at its duplicate question), 写真削除 by ゴミ箱を空にする
+    // of a photo moved there ("delete"). Its windows and boxes are
     // real windows from here on, each reported ("road: box: ..."). Running, the job is held as its
     // window comes up (the session says it is ready, the events go on) until a line comes on the
     // input; at its question its 中止 is pressed as its window comes up, and the question (the
@@ -581,6 +582,22 @@ protected:
             MessageBoxScript::clear();
         } else if (kind == QLatin1String("print")) {
             ASSERT_NO_FATAL_FAILURE(switchMode(ID_VIEW_SORT_AND_ALBUM));
+        } else if (kind == QLatin1String("delete")) {
+            // A photo of 道路土工's first folder moved to ゴミ箱 (削除), as the user did before.
+            ASSERT_NO_FATAL_FAILURE(switchMode(ID_VIEW_SORT_AND_ALBUM));
+            CmTreeCtrl* tree = showTreeMode(0, 0);
+            ASSERT_TRUE(tree);
+            QTreeWidgetItem* folder = findFolder(tree, QStringLiteral("道路土工"));
+            ASSERT_TRUE(folder);
+            while (folder->childCount() > 0) folder = folder->child(0);
+            tree->setCurrentItem(folder);
+            settle();
+            CAPhotoViewEx* list = frame()->photoList(0);
+            ASSERT_TRUE(list);
+            ASSERT_TRUE(QTest::qWaitFor([list] { return list->count() > 0; }, 10000));
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
+            settle();
+            ASSERT_NO_FATAL_FAILURE(runCommand(ID_PHOTO_DELETE_UPPER, 60));
         }
         struct Watch : QObject {
             std::function<void(QObject*)> shown;
@@ -671,9 +688,14 @@ protected:
             say(QStringLiteral("dialog: ") + QString::fromLatin1(d->metaObject()->className()) + u' ' + d->windowTitle());
             return false;
         };
-        QAction* item = menuItem(kind == QLatin1String("print") ? ID_FILE_PRINT : kind == QLatin1String("duplicate") ? ID_IMPORT_PHOTOS : ID_DELIVERY_OUTPUT);
-        ASSERT_TRUE(item && shownEnabled(item));
-        item->trigger();
+        if (kind == QLatin1String("delete")) {
+            // ゴミ箱を空にする, the command of ゴミ箱's menu (its question answered はい).
+            ASSERT_TRUE(frame()->runCommand(ID_EMPTY_TRASH));
+        } else {
+            QAction* item = menuItem(kind == QLatin1String("print") ? ID_FILE_PRINT : kind == QLatin1String("duplicate") ? ID_IMPORT_PHOTOS : ID_DELIVERY_OUTPUT);
+            ASSERT_TRUE(item && shownEnabled(item));
+            item->trigger();
+        }
         say(QStringLiteral("job ended"));
         while (frame()->isVisible()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         say(QStringLiteral("session closed"));
@@ -3189,7 +3211,8 @@ namespace {
 // The session's end while a job a user waits for runs, or while its 中止 question (or its
 // duplicate question) is up, in a program in the manager's session; each road and what it does:
 // - a die without leave: the job is stopped as its 中止 stops it (its question answered yes, its
-//   boxes closed) and the program ends, a printed PDF neither put in place nor left half beside;
+//   boxes closed) and the program ends, a printed PDF neither put in place nor left half beside,
+//   no photo file deleted;
 // - a die while the job does not come back (held): the program still ends, as a kill ends it,
 //   and the half PDF goes with it;
 // - SIGTERM: the job is stopped the same way and the program ends by its close (nothing changed:
@@ -3213,8 +3236,18 @@ protected:
         QDirIterator it(TestEnv::root() + QStringLiteral("/delivered"), {QStringLiteral("INDEX_C.XML")}, QDir::Files, QDirIterator::Subdirectories);
         return it.hasNext();
     }
+    // The photo files of the album folder (a deletion removes them before its rows).
+    QStringList albumPhotoFiles() const
+    {
+        QStringList files;
+        QDirIterator it(albumFolder(), {QStringLiteral("*.jpg"), QStringLiteral("*.JPG")}, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) files << it.next();
+        files.sort();
+        return files;
+    }
     void endDuring(const Case& c)
     {
+        const QStringList photoFiles = albumPhotoFiles();
         QDir(TestEnv::root() + QStringLiteral("/printed")).removeRecursively();
         QDir(TestEnv::root() + QStringLiteral("/delivered")).removeRecursively();
         SessionManagerStandIn manager;
@@ -3273,15 +3306,20 @@ protected:
         EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << out.toStdString();
         EXPECT_EQ(child.exitCode(), 0) << out.toStdString();
         EXPECT_FALSE(out.contains("road: dialog: ")) << out.toStdString();
-        EXPECT_EQ(out.count("road: close asked"), c.job == QLatin1String("duplicate") && c.road == Road::Signal ? 1 : 0) << out.toStdString();
+        // The import and the move to ゴミ箱 before the deletion changed the work: SIGTERM asks.
+        const bool changed = c.job == QLatin1String("duplicate") || c.job == QLatin1String("delete");
+        EXPECT_EQ(out.count("road: close asked"), changed && c.road == Road::Signal ? 1 : 0) << out.toStdString();
         // What the stopped job said is not told to a user who is leaving.
         EXPECT_FALSE(out.contains("road: box: 取り込みを中断しました。")) << out.toStdString();
+        EXPECT_FALSE(out.contains("road: box: 削除処理を中断しました")) << out.toStdString();
         if (c.road == Road::LogoutWithLeave) {
             // No box of a job was answered as closed before the refusal's words.
             EXPECT_EQ(out.count("road: box: 処理の途中のため"), 1) << out.toStdString();
             EXPECT_FALSE(out.contains("開いている画面があるため")) << out.toStdString();
         } else if (c.job == QLatin1String("print")) {
             EXPECT_TRUE(printedFiles().isEmpty()) << "the print was not stopped, or left its half: " << printedFiles().join(u' ').toStdString();
+        } else if (c.job == QLatin1String("delete")) {
+            EXPECT_EQ(albumPhotoFiles(), photoFiles) << "the deletion was not stopped before its first photo\n" << out.toStdString();
         } else if (c.job != QLatin1String("duplicate")) {
             EXPECT_FALSE(delivered()) << "the delivery was not stopped\n" << out.toStdString();
         }
@@ -3293,12 +3331,13 @@ TEST_F(SessionEndDuringJobs, EveryRoadOfTheSessionsEndReachesEveryJobAndItsBoxes
 {
     if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "the session protocol is the X desktop's";
     const QString print = QStringLiteral("print"), deliver = QStringLiteral("deliver"), check = QStringLiteral("check"),
-                  duplicate = QStringLiteral("duplicate");
+                  duplicate = QStringLiteral("duplicate"), erase = QStringLiteral("delete");
     const std::vector<Case> cases{
         {print, false, Road::Die},           {print, false, Road::DieHeld},    {print, false, Road::Signal},
         {print, false, Road::LogoutWithLeave}, {print, true, Road::Die},       {print, true, Road::LogoutWithLeave},
         {deliver, false, Road::Die},         {deliver, true, Road::Die},       {deliver, true, Road::Signal},
         {check, true, Road::Die},            {duplicate, true, Road::Die},     {duplicate, true, Road::Signal},
+        {erase, false, Road::Die},           {erase, false, Road::Signal},     {erase, true, Road::Die},
     };
     const char* roads[] = {"die", "die while the job is held", "SIGTERM", "a logout with leave"};
     for (const Case& c : cases) {
