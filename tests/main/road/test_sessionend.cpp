@@ -558,7 +558,8 @@ protected:
     // A job with a progress window run as the user runs it until the session's end: 印刷 to a PDF
     // file ("print"), 納品物作成 ("deliver"; "check" with its data check on), 画像取込 of photos
     // the work holds already ("duplicate", at its duplicate question), 写真削除 by ゴミ箱を空にする
-    // of a photo moved there ("delete"). Its windows and boxes are
+    // of a photo moved there ("delete"), 納品物取込 of the set a step delivered before ("setimport",
+    // its last message "at its question": the first box up behind its window). Its windows and boxes are
     // real windows from here on, each reported ("road: box: ..."). Running, the job is held as its
     // window comes up (the session says it is ready, the events go on) until a line comes on the
     // input; at its question its 中止 is pressed as its window comes up, and the question (the
@@ -623,6 +624,7 @@ protected:
             // The job's boxes are windows from its start on (the print's question of a printer
             // before it is the user's, at work).
             MessageBoxScript::clear();
+            if (kind == QLatin1String("setimport")) return;
             if (atQuestion) {
                 // Its 中断, as the user presses it.
                 for (QPushButton* button : window->findChildren<QPushButton*>())
@@ -665,8 +667,23 @@ protected:
                 say(QStringLiteral("session ready"));
                 return true;
             }
-            if (auto* files = qobject_cast<QFileDialog*>(d))
+            if (auto* files = qobject_cast<QFileDialog*>(d)) {
+                if (kind == QLatin1String("setimport")) {
+                    // The PHOTO.XML of the set this session delivered before.
+                    QDirIterator photoXml(TestEnv::root() + QStringLiteral("/delivered"), {QStringLiteral("PHOTO.XML")}, QDir::Files,
+                                          QDirIterator::Subdirectories);
+                    if (!photoXml.hasNext()) return false;
+                    files->selectFile(photoXml.next());
+                    QMetaObject::invokeMethod(files, "accept");
+                    return true;
+                }
                 return road::choosingFiles(photos + u'/', QDir(photos).entryList(QDir::Files, QDir::Name))(files);
+            }
+            if (auto* choice = qobject_cast<CGuidelineSelectDlg*>(d)) {
+                choice->list()->setCurrentRow(0);
+                choice->OnSelect();
+                return true;
+            }
             if (auto* order = qobject_cast<CCreateOrderDlg*>(d)) {
                 QTest::mouseClick(order->button(1), Qt::LeftButton);
                 order->accept();
@@ -692,7 +709,10 @@ protected:
             // ゴミ箱を空にする, the command of ゴミ箱's menu (its question answered はい).
             ASSERT_TRUE(frame()->runCommand(ID_EMPTY_TRASH));
         } else {
-            QAction* item = menuItem(kind == QLatin1String("print") ? ID_FILE_PRINT : kind == QLatin1String("duplicate") ? ID_IMPORT_PHOTOS : ID_DELIVERY_OUTPUT);
+            QAction* item = menuItem(kind == QLatin1String("print")       ? ID_FILE_PRINT
+                                     : kind == QLatin1String("duplicate") ? ID_IMPORT_PHOTOS
+                                     : kind == QLatin1String("setimport") ? ID_DELIVERY_IMPORT
+                                                                          : ID_DELIVERY_OUTPUT);
             ASSERT_TRUE(item && shownEnabled(item));
             item->trigger();
         }
@@ -3255,7 +3275,14 @@ protected:
         QByteArray out;
         // Only the import changes the work: SIGTERM's close question comes then, answered 保存しない.
         const QString step = QStringLiteral("job:%1:%2:保存しない(&N)").arg(c.job, c.atQuestion ? QStringLiteral("question") : QStringLiteral("running"));
-        ASSERT_NO_FATAL_FAILURE(sessionUnderManager(manager, child, {step}, out));
+        QStringList steps{step};
+        if (c.job == QLatin1String("setimport")) steps.prepend(QStringLiteral("deliver"));
+        ASSERT_NO_FATAL_FAILURE(sessionUnderManager(manager, child, steps, out));
+        // The box the end comes at is the job's last.
+        if (c.job == QLatin1String("setimport")) {
+            const QByteArray before = out.left(out.indexOf("road: session ready"));
+            EXPECT_TRUE(before.mid(before.lastIndexOf("road: box: ")).startsWith("road: box: 納品データの読込みが完了しました。")) << out.toStdString();
+        }
         const auto goOn = [&child] {
             child.write("\n");
             child.waitForBytesWritten(30000);
@@ -3320,7 +3347,7 @@ protected:
             EXPECT_TRUE(printedFiles().isEmpty()) << "the print was not stopped, or left its half: " << printedFiles().join(u' ').toStdString();
         } else if (c.job == QLatin1String("delete")) {
             EXPECT_EQ(albumPhotoFiles(), photoFiles) << "the deletion was not stopped before its first photo\n" << out.toStdString();
-        } else if (c.job != QLatin1String("duplicate")) {
+        } else if (c.job != QLatin1String("duplicate") && c.job != QLatin1String("setimport")) {
             EXPECT_FALSE(delivered()) << "the delivery was not stopped\n" << out.toStdString();
         }
     }
@@ -3331,13 +3358,14 @@ TEST_F(SessionEndDuringJobs, EveryRoadOfTheSessionsEndReachesEveryJobAndItsBoxes
 {
     if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "the session protocol is the X desktop's";
     const QString print = QStringLiteral("print"), deliver = QStringLiteral("deliver"), check = QStringLiteral("check"),
-                  duplicate = QStringLiteral("duplicate"), erase = QStringLiteral("delete");
+                  duplicate = QStringLiteral("duplicate"), erase = QStringLiteral("delete"), setImport = QStringLiteral("setimport");
     const std::vector<Case> cases{
         {print, false, Road::Die},           {print, false, Road::DieHeld},    {print, false, Road::Signal},
         {print, false, Road::LogoutWithLeave}, {print, true, Road::Die},       {print, true, Road::LogoutWithLeave},
         {deliver, false, Road::Die},         {deliver, true, Road::Die},       {deliver, true, Road::Signal},
         {check, true, Road::Die},            {duplicate, true, Road::Die},     {duplicate, true, Road::Signal},
         {erase, false, Road::Die},           {erase, false, Road::Signal},     {erase, true, Road::Die},
+        {setImport, true, Road::Die},
     };
     const char* roads[] = {"die", "die while the job is held", "SIGTERM", "a logout with leave"};
     for (const Case& c : cases) {
