@@ -558,11 +558,11 @@ protected:
     // A job with a progress window run as the user runs it until the session's end: 印刷 to a PDF
     // file ("print"), 納品物作成 ("deliver"; "check" with its data check on), 画像取込 of photos
     // the work holds already ("duplicate", at its duplicate question), 写真削除 by ゴミ箱を空にする
-    // of a photo moved there ("delete"), 納品物取込 of the set a step delivered before ("setimport",
-    // its last message "at its question": the first box up behind its window). Its windows and boxes are
-    // real windows from here on, each reported ("road: box: ..."). Running, the job is held as its
-    // window comes up (the session says it is ready, the events go on) until a line comes on the
-    // input; at its question its 中止 is pressed as its window comes up, and the question (the
+    // of a photo moved there ("delete"), 納品物取込 of the set a step delivered before ("setimport";
+    // "at its question" is its last message, the first box up behind its window). Its windows and
+    // boxes are real windows from here on, each reported ("road: box: ..."). Running, the job is
+    // held as its window comes up (the session says it is ready, the events go on) until a line
+    // comes on the input; at its question its 中止 is pressed as its window comes up, and the question (the
     // duplicate question) is left up. Once the end has stopped the running jobs the session says
     // so. The close questions take the answers; the program ends as its start did.
     void jobUntilTheEnd(const QString& kind, bool atQuestion, const QStringList& answers)
@@ -3273,7 +3273,8 @@ protected:
         SessionManagerStandIn manager;
         QProcess child;
         QByteArray out;
-        // Only the import changes the work: SIGTERM's close question comes then, answered 保存しない.
+        // Only the import and the move to ゴミ箱 change the work: SIGTERM's close question comes then,
+        // answered 保存しない.
         const QString step = QStringLiteral("job:%1:%2:保存しない(&N)").arg(c.job, c.atQuestion ? QStringLiteral("question") : QStringLiteral("running"));
         QStringList steps{step};
         if (c.job == QLatin1String("setimport")) steps.prepend(QStringLiteral("deliver"));
