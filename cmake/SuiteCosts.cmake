@@ -20,7 +20,7 @@ set(RZ_SUITE_COSTS
   LayoutRoad 38 DeliveryKill 36 PrintAlbum 108 TypedEntries 33 TypedEntries@xcb 33
   HeaderEditing@xcb 32 LayoutPrograms 38 AlbumRoad 31 AlbumRoad@xcb 30 HeaderEditing 30
   RealInputMethodRoad 135 InputMethodRoad@xcb 105 InputMethodRoad 90
-  SessionEndDuringImport@xcb 30 SessionEndDuringJobs@xcb 34
+  SessionEndDuringImport@xcb 30 SessionEndDuringJobs@xcb 45
   StoppedImportRoad 20 StoppedImportRoad@xcb 20 Ways/SharedWorkDay 7 Ways/SharedWorkDay@xcb 7 StartOnASlowDisk 6
   Ways/KilledImport 4 Ways/KilledImport@xcb 6 ImportEndRoad 4 ImportEndRoad@xcb 5 Ways/UnwritableBackup 4
   Ways/UnwritableBackup@xcb 4 StartOnASlowDisk@xcb 3

@@ -557,10 +557,12 @@ protected:
 
     // A job with a progress window run as the user runs it until the session's end: 印刷 to a PDF
     // file ("print"), 納品物作成 ("deliver"; "check" with its data check on), 画像取込 of photos
-    // the work holds already ("duplicate", at its duplicate question). Its windows and boxes are
-    // real windows from here on, each reported ("road: box: ..."). Running, the job is held as its
-    // window comes up (the session says it is ready, the events go on) until a line comes on the
-    // input; at its question its 中止 is pressed as its window comes up, and the question (the
+    // the work holds already ("duplicate", at its duplicate question), 写真削除 by ゴミ箱を空にする
+    // of a photo moved there ("delete"), 納品物取込 of the set a step delivered before ("setimport";
+    // "at its question" is its last message, the first box up behind its window). Its windows and
+    // boxes are real windows from here on, each reported ("road: box: ..."). Running, the job is
+    // held as its window comes up (the session says it is ready, the events go on) until a line
+    // comes on the input; at its question its 中止 is pressed as its window comes up, and the question (the
     // duplicate question) is left up. Once the end has stopped the running jobs the session says
     // so. The close questions take the answers; the program ends as its start did.
     void jobUntilTheEnd(const QString& kind, bool atQuestion, const QStringList& answers)
@@ -581,6 +583,22 @@ protected:
             MessageBoxScript::clear();
         } else if (kind == QLatin1String("print")) {
             ASSERT_NO_FATAL_FAILURE(switchMode(ID_VIEW_SORT_AND_ALBUM));
+        } else if (kind == QLatin1String("delete")) {
+            // A photo of 道路土工's first folder moved to ゴミ箱 (削除), as the user did before.
+            ASSERT_NO_FATAL_FAILURE(switchMode(ID_VIEW_SORT_AND_ALBUM));
+            CmTreeCtrl* tree = showTreeMode(0, 0);
+            ASSERT_TRUE(tree);
+            QTreeWidgetItem* folder = findFolder(tree, QStringLiteral("道路土工"));
+            ASSERT_TRUE(folder);
+            while (folder->childCount() > 0) folder = folder->child(0);
+            tree->setCurrentItem(folder);
+            settle();
+            CAPhotoViewEx* list = frame()->photoList(0);
+            ASSERT_TRUE(list);
+            ASSERT_TRUE(QTest::qWaitFor([list] { return list->count() > 0; }, 10000));
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
+            settle();
+            ASSERT_NO_FATAL_FAILURE(runCommand(ID_PHOTO_DELETE_UPPER, 60));
         }
         struct Watch : QObject {
             std::function<void(QObject*)> shown;
@@ -606,6 +624,7 @@ protected:
             // The job's boxes are windows from its start on (the print's question of a printer
             // before it is the user's, at work).
             MessageBoxScript::clear();
+            if (kind == QLatin1String("setimport")) return;
             if (atQuestion) {
                 // Its 中断, as the user presses it.
                 for (QPushButton* button : window->findChildren<QPushButton*>())
@@ -648,8 +667,23 @@ protected:
                 say(QStringLiteral("session ready"));
                 return true;
             }
-            if (auto* files = qobject_cast<QFileDialog*>(d))
+            if (auto* files = qobject_cast<QFileDialog*>(d)) {
+                if (kind == QLatin1String("setimport")) {
+                    // The PHOTO.XML of the set this session delivered before.
+                    QDirIterator photoXml(TestEnv::root() + QStringLiteral("/delivered"), {QStringLiteral("PHOTO.XML")}, QDir::Files,
+                                          QDirIterator::Subdirectories);
+                    if (!photoXml.hasNext()) return false;
+                    files->selectFile(photoXml.next());
+                    QMetaObject::invokeMethod(files, "accept");
+                    return true;
+                }
                 return road::choosingFiles(photos + u'/', QDir(photos).entryList(QDir::Files, QDir::Name))(files);
+            }
+            if (auto* choice = qobject_cast<CGuidelineSelectDlg*>(d)) {
+                choice->list()->setCurrentRow(0);
+                choice->OnSelect();
+                return true;
+            }
             if (auto* order = qobject_cast<CCreateOrderDlg*>(d)) {
                 QTest::mouseClick(order->button(1), Qt::LeftButton);
                 order->accept();
@@ -671,9 +705,17 @@ protected:
             say(QStringLiteral("dialog: ") + QString::fromLatin1(d->metaObject()->className()) + u' ' + d->windowTitle());
             return false;
         };
-        QAction* item = menuItem(kind == QLatin1String("print") ? ID_FILE_PRINT : kind == QLatin1String("duplicate") ? ID_IMPORT_PHOTOS : ID_DELIVERY_OUTPUT);
-        ASSERT_TRUE(item && shownEnabled(item));
-        item->trigger();
+        if (kind == QLatin1String("delete")) {
+            // ゴミ箱を空にする, the command of ゴミ箱's menu (its question answered はい).
+            ASSERT_TRUE(frame()->runCommand(ID_EMPTY_TRASH));
+        } else {
+            QAction* item = menuItem(kind == QLatin1String("print")       ? ID_FILE_PRINT
+                                     : kind == QLatin1String("duplicate") ? ID_IMPORT_PHOTOS
+                                     : kind == QLatin1String("setimport") ? ID_DELIVERY_IMPORT
+                                                                          : ID_DELIVERY_OUTPUT);
+            ASSERT_TRUE(item && shownEnabled(item));
+            item->trigger();
+        }
         say(QStringLiteral("job ended"));
         while (frame()->isVisible()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         say(QStringLiteral("session closed"));
@@ -3189,7 +3231,8 @@ namespace {
 // The session's end while a job a user waits for runs, or while its 中止 question (or its
 // duplicate question) is up, in a program in the manager's session; each road and what it does:
 // - a die without leave: the job is stopped as its 中止 stops it (its question answered yes, its
-//   boxes closed) and the program ends, a printed PDF neither put in place nor left half beside;
+//   boxes closed) and the program ends, a printed PDF neither put in place nor left half beside,
+//   no photo file deleted;
 // - a die while the job does not come back (held): the program still ends, as a kill ends it,
 //   and the half PDF goes with it;
 // - SIGTERM: the job is stopped the same way and the program ends by its close (nothing changed:
@@ -3213,16 +3256,34 @@ protected:
         QDirIterator it(TestEnv::root() + QStringLiteral("/delivered"), {QStringLiteral("INDEX_C.XML")}, QDir::Files, QDirIterator::Subdirectories);
         return it.hasNext();
     }
+    // The photo files of the album folder (a deletion removes them before its rows).
+    QStringList albumPhotoFiles() const
+    {
+        QStringList files;
+        QDirIterator it(albumFolder(), {QStringLiteral("*.jpg"), QStringLiteral("*.JPG")}, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) files << it.next();
+        files.sort();
+        return files;
+    }
     void endDuring(const Case& c)
     {
+        const QStringList photoFiles = albumPhotoFiles();
         QDir(TestEnv::root() + QStringLiteral("/printed")).removeRecursively();
         QDir(TestEnv::root() + QStringLiteral("/delivered")).removeRecursively();
         SessionManagerStandIn manager;
         QProcess child;
         QByteArray out;
-        // Only the import changes the work: SIGTERM's close question comes then, answered 保存しない.
+        // Only the import and the move to ゴミ箱 change the work: SIGTERM's close question comes then,
+        // answered 保存しない.
         const QString step = QStringLiteral("job:%1:%2:保存しない(&N)").arg(c.job, c.atQuestion ? QStringLiteral("question") : QStringLiteral("running"));
-        ASSERT_NO_FATAL_FAILURE(sessionUnderManager(manager, child, {step}, out));
+        QStringList steps{step};
+        if (c.job == QLatin1String("setimport")) steps.prepend(QStringLiteral("deliver"));
+        ASSERT_NO_FATAL_FAILURE(sessionUnderManager(manager, child, steps, out));
+        // The box the end comes at is the job's last.
+        if (c.job == QLatin1String("setimport")) {
+            const QByteArray before = out.left(out.indexOf("road: session ready"));
+            EXPECT_TRUE(before.mid(before.lastIndexOf("road: box: ")).startsWith("road: box: 納品データの読込みが完了しました。")) << out.toStdString();
+        }
         const auto goOn = [&child] {
             child.write("\n");
             child.waitForBytesWritten(30000);
@@ -3273,16 +3334,21 @@ protected:
         EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << out.toStdString();
         EXPECT_EQ(child.exitCode(), 0) << out.toStdString();
         EXPECT_FALSE(out.contains("road: dialog: ")) << out.toStdString();
-        EXPECT_EQ(out.count("road: close asked"), c.job == QLatin1String("duplicate") && c.road == Road::Signal ? 1 : 0) << out.toStdString();
+        // The import and the move to ゴミ箱 before the deletion changed the work: SIGTERM asks.
+        const bool changed = c.job == QLatin1String("duplicate") || c.job == QLatin1String("delete");
+        EXPECT_EQ(out.count("road: close asked"), changed && c.road == Road::Signal ? 1 : 0) << out.toStdString();
         // What the stopped job said is not told to a user who is leaving.
         EXPECT_FALSE(out.contains("road: box: 取り込みを中断しました。")) << out.toStdString();
+        EXPECT_FALSE(out.contains("road: box: 削除処理を中断しました")) << out.toStdString();
         if (c.road == Road::LogoutWithLeave) {
             // No box of a job was answered as closed before the refusal's words.
             EXPECT_EQ(out.count("road: box: 処理の途中のため"), 1) << out.toStdString();
             EXPECT_FALSE(out.contains("開いている画面があるため")) << out.toStdString();
         } else if (c.job == QLatin1String("print")) {
             EXPECT_TRUE(printedFiles().isEmpty()) << "the print was not stopped, or left its half: " << printedFiles().join(u' ').toStdString();
-        } else if (c.job != QLatin1String("duplicate")) {
+        } else if (c.job == QLatin1String("delete")) {
+            EXPECT_EQ(albumPhotoFiles(), photoFiles) << "the deletion was not stopped before its first photo\n" << out.toStdString();
+        } else if (c.job != QLatin1String("duplicate") && c.job != QLatin1String("setimport")) {
             EXPECT_FALSE(delivered()) << "the delivery was not stopped\n" << out.toStdString();
         }
     }
@@ -3293,12 +3359,14 @@ TEST_F(SessionEndDuringJobs, EveryRoadOfTheSessionsEndReachesEveryJobAndItsBoxes
 {
     if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "the session protocol is the X desktop's";
     const QString print = QStringLiteral("print"), deliver = QStringLiteral("deliver"), check = QStringLiteral("check"),
-                  duplicate = QStringLiteral("duplicate");
+                  duplicate = QStringLiteral("duplicate"), erase = QStringLiteral("delete"), setImport = QStringLiteral("setimport");
     const std::vector<Case> cases{
         {print, false, Road::Die},           {print, false, Road::DieHeld},    {print, false, Road::Signal},
         {print, false, Road::LogoutWithLeave}, {print, true, Road::Die},       {print, true, Road::LogoutWithLeave},
         {deliver, false, Road::Die},         {deliver, true, Road::Die},       {deliver, true, Road::Signal},
         {check, true, Road::Die},            {duplicate, true, Road::Die},     {duplicate, true, Road::Signal},
+        {erase, false, Road::Die},           {erase, false, Road::Signal},     {erase, true, Road::Die},
+        {setImport, true, Road::Die},
     };
     const char* roads[] = {"die", "die while the job is held", "SIGTERM", "a logout with leave"};
     for (const Case& c : cases) {
