@@ -8,6 +8,8 @@
 
 #include <QColorDialog>
 #include <QFontDialog>
+#include <QGraphicsView>
+#include <QToolBar>
 
 using namespace layoutedit;
 

@@ -17,8 +17,10 @@
 #include <QAction>
 #include <QGraphicsRectItem>
 #include <QGraphicsView>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <cmath>
 #include <utility>
 

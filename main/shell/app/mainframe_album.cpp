@@ -9,6 +9,7 @@
 #include "headerfooterdlg.h"
 #include "headertableinput.h"
 #include "cmdui.h"
+#include "commandrouter.h"
 #include "commandids.h"
 #include "filepath.h"
 #include "fileutils.h"

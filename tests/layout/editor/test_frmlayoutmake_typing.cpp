@@ -7,6 +7,7 @@
 #include "frmsheetedit.h"
 #include "fontsubstitution.h"
 #include "gridtyping.h"
+#include "layoututil.h"
 
 #include <QCheckBox>
 #include <QColorDialog>

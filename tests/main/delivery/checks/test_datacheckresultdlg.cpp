@@ -4,6 +4,7 @@
 #include "checkresultlist.h"
 #include "datacheckresultdlg.h"
 #include "appcontext.h"
+#include "cp932.h"
 #include "registry.h"
 #include "photoinfochecker.h"
 #include "shotcheck.h"
