@@ -37,6 +37,17 @@ QList<Delivered> deliveredUnder(const QString& folder)
     return all;
 }
 
+// The folder import of pictures into a new album folder, as importfolder runs it.
+ImportRunOptions importOptions(const QString& pictures)
+{
+    ImportRunOptions o;
+    o.albumFolder = TestEnv::makeFolder(QStringLiteral("album")) + u'/';
+    o.pictureFolder = pictures;
+    o.edition = QStringLiteral("令和5年3月");
+    o.prefetch = 0;
+    return o;
+}
+
 }  // namespace
 
 TEST(DeliveryPictures, PhotosAreTakenForWhatTheirContentIsAtTheImportAndTheDelivery)
@@ -65,12 +76,8 @@ TEST(DeliveryPictures, PhotosAreTakenForWhatTheirContentIsAtTheImportAndTheDeliv
         ASSERT_TRUE(large.save(pictures + QStringLiteral("/D_large.PNG"), "PNG", 100));
     }
 
-    const QString album = TestEnv::makeFolder(QStringLiteral("album")) + u'/';
-    ImportRunOptions o;
-    o.albumFolder = album;
-    o.pictureFolder = pictures;
-    o.edition = QStringLiteral("令和5年3月");
-    o.prefetch = 0;
+    const ImportRunOptions o = importOptions(pictures);
+    const QString album = o.albumFolder;
     QString log;
     QTextStream out(&log);
     const ImportRunResult imported = RunFolderImport(o, out);
@@ -162,12 +169,8 @@ TEST(DeliveryPictures, LargeAndSmallPicturesOfEveryKindGoOutUpright)
     }
     ASSERT_EQ(uprightBySize.size(), int(std::size(photos)));
 
-    const QString album = TestEnv::makeFolder(QStringLiteral("album")) + u'/';
-    ImportRunOptions o;
-    o.albumFolder = album;
-    o.pictureFolder = pictures;
-    o.edition = QStringLiteral("令和5年3月");
-    o.prefetch = 0;
+    const ImportRunOptions o = importOptions(pictures);
+    const QString album = o.albumFolder;
     QString log;
     QTextStream out(&log);
     const ImportRunResult imported = RunFolderImport(o, out);
@@ -243,12 +246,8 @@ TEST(DeliveryPictures, APhotoWithoutRoomNowIsNamedForTheRoomNotPassedOff)
     // less what it holds itself.
     const QSize size(3000, 3000);
     ASSERT_TRUE(quadrants::image(size).save(pictures + QStringLiteral("/P.PNG"), "PNG", 100));
-    const QString album = TestEnv::makeFolder(QStringLiteral("album")) + u'/';
-    ImportRunOptions o;
-    o.albumFolder = album;
-    o.pictureFolder = pictures;
-    o.edition = QStringLiteral("令和5年3月");
-    o.prefetch = 0;
+    const ImportRunOptions o = importOptions(pictures);
+    const QString album = o.albumFolder;
     QString log;
     QTextStream out(&log);
     ASSERT_TRUE(RunFolderImport(o, out).ok) << log.toStdString();

@@ -4,6 +4,7 @@
 #include "roadfixture.h"
 
 #include "largejpeg.h"
+#include "picturedifference.h"
 #include "printqueue.h"
 
 #include <QCheckBox>
@@ -374,19 +375,6 @@ QImage largestPdfImage(const QString& pdf)
     return largest.convertToFormat(QImage::Format_RGB32);
 }
 
-// The mean difference of two pictures' channels, both shrunk to 40 x 30.
-double pictureDifference(const QImage& a, const QImage& b)
-{
-    const QImage x = a.scaled(40, 30, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).convertToFormat(QImage::Format_RGB32);
-    const QImage y = b.scaled(40, 30, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).convertToFormat(QImage::Format_RGB32);
-    double sum = 0;
-    for (int j = 0; j < 30; ++j)
-        for (int i = 0; i < 40; ++i) {
-            const QRgb p = x.pixel(i, j), q = y.pixel(i, j);
-            sum += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q));
-        }
-    return sum / (40 * 30 * 3);
-}
 }  // namespace
 
 // 印刷 to the PDF printer's queue and into a file (the road offered without a printer), page 1's

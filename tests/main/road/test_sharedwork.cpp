@@ -2,6 +2,8 @@
 // save that cannot write a file of the work.
 #include "workfilesfixture.h"
 
+#include "groupusers.h"
+
 #include "brightnessdlg.h"
 #include "camerapicture.h"
 #include "datalinkcommon.h"
@@ -39,70 +41,17 @@ using namespace road;
 
 namespace {
 
-const char* const kGroup = "rzshare";
-const char* const kUsers[] = {"rzsharea", "rzshareb"};
-
-// The group and its two users (each with a group of its own as its first, as useradd makes
-// them); empty, or why they cannot be had.
-QString makeSharedUsers()
-{
-    if (::geteuid() != 0) return QStringLiteral("only root can make the users of a shared work");
-    QString out;
-    if (!::getgrnam(kGroup) && ExitCodeOf(QStringLiteral("groupadd"), {QString::fromLatin1(kGroup)}, &out) != 0) return QStringLiteral("groupadd: ") + out;
-    for (const char* user : kUsers)
-        if (!::getpwnam(user) && ExitCodeOf(QStringLiteral("useradd"), {QStringLiteral("-M"), QStringLiteral("-U"), QStringLiteral("-G"), QString::fromLatin1(kGroup),
-                                                                  QStringLiteral("-s"), QStringLiteral("/bin/sh"), QString::fromLatin1(user)},
-                                     &out) != 0)
-            return QStringLiteral("useradd: ") + out;
-    return {};
-}
-
-// A tool run as user with the umask given, as that user's shell starts it.
-int runAs(const char* user, const QString& umask, const QString& exe, const QStringList& args, QString* output)
-{
-    QStringList all{QStringLiteral("--reuid=%1").arg(QLatin1String(user)), QStringLiteral("--regid=%1").arg(QLatin1String(user)), QStringLiteral("--init-groups"),
-                    QStringLiteral("sh"), QStringLiteral("-c"), QStringLiteral("umask %1; exec \"$0\" \"$@\"").arg(umask), exe};
-    return ExitCodeOf(QStringLiteral("setpriv"), all + args, output);
-}
+using groupusers::kGroup;
+using groupusers::kUsers;
+using groupusers::makeGroupUsers;
+using groupusers::runAsUser;
+using AsUser = groupusers::ActingAs;
 
 gid_t groupOf(const QString& path)
 {
     struct stat st {};
     return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_gid : gid_t(-1);
 }
-
-// This test program acting as user, with that user's groups and the umask given, until it goes
-// out of scope: the program started meanwhile writes the work as that user's own copy would.
-class AsUser {
-public:
-    AsUser(const char* user, mode_t umask)
-    {
-        const passwd* pw = ::getpwnam(user);
-        if (!pw) return;
-        int count = 64;
-        gid_t groups[64];
-        if (::getgrouplist(user, pw->pw_gid, groups, &count) < 0) return;
-        m_groupCount = ::getgroups(64, m_groups);
-        m_umask = ::umask(umask);
-        // Real and effective ids both (what asks access() answers as the user), root kept as the
-        // saved one to come back to.
-        m_ok = ::setgroups(size_t(count), groups) == 0 && ::setresgid(pw->pw_gid, pw->pw_gid, 0) == 0 && ::setresuid(pw->pw_uid, pw->pw_uid, 0) == 0;
-    }
-    ~AsUser()
-    {
-        ::setresuid(0, 0, 0);
-        ::setresgid(0, 0, 0);
-        ::setgroups(size_t(qMax(m_groupCount, 0)), m_groups);
-        ::umask(m_umask);
-    }
-    bool ok() const { return m_ok; }
-
-private:
-    mode_t m_umask = 022;
-    gid_t m_groups[64] = {};
-    int m_groupCount = 0;
-    bool m_ok = false;
-};
 
 // Within an AsUser: this test program root again until it goes out of scope (to start another
 // user's program as that user's shell does), the user once more after.
@@ -148,7 +97,7 @@ protected:
     // user's, then given to the group by give(holder).
     void shareTheWork(const std::function<void(const QString& holder)>& give)
     {
-        if (const QString why = makeSharedUsers(); !why.isEmpty()) GTEST_SKIP() << why.toStdString();
+        if (const QString why = makeGroupUsers(); !why.isEmpty()) GTEST_SKIP() << why.toStdString();
         ASSERT_NO_FATAL_FAILURE(save());
         rows = photoRows();
         ASSERT_GT(rows, 0);
@@ -176,7 +125,7 @@ protected:
                 ASSERT_EQ(ExitCodeOf(QStringLiteral("chmod"), {QStringLiteral("-R"), QStringLiteral("a+rX"), pictures}), 0);
                 QString output;
                 watchdog.arm(QStringLiteral("importfolder"), 150);
-                const int code = runAs(user, umask, tool, {QStringLiteral("--program-folder"), TestEnv::programFolder(), work, pictures},
+                const int code = runAsUser(user, umask, tool, {QStringLiteral("--program-folder"), TestEnv::programFolder(), work, pictures},
                                        &output);
                 watchdog.disarm();
                 EXPECT_EQ(code, 0) << output.toStdString();
@@ -457,7 +406,7 @@ TEST_P(UnwritableBackup, IsSaidAndNeverTakenForAnotherFile)
     ASSERT_EQ(ExitCodeOf(QStringLiteral("chmod"), {QStringLiteral("-R"), QStringLiteral("a+rX"), pictures}), 0);
     QString output;
     watchdog.arm(QStringLiteral("importfolder"), 150);
-    EXPECT_EQ(runAs(kUsers[1], QStringLiteral("022"), tool, {QStringLiteral("--program-folder"), TestEnv::programFolder(), work, pictures}, &output), 0)
+    EXPECT_EQ(runAsUser(kUsers[1], QStringLiteral("022"), tool, {QStringLiteral("--program-folder"), TestEnv::programFolder(), work, pictures}, &output), 0)
         << output.toStdString();
     watchdog.disarm();
     EXPECT_TRUE(output.contains(QStringLiteral("「%1」に書き込めません").arg(QDir::cleanPath(backup)))) << output.toStdString();
@@ -603,7 +552,7 @@ TEST_F(SharedWork, AnImportThatCannotWriteTheWorksDatabaseSaysWhy)
     ASSERT_EQ(ExitCodeOf(QStringLiteral("chmod"), {QStringLiteral("-R"), QStringLiteral("a+rX"), pictures}), 0);
     QString output;
     watchdog.arm(QStringLiteral("importfolder"), 150);
-    const int code = runAs(kUsers[1], QStringLiteral("022"), tool, {QStringLiteral("--program-folder"), TestEnv::programFolder(), work, pictures}, &output);
+    const int code = runAsUser(kUsers[1], QStringLiteral("022"), tool, {QStringLiteral("--program-folder"), TestEnv::programFolder(), work, pictures}, &output);
     watchdog.disarm();
     EXPECT_NE(code, 0) << output.toStdString();
     EXPECT_TRUE(output.contains(QStringLiteral("Photo.mdb"))) << output.toStdString();
@@ -613,7 +562,7 @@ TEST_F(SharedWork, AnImportThatCannotWriteTheWorksDatabaseSaysWhy)
     EXPECT_FALSE(QFileInfo::exists(QDir::cleanPath(work) + QStringLiteral("$BA$")));
     // Nothing was taken: the first user's next run imports into the work as it was.
     output.clear();
-    EXPECT_EQ(runAs(kUsers[0], QStringLiteral("022"), tool, {QStringLiteral("--program-folder"), TestEnv::programFolder(), work, pictures}, &output), 0)
+    EXPECT_EQ(runAsUser(kUsers[0], QStringLiteral("022"), tool, {QStringLiteral("--program-folder"), TestEnv::programFolder(), work, pictures}, &output), 0)
         << output.toStdString();
     ASSERT_TRUE(startOnTheWork()) << messages.join(u'|').toStdString();
     EXPECT_EQ(photoRows(), rows + 1);
@@ -717,7 +666,7 @@ TEST_P(KilledImport, LeavesAJournalTheOtherUsersStartPlaysBack)
     qputenv("RZ_KILL_POINT", "writing:Photo.mdb");
     QString output;
     watchdog.arm(QStringLiteral("importfolder"), 150);
-    const int code = runAs(kUsers[1], QString::fromLatin1(way.umask), tool, {QStringLiteral("--program-folder"), TestEnv::programFolder(), work, pictures}, &output);
+    const int code = runAsUser(kUsers[1], QString::fromLatin1(way.umask), tool, {QStringLiteral("--program-folder"), TestEnv::programFolder(), work, pictures}, &output);
     watchdog.disarm();
     qunsetenv("RZ_KILL_POINT");
     ASSERT_NE(code, 0) << output.toStdString();
@@ -787,7 +736,7 @@ TEST_F(SharedWork, TheDeliverySetTakesItsOutputFoldersModeAndGroup)
         ASSERT_EQ(::chmod(QFile::encodeName(out).constData(), o.mode), 0);
         QString output;
         watchdog.arm(QStringLiteral("deliver"), 300);
-        const int code = runAs(kUsers[0], QString::fromLatin1(o.umask), deliver, {QStringLiteral("--program-folder"), TestEnv::programFolder(), work, out}, &output);
+        const int code = runAsUser(kUsers[0], QString::fromLatin1(o.umask), deliver, {QStringLiteral("--program-folder"), TestEnv::programFolder(), work, out}, &output);
         watchdog.disarm();
         ASSERT_EQ(code, 0) << output.toStdString();
         int files = 0;
@@ -942,7 +891,7 @@ TEST_P(EarlierBuildsWork, TheOwnersStartGivesTheGroupBackOnlyWhatTheProgramsMade
     ASSERT_EQ(ExitCodeOf(QStringLiteral("chmod"), {QStringLiteral("-R"), QStringLiteral("a+rX"), pictures}), 0);
     QString output;
     watchdog.arm(QStringLiteral("importfolder"), 150);
-    EXPECT_EQ(runAs(kUsers[1], QStringLiteral("022"), tool, {QStringLiteral("--program-folder"), TestEnv::programFolder(), work, pictures}, &output), 0)
+    EXPECT_EQ(runAsUser(kUsers[1], QStringLiteral("022"), tool, {QStringLiteral("--program-folder"), TestEnv::programFolder(), work, pictures}, &output), 0)
         << output.toStdString();
     watchdog.disarm();
     EXPECT_FALSE(output.contains(QStringLiteral("に書き込めません"))) << output.toStdString();
@@ -1202,7 +1151,7 @@ TEST_P(KilledHolder, ANoteItsWriterNoLongerHoldsNamesNobody)
         const RootAgain root;
         EXPECT_TRUE(root.ok());
         watchdog.arm(QStringLiteral("the first user's start"), 120);
-        const int code = runAs(a, QStringLiteral("022"), QStringLiteral("env"),
+        const int code = runAsUser(a, QStringLiteral("022"), QStringLiteral("env"),
                                {QStringLiteral("RZ_RUNTIME_DIR=") + ownRun, QStringLiteral("QT_QPA_PLATFORM=offscreen"), QStringLiteral("RZ_QUIT_AFTER_START=1"), program, launchPath},
                                output);
         watchdog.disarm();
@@ -1223,7 +1172,7 @@ TEST_P(KilledHolder, ANoteItsWriterNoLongerHoldsNamesNobody)
         {
             const RootAgain root;
             watchdog.arm(QStringLiteral("importfolder"), 150);
-            EXPECT_NE(runAs(a, QStringLiteral("022"), tool, {QStringLiteral("--program-folder"), TestEnv::programFolder(), work, more}, &output), 0);
+            EXPECT_NE(runAsUser(a, QStringLiteral("022"), tool, {QStringLiteral("--program-folder"), TestEnv::programFolder(), work, more}, &output), 0);
             watchdog.disarm();
         }
         EXPECT_TRUE(output.contains(QStringLiteral("open in another program"))) << output.toStdString();

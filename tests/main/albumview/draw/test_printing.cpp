@@ -12,6 +12,7 @@
 #include "picturefile.h"
 #include "pipesentry.h"
 #include "outsidedrawing.h"
+#include "picturedifference.h"
 #include "printrun.h"
 #include "printsettingsdlg.h"
 #include "quadrantpictures.h"
@@ -509,19 +510,6 @@ PdfImage largestImage(const QString& pdf)
     return found;
 }
 
-// How far two pictures differ, both shrunk to 40 x 30: the mean difference of their channels.
-double pictureDifference(const QImage& a, const QImage& b)
-{
-    const QImage x = a.scaled(40, 30, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).convertToFormat(QImage::Format_RGB32);
-    const QImage y = b.scaled(40, 30, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).convertToFormat(QImage::Format_RGB32);
-    double sum = 0;
-    for (int j = 0; j < 30; ++j)
-        for (int i = 0; i < 40; ++i) {
-            const QRgb p = x.pixel(i, j), q = y.pixel(i, j);
-            sum += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q));
-        }
-    return sum / (40 * 30 * 3);
-}
 
 // An interlaced (Adam7) PNG of four quadrants, RGB at 8 bits a sample, written through libpng.
 bool writeInterlacedPng(const QString& path, QSize size)
