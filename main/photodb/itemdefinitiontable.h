@@ -16,6 +16,7 @@
 
 #include <QList>
 #include <QString>
+#include <functional>
 #include <memory>
 
 class CFileChangeJournal;
@@ -23,6 +24,7 @@ class CFilePath;
 class CPhotoDataBase;
 class CPhotoTable;
 class IWorkAlbumSide;
+struct PhotoRow;
 namespace db {
 class Database;
 }
@@ -278,6 +280,8 @@ private:
     // The pool's "Photo.mdb" of the data folder attached to pdb (standard folder set); false when
     // the pool has none.
     bool attachPhotoDatabase(CPhotoTable* pdb) const;
+    // The photo's main row read, changed by change and written back: DAO_NO_KEY without one.
+    int changePhotoRow(qint32 photoId, const std::function<void(PhotoRow&)>& change);
     CDaoDatabase* photoDatabase() const;
     QString itemFilePath(qint32 photoId, int slot) const;  // F/<prefix><id>_<slot>, no extension
     QString albumFile(const QString& name) const;         // F joined with name

@@ -143,13 +143,7 @@ int CItemDefinitionTable::GetPhotoFiles(const QString& photoId, QString* masterP
 int CItemDefinitionTable::SetPhotoFiles(const QString& photoId, const QString& masterPath, const QString& masterName,
                                         const QString& photoFile, const QString& titleSource, qint32 pixels)
 {
-    CPhotoDataBase pdb;
-    if (!attachPhotoDatabase(&pdb)) return DAO_FAILED;
-    const qint32 id = photoIdOf(photoId);
-    int rc = pdb.OpenPhotoRowById(dbOpenDynaset, dbConsistent, id);
-    PhotoRow row;
-    if (rc == DAO_OK) rc = pdb.GetRecordCount() > 0 ? pdb.ReadPhotoRow(&row) : DAO_NO_KEY;
-    if (rc == DAO_OK) {
+    const int rc = changePhotoRow(photoIdOf(photoId), [&](PhotoRow& row) {
         row.MasterFilePath = masterPath;
         row.MasterFileName = masterName;
         row.PhotoFileName = photoFile;
@@ -160,9 +154,7 @@ int CItemDefinitionTable::SetPhotoFiles(const QString& photoId, const QString& m
             small.RenameExtension(QStringLiteral(".jpg"));
             row.ThumbnailFileName = QStringLiteral("S_") + small.text();
         }
-        rc = pdb.WritePhotoRow(row);
-    }
-    pdb.CloseRecordset(0);
+    });
     // The title follows whatever the row write gave, as the callers expect.
     CFilePath title(titleSource);
     if (!title.isEmpty()) title.RemoveExtension();
@@ -173,13 +165,18 @@ int CItemDefinitionTable::SetPhotoFiles(const QString& photoId, const QString& m
 
 int CItemDefinitionTable::SetPhotoPixelCount(const QString& photoId, qint32 pixels)
 {
+    return changePhotoRow(photoIdOf(photoId), [&](PhotoRow& row) { row.MasterFileNumberOfPixels = pixels; });
+}
+
+int CItemDefinitionTable::changePhotoRow(qint32 photoId, const std::function<void(PhotoRow&)>& change)
+{
     CPhotoDataBase pdb;
     if (!attachPhotoDatabase(&pdb)) return DAO_FAILED;
-    int rc = pdb.OpenPhotoRowById(dbOpenDynaset, dbConsistent, photoIdOf(photoId));
+    int rc = pdb.OpenPhotoRowById(dbOpenDynaset, dbConsistent, photoId);
     PhotoRow row;
     if (rc == DAO_OK) rc = pdb.GetRecordCount() > 0 ? pdb.ReadPhotoRow(&row) : DAO_NO_KEY;
     if (rc == DAO_OK) {
-        row.MasterFileNumberOfPixels = pixels;
+        change(row);
         rc = pdb.WritePhotoRow(row);
     }
     pdb.CloseRecordset(0);
