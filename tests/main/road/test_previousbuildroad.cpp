@@ -140,13 +140,22 @@ TEST_P(PreviousBuildServerJournal, IsTakenOverByTheNextUsersStart)
 }
 
 // The built main program started as the launcher starts it, as user: its messages and lines.
+// A program of the build as the users run it: the build tree may lie where only its owner reaches
+// (a clone in mktemp -d). Copied once a test.
+QString forTheUsers(const QString& program)
+{
+    const QString folder = TestEnv::root() + QStringLiteral("/bin");
+    const QString copy = QDir(folder).filePath(QFileInfo(program).fileName());
+    return QFileInfo::exists(copy) ? copy : TestEnv::copyForOtherUsers(program, folder);
+}
+
 QString startedAs(const char* user, mode_t umask, const QString& launchPath, int* code)
 {
     QString out;
     *code = runAsUser(user, QString::number(umask, 8).rightJustified(3, u'0'), QStringLiteral("env"),
                       {QStringLiteral("RZ_QUIT_AFTER_START=1"), QStringLiteral("QT_QPA_PLATFORM=offscreen"),
                        QStringLiteral("RZ_PROGRAM_DIR=") + TestEnv::programFolder(), QStringLiteral("RZ_RUNTIME_DIR=") + TestEnv::root() + QStringLiteral("/run"),
-                       QStringLiteral(RZ_MAIN_PROGRAM), launchPath},
+                       forTheUsers(QStringLiteral(RZ_MAIN_PROGRAM)), launchPath},
                       &out);
     return out;
 }
@@ -187,7 +196,7 @@ TEST_P(UnreadServerJournal, IsNamedAndTheWorkOpensOnceItsMakerStarts)
     }
     {
         QString out;
-        const QString makebook = QFileInfo(QStringLiteral(IMPORTFOLDER_EXE)).absolutePath() + QStringLiteral("/makebook");
+        const QString makebook = forTheUsers(QFileInfo(QStringLiteral(IMPORTFOLDER_EXE)).absolutePath() + QStringLiteral("/makebook"));
         EXPECT_NE(runAsUser(kUsers[1], umask, makebook, {QStringLiteral("--server"), server, QStringLiteral("Other")}, &out), 0) << out.toStdString();
         saysTheTruth(out);
     }
@@ -355,7 +364,7 @@ TEST_P(UnreadServerJournal, OfAWorkFileKeepsTheFileShutUntilItsMakerStarts)
         for (const auto& [tool, from] : {std::pair{QStringLiteral(IMPORTFOLDER_EXE), camera}, std::pair{QStringLiteral(IMPORTSET_EXE), set}}) {
             SCOPED_TRACE(QFileInfo(tool).fileName().toStdString());
             QString out;
-            EXPECT_NE(runAsUser(kUsers[1], umask, tool, {work, from}, &out), 0) << out.toStdString();
+            EXPECT_NE(runAsUser(kUsers[1], umask, forTheUsers(tool), {work, from}, &out), 0) << out.toStdString();
             saysTheTruth(out);
             EXPECT_TRUE(out.contains(QStringLiteral("Nothing was changed."))) << out.toStdString();
             untouched("the tool");
